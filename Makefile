@@ -1,0 +1,24 @@
+# The two set-up commands (see README.md): `make play` and `make test`. Each installs what it needs first.
+JOBS ?= $(shell nproc)
+ASAN_DIR := build/asan
+RELEASE_DIR := build/release
+
+.PHONY: play test bench deps
+
+deps:
+	@scripts/install-deps
+
+test: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTORVALO_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
+	$(RELEASE_DIR)/bin/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+play: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	scripts/play $(RELEASE_DIR)
