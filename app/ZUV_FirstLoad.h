@@ -1,0 +1,34 @@
+// The splash scene: loads the saved progress, preloads the sounds, starts the menu music,
+// and opens the main menu hub after 4.5 s, or at a tap from 1.5 s on.
+#pragma once
+
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Layer.h"
+
+namespace tvo {
+class Scene;
+class Sprite;
+}
+
+class ZUV_FirstLoad : public tvo::Layer {
+public:
+    static tvo::Scene* scene();
+    static ZUV_FirstLoad* create();
+    bool init() override;
+
+    // Second half of the splash: touches on, the picture given back for the fade-in.
+    void changeBg();
+    // End of the splash: everything stopped, texture cache emptied, hub opened.
+    void loadmenu();
+
+    void ccTouchesEnded(const std::vector<tvo::Touch*>& touches, tvo::Event* event) override;
+
+private:
+    void openMainMenu();
+
+    tvo::Sprite* m_splash = nullptr;
+    tvo::Size m_winSize;
+    bool m_leaving = false;
+};
