@@ -1,0 +1,206 @@
+#pragma once
+// The main menu hub: one layer with a fixed column of buttons on the left and a stack of full-size
+// screens on the right, exactly one of them in view. Every menu flow (garage, downloads, online
+// matches, accounts, records) runs inside this object; its members are implemented in one source
+// file per screen (menus/MainMenu*.cpp), the core, transitions and touch routing in iphoneMainMenu.cpp.
+
+#include <string>
+#include <vector>
+
+#include "engine/EditBox.h"
+#include "engine/Geometry.h"
+#include "engine/Layer.h"
+#include "social/FBHelperDelegate.h"
+
+namespace tvo {
+class HttpClient;
+class HttpResponse;
+class Menu;
+class MenuItem;
+class MenuItemSprite;
+class Node;
+class Ref;
+class Scene;
+class ScrollView;
+class Sprite;
+class Touch;
+class Event;
+}  // namespace tvo
+
+class iphoneMainMenu : public tvo::Layer, public tvo::EditBoxDelegate, public FBHelperDelegate {
+public:
+    // Screen numbers; each screen layer carries its number as tag and `currentScreen` holds the one in view.
+    enum Screen {
+        kScreenWelcome = 1,
+        kScreenMatchList = 2,
+        kScreenMatch = 3,
+        kScreenSummary = 4,
+        kScreenNewMatch = 5,
+        kScreenGarage = 6,
+        kScreenFBFriends = 7,
+        kScreenSearchResult = 8,
+        kScreenSettings = 10,
+        kScreenRecords = 11,
+        kScreenTroubleMaker = 12,
+        kScreenNoConnection = 13,
+    };
+    static constexpr int kLoadingTag = 999;       // the loading overlay, a child of the hub
+    static constexpr int kHubTag = 1;             // the hub's tag in its scene
+    static constexpr int kFirstOptionTag = 100;   // new-match options are tagged 100..104
+    static constexpr int kPromoTileZ = 10;
+    static constexpr int kOverlayZ = 102;
+    static constexpr int kTroubleMakerZ = 101;
+    // Touch phases handed to the per-screen handlers.
+    static constexpr int kTouchBegan = 1;
+    static constexpr int kTouchMoved = 2;
+    static constexpr int kTouchEnded = 3;
+
+    static tvo::Scene* scene();
+    static iphoneMainMenu* create();
+    bool init() override;
+    ~iphoneMainMenu() override;
+
+    void onEnter() override;
+    void onExit() override;
+
+    // ---- building (iphoneMainMenu.cpp, MainMenuWelcome.cpp, MainMenuNewMatch.cpp, ...) ----
+    void initNewUI();
+    void initNewGame();
+
+    // ---- navigation ----
+    void actionNewGame(tvo::Ref* sender);
+    void actionTutorial(tvo::Ref* sender);
+    void actionSettings(tvo::Ref* sender);
+    void actionRecord(tvo::Ref* sender);
+    void actionGotoGarage(tvo::Ref* sender);
+    void actionSinglePlayerGame(tvo::Ref* sender);
+    void actionPlay(tvo::Ref* sender);
+    void actionTryAgain(tvo::Ref* sender);
+    void actionBluetoothGame(tvo::Ref* sender);
+    void actionBackWithoutLoading(tvo::Ref* sender);
+    void actionBackToGameScreen(tvo::Ref* sender);
+    void actionMoveRight(tvo::Ref* sender);
+    void actionTwitter(tvo::Ref* sender);
+    void actionInstagram(tvo::Ref* sender);
+    void actionLoadingCancel(tvo::Ref* sender);
+
+    // ---- shared operations ----
+    void layerTransition(tvo::Layer* target);
+    void layerTransitionEnd(tvo::Node* layer);
+    void showLoading();
+    void hideLoading();
+    void updateHeader(const std::string& imageFile);
+    static bool touchInRect(const tvo::Vec2& point, const tvo::Vec2& centre, const tvo::Size& size);
+    tvo::Layer* screenLayer(int screen) const;  // the screen layer with that number, nullptr if none
+
+    // ---- touches: single touches, priority 1, not swallowed ----
+    bool ccTouchBegan(tvo::Touch* touch, tvo::Event* event) override;
+    void ccTouchMoved(tvo::Touch* touch, tvo::Event* event) override;
+    void ccTouchEnded(tvo::Touch* touch, tvo::Event* event) override;
+    void ccTouchCancelled(tvo::Touch* touch, tvo::Event* event) override;
+    void routeTouch(int phase, tvo::Touch* touch);
+    // Shared tap detection; answers true when an ended touch is still a tap.
+    bool trackTap(int phase, tvo::Touch* touch, tvo::Node* draggedList);
+    void touchInSummaryScreen(int phase, tvo::Touch* touch);
+    void touchInNewgameScreen(int phase, tvo::Touch* touch);
+    void touchInMyGamesScreen(int phase, tvo::Touch* touch);
+    void touchInMatchScreen(int phase, tvo::Touch* touch);
+    void touchInFBFriendsScreen(int phase, tvo::Touch* touch);
+    void touchInRecordScreec(int phase, tvo::Touch* touch);
+
+    // ---- new-match options (MainMenuNewMatch.cpp) ----
+    void runNewMatchOption(int index);
+
+    // ---- garage (MainMenuGarage.cpp) ----
+    void buildGarageScreen();
+    void touchInGarageScreen(int phase, tvo::Touch* touch);
+    void carMenuClosed();
+    void chooseCar(int car);
+    void showCarPicture(int car);
+    bool isCarArtPresent(int car) const;
+    void slideGarageBack();  // the Back slide of the garage list, then carMenuClosed
+    std::vector<tvo::Sprite*>* familyOf(int tile);
+
+    // ---- downloaded car art and promotion (MainMenuDownloads.cpp, MainMenuPromotion.cpp) ----
+    void downLoadImage(int car);
+    void onImageDownloaded(tvo::HttpClient* client, tvo::HttpResponse* response);
+    void buildPromoTile();
+    void checkForNewLogo();
+    void onNewLogoCallback(tvo::HttpClient* client, tvo::HttpResponse* response);
+    void downLoadLogo(const std::string& url);
+    void onLogoDownloaded(tvo::HttpClient* client, tvo::HttpResponse* response);
+    bool promoTileTapped(const tvo::Vec2& endPoint);
+
+    // ---- online flows whose contents arrive with the match, account and social screens ----
+    void loadGames();
+    void submitScore();
+    void getAllUsers();
+    void searchUserPopup();
+
+    // ---- text edit box delegate (account form) ----
+    void editBoxEditingDidBegin(tvo::EditBox* box) override;
+    void editBoxEditingDidEnd(tvo::EditBox* box) override;
+    void editBoxTextChanged(tvo::EditBox* box, const std::string& text) override;
+    void editBoxReturn(tvo::EditBox* box) override;
+
+    // ---- Facebook bridge callbacks ----
+    void fbLoginCallBack(int kind) override;
+    void fbHighScoreCallback(int result) override;
+    void fbPostMessageCallBack(int result) override;
+    void fbPostScorecallback(int result) override;
+    void fbGetFriendListCallback(int result, std::vector<FBFriend> friends) override;
+
+    // ---- state (public so that the other hub files, the driver and tests can read it) ----
+    tvo::Size winSize;
+    int currentScreen = 0;
+
+    tvo::Layer* welcomeScreen = nullptr;       // 1
+    tvo::Layer* matchListScreen = nullptr;     // 2
+    tvo::Layer* matchScreen = nullptr;         // 3
+    tvo::Layer* summaryScreen = nullptr;       // 4
+    tvo::Layer* newMatchScreen = nullptr;      // 5
+    tvo::Layer* garageScreen = nullptr;        // 6
+    tvo::Layer* fbFriendsScreen = nullptr;     // 7
+    tvo::Layer* searchResultScreen = nullptr;  // 8
+    tvo::Layer* settingsScreen = nullptr;      // 10
+    tvo::Layer* recordsScreen = nullptr;       // 11
+    tvo::Layer* troubleMakerScreen = nullptr;  // 12
+    tvo::Layer* noConnectionScreen = nullptr;  // 13
+
+    std::vector<tvo::Sprite*> newMatchOptions;  // retained by the hub
+    tvo::Layer* newMatchList = nullptr;
+    tvo::Vec2 lastTouchPoint;
+    bool touchIsTap = false;
+    bool socialStripOpen = false;
+    bool accountFormOpen = false;
+    bool settingsFromMenu = false;
+    bool matchListCurrent = false;
+    float garageShiftWidth = 380.0f;
+    tvo::MenuItemSprite* newGameButton = nullptr;
+    tvo::Sprite* carPicture = nullptr;
+    std::vector<tvo::Node*> matchRows;  // retained by the hub
+    tvo::Sprite* matchHeader = nullptr;  // header image of the match screen (updateHeader)
+
+    // garage
+    tvo::Layer* garageList = nullptr;
+    std::vector<tvo::Sprite*> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;  // retained
+
+    // downloads and promotion
+    int pendingCar = 0;
+    bool frontRightReceived = false;
+    bool rearRightReceived = false;
+    bool rearLeftReceived = false;
+    tvo::Sprite* promoTile = nullptr;
+
+private:
+    void buildScreens();
+    tvo::Layer* addScreen(int screen, bool inView, int z = 0);
+    void buildWelcomeScreen();
+    void buildNewMatchScreen();
+    void buildNoConnectionScreen();
+    void buildEmptyScreens();
+    void goToLoading(int nextScene);
+    void releaseLists();
+    bool garageSlidLeft() const;
+    void hideRematchButton();
+};
