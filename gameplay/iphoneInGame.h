@@ -1,0 +1,171 @@
+// The pit stop: one layer in its own scene holding the background, the car, the heads-up
+// display, the air-gun controls and the task objects, running one timed stop from the car's
+// arrival to its exit.
+//
+// The class is split over several files by responsibility:
+//   iphoneInGame.cpp          building the scene, the start, the drop-jack rule, drop and turn
+//   iphoneInGameTouches.cpp   the multi-touch handlers and every per-object operation
+//   iphoneInGameTiming.cpp    the clocks, the time limit, the end of the stop and the records
+//   iphoneInGameTrouble.cpp   brake dust, jack drop and the dirty windshield
+//   iphoneInGameTutorial.cpp  the guided tutorial stop
+//   iphoneInGamePause.cpp     opening the pause overlay and the continue / retry / quit hooks
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "gameplay/iphonePitTasks.h"
+
+class iphoneCarLayer;
+class iphoneHudLayer;
+class iphoneWindshieldLayer;
+
+enum eiPitGameType : int {
+    kGameNormal = 0,
+    kGameTutorial = 4,
+};
+
+class iphoneInGame : public tvo::Layer {
+public:
+    // Tags of the trouble-maker pictures on this layer.
+    static constexpr int kBrakeDustTag = 101;
+    static constexpr int kTroubleSignTag = 102;
+    static constexpr float kTimeLimit = 300.0f;
+
+    // Entry points: a normal stop (single-player or online round), a stop of the given type,
+    // the tutorial.
+    static tvo::Scene* scene();
+    static tvo::Scene* scene(int gameType);
+    static tvo::Scene* tutorial();
+
+    static iphoneInGame* create();
+    bool init() override;
+    ~iphoneInGame() override;
+
+    void initUI();
+    void initTasks();
+
+    // ---- the stop ----
+    void startGame();
+    void setPitStart();
+    void hideCountdown();
+    void updateLoop(float dt);
+    void checkToFlipOrShowDropJack();
+    void checkIfJackAndLugComplete();
+    void doDropJack();
+    void doFlipAllObjects();
+    void resetAllTasksPosition();
+    void resetPositionOfTask(iphonePitTasks* task);
+
+    // ---- touches ----
+    void ccTouchesBegan(const std::vector<tvo::Touch*>& touches, tvo::Event* event) override;
+    void ccTouchesMoved(const std::vector<tvo::Touch*>& touches, tvo::Event* event) override;
+    void ccTouchesEnded(const std::vector<tvo::Touch*>& touches, tvo::Event* event) override;
+    void ccTouchesCancelled(const std::vector<tvo::Touch*>& touches, tvo::Event* event) override;
+    void checkIfObjectTouchedAtPoint(const tvo::Vec2& p, bool ended, tvo::Touch* touch);
+    void moveTouchedObjectToPoint(const tvo::Vec2& prev, const tvo::Vec2& cur, tvo::Touch* touch);
+    void switchAirgun(bool tighten);
+    void doRemoveLug(iphonePitTasks* nut);
+    void doTightenLug(iphonePitTasks* nut);
+    void doWrongTool(iphonePitTasks* nut);
+    void doMoveJackToPoint(iphonePitTasks* jack, const tvo::Vec2& prev, const tvo::Vec2& cur,
+                           const tvo::Vec2& target);
+    void doMoveNewTire(iphonePitTasks* tire, const tvo::Vec2& target);
+    void doMoveGasToPoint(iphonePitTasks* can, const tvo::Vec2& target);
+    void fillGas(float dt);
+    // Called by the car layer when the jack has lifted the car fully.
+    void jackCompleteLift();
+
+    // ---- timing, end of the stop, records ----
+    void timeStats(float dt);
+    void displayResults();
+    void doCheckingScores();
+    void checkScores();
+    void addCarToArray(const std::string& pictureFile);
+    const std::vector<std::string>& unlockedCarPictures() const { return m_unlockedCarPictures; }
+
+    // ---- trouble makers ----
+    void showBrakeDust();
+    void obstacleDropJack(float delay);
+    void showWindShieldLayer();
+    void doMoveWiperToPoint(iphonePitTasks* wiper, const tvo::Vec2& target);
+
+    // ---- tutorial ----
+    void setTutorialStep(int step, const char* picture);
+    void showTutorialEnd();
+    void checkTutorial(const tvo::Vec2& p, bool ended);
+    // True when the tutorial forbids touching this object now.
+    bool tutorialForbids(const iphonePitTasks* task) const;
+
+    // ---- pause overlay hooks ----
+    // Opens the overlay (pauses the engine, silences effects, pauses the music).
+    void pauseGame();
+    // Continue: the overlay has removed itself; resumes the engine and the music.
+    void resumeFromPause();
+    // Retry: a new stop of the same game type replaces this scene directly.
+    void retryFromPause();
+    // Quit: single-player back to the hub; online the round is written with 30.0 s first.
+    void quitFromPause();
+
+    // ---- queries used by the overlays, the bot and tests ----
+    bool isOnline() const;
+    bool isPaused() const;
+    tvo::Vec2 fillerPoint() const;
+    tvo::Vec2 hubPoint() const;
+    iphonePitTasks* findTask(eiPitTaskType type, int tag = -1) const;
+    std::vector<iphonePitTasks*> tasksOfType(eiPitTaskType type) const;
+
+    // ---- fields ----
+    eiPitGameType gameType = kGameNormal;
+    float totalTime = -1, rightSideTime = -1, leftSideTime = -1, reactionTime = -1, jackTime = -1,
+          tiresTime = -1, fuelTime = -1;
+    bool bWindshieldClean = true;
+    tvo::Sprite* tutorialPrompt = nullptr;
+    tvo::Sprite* tutorialExit = nullptr;
+    int tutorialStep = 0;
+    iphoneCarLayer* carLayer = nullptr;
+    iphoneHudLayer* hudLayer = nullptr;
+    std::vector<iphonePitTasks*> tasks;  // one extra reference each
+    iphoneWindshieldLayer* windshieldLayer = nullptr;
+    tvo::Size winSize;
+    tvo::Sprite* background = nullptr;
+    tvo::Layer* resultsLayer = nullptr;
+    bool bPouring = false;
+    bool bLeftSide = false;
+    int cansDone = 0;
+    float pourTimer = 0;
+    bool bTireFree = false;
+    bool bPitStarted = false;
+    bool bFirstTouch = false;
+    bool bTiresTiming = false, bFuelTiming = false, bJackTiming = false;
+    bool bJackDropped = false;
+    tvo::Sprite* loosenButton = nullptr;
+    tvo::Sprite* tightenButton = nullptr;
+    tvo::Sprite* airGun = nullptr;
+    bool bTightenMode = false;
+    tvo::Sprite* switchGunHint = nullptr;
+    int fuelPercent = 0;
+    int wrongToolCount = 0;
+    tvo::Sprite* countdownSprite = nullptr;
+    bool bTutorial = false;
+    bool bTutorialExitShown = false;
+    int looseNuts = 0;
+    tvo::Layer* pauseLayer = nullptr;
+    bool bMistakeMade = false;
+    bool bTimedOut = false;
+
+private:
+    void setNutPattern(const tvo::Vec2& wheel);
+    void showGunControls(bool visible);
+    void placeNutsOnWheel();
+    void writeOnlineRound();
+    bool touchesBlocked() const;
+
+    std::vector<std::string> m_unlockedCarPictures;
+    bool m_scoresChecked = false;
+};

@@ -1,0 +1,34 @@
+// The dirty windshield of the tear-off trouble maker: a clean windshield picture, the dirt
+// (a bar progress display that shrinks as the wiper sweeps), the dirt picture inside a clipping
+// viewport, and the target mark. Built hidden with every pit stop; the wiper task object is its
+// child.
+#pragma once
+
+#include "engine/ClipNode.h"
+#include "engine/Geometry.h"
+#include "engine/Layer.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+
+class iphonePitTasks;
+
+class iphoneWindshieldLayer : public tvo::Layer {
+public:
+    static constexpr int kTargetMarkTag = 103;
+    static constexpr int kWiperTag = 2147483646;
+
+    static iphoneWindshieldLayer* create();
+    bool init() override;
+
+    // Where the wiper rests and where its stroke ends (A and B).
+    tvo::Vec2 wiperStart() const;
+    tvo::Vec2 wiperEnd() const;
+
+    tvo::Size winSize;
+    tvo::Sprite* windshieldClean = nullptr;
+    tvo::ClipNode* windshieldViewport = nullptr;
+    tvo::ProgressTimer* windshieldDirt = nullptr;
+    tvo::Sprite* windshieldDirtSprite = nullptr;
+    tvo::Sprite* targetMark = nullptr;
+    iphonePitTasks* wiper = nullptr;  // added by the round (initTasks)
+};
