@@ -1,0 +1,21 @@
+// Values fixed at build time (cmake/BuildSettings.cmake). Keys and the Facebook account
+// password are secrets: pass them to the services that need them, never to a log.
+#pragma once
+
+namespace BuildSettings {
+
+const char* cloudBaseUrl();
+const char* cloudApiKey();        // 64 hexadecimal characters
+const char* cloudSecretKey();     // 64 hexadecimal characters
+const char* analyticsKey();       // 20 characters
+const char* mailDomainSuffix();   // "@" followed by a domain name
+const char* fbAccountPassword();  // six decimal digits
+const char* twitterUrl();
+const char* instagramUrl();
+const char* storeUrl();
+const char* carFrontRightBaseUrl();  // followed by "FrontRightCar%d.png"
+const char* carRearBaseUrl();        // followed by "RearRightCar%d.png" / "RearLeftCar%d.png"
+const char* promotionUrl();
+const char* promotionDefaultLink();  // default of "SAV_URL_LOGO"
+
+}  // namespace BuildSettings
