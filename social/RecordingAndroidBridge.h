@@ -1,0 +1,42 @@
+// A bridge for headless runs: keeps an ordered log of the calls ("openURL <url>") and
+// answers the getters and isConnected with values a test sets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "social/AndroidBridge.h"
+
+class RecordingAndroidBridge : public AndroidBridge {
+public:
+    static RecordingAndroidBridge& instance();
+
+    void openActiveSession() override { record("openActiveSession"); }
+    void loginToFacebook() override { record("loginToFacebook"); }
+    void logoutFromFacebook() override { record("logoutFromFacebook"); }
+    void getFriendList() override { record("getFriendList"); }
+    std::string getUserName() override { record("getUserName"); return userName; }
+    std::string getUserEmailID() override { record("getUserEmailID"); return userEmail; }
+    std::string getUserFBID() override { record("getUserFBID"); return userFBID; }
+    void inviteFreind() override { record("inviteFreind"); }
+    void postMessageDialog(const std::string& text) override { record("postMessageDialog " + text); }
+    void openURL(const std::string& url) override { record("openURL " + url); }
+    void challengeContact(const std::string& text) override { record("challengeContact " + text); }
+    bool isConnected() override { record("isConnected"); return connected; }
+    void showYesNoDialog(const std::string& message, const std::string& title, int kind) override {
+        record("showYesNoDialog " + message + "|" + title + "|" + std::to_string(kind));
+    }
+
+    const std::vector<std::string>& calls() const { return m_calls; }
+    void clear();
+
+    // Answers.
+    std::string userName;
+    std::string userEmail;
+    std::string userFBID;
+    bool connected = true;
+
+private:
+    void record(std::string call) { m_calls.push_back(std::move(call)); }
+    std::vector<std::string> m_calls;
+};
