@@ -1,0 +1,22 @@
+// The application life cycle the game implements. The one instance constructed registers itself;
+// hosts reach it through getInstance().
+#pragma once
+
+namespace tvo {
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // The registered application (the most recently constructed live one), or nullptr.
+    static Application* getInstance();
+};
+
+}  // namespace tvo

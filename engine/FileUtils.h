@@ -1,0 +1,75 @@
+// File lookup and access: ordered search paths under a resource root, the writable directory,
+// whole-file reads and atomic writes.
+//
+// Every name given to fullPathForFilename is recorded in a request log, and the names that were
+// not found in a separate set, so a test can check that no scene asked for a missing file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tvo {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Where the resource pack lives. Search paths are relative to it; the root itself is searched
+    // after them.
+    void setResourceRoot(const std::string& dir);
+    const std::string& getResourceRoot() const { return m_root; }
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
+
+    // The full path of a file: absolute paths pass through when the file exists; other names are
+    // tried under each search path in order, then under the root. "" when not found (logged once
+    // per name).
+    std::string fullPathForFilename(const std::string& name);
+    // The same search without recording or logging.
+    bool isFileExist(const std::string& name) const;
+
+    // The directory where the game may write (with a trailing "/"); created when set.
+    std::string getWritablePath() const { return m_writable; }
+    bool setWritablePath(const std::string& dir);
+
+    // Whole-file reads. Relative names resolve through the search paths first.
+    bool getContents(const std::string& path, std::string& out);
+    std::vector<uint8_t> getDataFromFile(const std::string& path);
+
+    // Writes through a temporary file in the same directory: write, fsync, rename over the target,
+    // fsync of the directory. On any failure the old file is untouched and false is returned.
+    [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* data, size_t len);
+
+    // Request log.
+    const std::vector<std::string>& requestedNames() const { return m_requested; }
+    const std::set<std::string>& missingNames() const { return m_missing; }
+    void clearRequestLog();
+
+    // Test hook: called after the temporary file is written and synced, just before the rename.
+    // Returning false abandons the write there, as a crash at that moment would (the temporary file
+    // stays behind, the target is untouched, writeFileAtomically returns false).
+    void setBeforeRenameHookForTests(std::function<bool(const std::string& tempPath)> hook);
+
+    // Forgets search paths, root, writable path, the lookup cache and the request log.
+    void reset();
+
+private:
+    FileUtils() = default;
+    std::string search(const std::string& name) const;
+
+    std::string m_root;
+    std::vector<std::string> m_searchPaths;
+    std::string m_writable;
+    std::map<std::string, std::string> m_lookupCache;  // name -> full path (found names only)
+    std::vector<std::string> m_requested;
+    std::set<std::string> m_missing;
+    std::function<bool(const std::string&)> m_beforeRename;
+};
+
+}  // namespace tvo

@@ -1,0 +1,42 @@
+// The texture cache: one Texture2D per resolved file, shared by every sprite that uses it.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
+
+namespace tvo {
+
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+
+    // Bare names resolve through FileUtils; the size is read from the file header. A missing or
+    // unreadable file is logged once and gives the shared empty texture (never nullptr).
+    Texture2D* addImage(const std::string& fileNameOrPath);
+    // A texture made from decoded pixels, cached under `key` (replaces an older one of that key).
+    Texture2D* addImage(Image* image, const std::string& key);
+    // The cached texture for a key, a bare name or a full path; nullptr when not cached.
+    Texture2D* textureForKey(const std::string& key) const;
+
+    void removeAllTextures();
+    // Drops every texture that only the cache holds.
+    void removeUnusedTextures();
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    size_t textureCount() const { return m_textures.size(); }
+
+    // The texture handed out for missing files.
+    Texture2D* emptyTexture();
+
+private:
+    TextureCache() = default;
+    std::string keyFor(const std::string& fileNameOrPath) const;
+
+    std::map<std::string, Texture2D*> m_textures;  // key -> texture (one reference held)
+    Texture2D* m_empty = nullptr;
+};
+
+}  // namespace tvo
