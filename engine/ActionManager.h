@@ -1,0 +1,49 @@
+// Runs the actions of every node, advanced only by the dt the director is given.
+//
+// Actions are retained while they run; targets are not (a node removes its actions when it is
+// cleaned up or destroyed). Stepping walks a snapshot, so an action whose call-back stops
+// actions, removes its node or replaces the scene never touches freed memory.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tvo {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ~ActionManager();
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, const Node* target);
+    void removeAllActionsFromTarget(const Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t numberOfRunningActionsInTarget(const Node* target) const;
+    size_t totalActionCount() const;
+
+    void pauseTarget(const Node* target);
+    void resumeTarget(const Node* target);
+
+    void update(float dt);
+
+private:
+    struct Element {
+        Node* target = nullptr;
+        std::vector<Action*> actions;  // retained
+        bool paused = false;
+        bool removed = false;
+    };
+    std::shared_ptr<Element> find(const Node* target) const;
+    void dropElement(const std::shared_ptr<Element>& element);
+
+    std::vector<std::shared_ptr<Element>> m_elements;
+    std::unordered_map<const Node*, std::shared_ptr<Element>> m_byTarget;
+};
+
+}  // namespace tvo

@@ -1,0 +1,130 @@
+// The director: owns the running scene, the frame step and the engine's per-frame services.
+//
+// The frame step is mainLoop(dt). Time exists only as the dt given to it: the scheduler, the
+// actions and every game clock advance by it, so a headless run is exact and repeatable.
+// One frame:
+//   1. deliver queued touches (touches work while paused: pause overlays stay usable)
+//   2. poll the HTTP client (completions in the order the requests were issued)
+//   3. unless paused: run actions, then update call-backs, then timers
+//   4. switch to a scene given to replaceScene (the old one: onExit, cleanup, released)
+//   5. rebuild the draw list from the running scene
+//   6. write the settings store if something changed
+//   7. drain the autorelease pool
+// While the animation is stopped mainLoop does nothing.
+//
+// Coordinates: the window ("frame") is in pixels, y down; design points are y up, mapped onto
+// the whole window by the exact-fit policy (each axis scaled on its own).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "engine/Geometry.h"
+#include "engine/Ref.h"
+#include "engine/Touch.h"
+
+namespace tvo {
+
+class ActionManager;
+class Scene;
+class Scheduler;
+class TouchDispatcher;
+
+enum class ResolutionPolicy { ExactFit };
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // ---- window and design area ----
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const;
+    void setFrameSize(float widthPixels, float heightPixels);
+    Size getFrameSize() const { return m_frameSize; }
+    void setContentScaleFactor(float scale);
+    float getContentScaleFactor() const { return m_contentScale; }
+    // Design points (the design resolution once set; the frame size in points before).
+    Size getWinSize() const;
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return Vec2(0, 0); }
+    // Window pixel (y down) to design point (y up) and back.
+    Vec2 convertToGL(const Vec2& windowPixel) const;
+    Vec2 convertToUI(const Vec2& designPoint) const;
+
+    void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
+    double getAnimationInterval() const { return m_animationInterval; }
+    void setDisplayStats(bool show) { m_displayStats = show; }
+    bool isDisplayStats() const { return m_displayStats; }
+
+    // ---- scenes ----
+    void runWithScene(Scene* scene);
+    // Takes effect in the next frame step (or at once when nothing runs yet).
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return m_runningScene; }
+    Scene* getNextScene() const { return m_nextScene; }
+
+    // ---- time ----
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
+    void mainLoop(float dt);
+    double getTotalTime() const { return m_totalTime; }
+    uint64_t getFrameCount() const { return m_frameCount; }
+    // dt of the last frame step.
+    float getDeltaTime() const { return m_lastDt; }
+
+    // ---- input from a host (design points); delivered at the start of the next frame ----
+    void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
+    size_t queuedTouchCount() const { return m_touchQueue.size(); }
+
+    const DrawList& getDrawList() const { return m_drawList; }
+    Scheduler* getScheduler() const { return m_scheduler; }
+    ActionManager* getActionManager() const { return m_actionManager; }
+    TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher; }
+
+    // Tear down the scene and the engine's state: the next test or run starts clean.
+    void end();
+    void reset();
+
+    // Rebuilds the draw list from the running scene now (mainLoop does it every frame).
+    void drawScene();
+
+private:
+    Director();
+    void setNextScene();
+    void deliverTouches();
+    void releaseScene(Scene*& scene);
+
+    struct QueuedTouch {
+        TouchPhase phase;
+        int id;
+        Vec2 point;
+    };
+
+    Scheduler* m_scheduler;
+    ActionManager* m_actionManager;
+    TouchDispatcher* m_touchDispatcher;
+    DrawList m_drawList;
+    Scene* m_runningScene = nullptr;  // retained
+    Scene* m_nextScene = nullptr;     // retained
+    std::vector<QueuedTouch> m_touchQueue;
+
+    Size m_frameSize{1136, 640};
+    Size m_designSize;
+    bool m_hasDesignSize = false;
+    float m_contentScale = 1;
+    double m_animationInterval = 1.0 / 60;
+    bool m_displayStats = false;
+    bool m_paused = false;
+    bool m_animating = true;
+    double m_totalTime = 0;
+    uint64_t m_frameCount = 0;
+    float m_lastDt = 0;
+};
+
+}  // namespace tvo

@@ -1,0 +1,83 @@
+// A scrolling window onto a larger container node.
+//
+// The view is the rectangle (0, 0, viewSize) in the scroll view's space; the container's position
+// is the content offset. Offsets are kept between minContainerOffset() (content end) and
+// maxContainerOffset() (0, 0). A finger that goes down inside the view and moves more than
+// kDragThreshold points drags the content along the scroll direction; while dragging the scroll
+// view swallows that finger. When bounceable, a drag may pull past the ends and springs back on
+// release. Children of the container are clipped to the view in the draw list.
+#pragma once
+
+#include "engine/Layer.h"
+
+namespace tvo {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView* view) {}
+};
+
+class ScrollView : public Layer {
+public:
+    enum class Direction { Horizontal, Vertical, Both };
+    static constexpr float kDragThreshold = 5;
+    static constexpr float kBounceDuration = 0.15f;
+
+    ScrollView();
+    ~ScrollView() override;
+    static ScrollView* create(const Size& viewSize, Node* container = nullptr);
+    bool init() override;
+    bool init(const Size& viewSize, Node* container);
+
+    void setDirection(Direction direction) { m_direction = direction; }
+    Direction getDirection() const { return m_direction; }
+    void setContentOffset(const Vec2& offset, bool animated = false);
+    Vec2 getContentOffset() const;
+    // The size of the container (the scrolled content).
+    void setContentSize(const Size& size) override;
+    const Size& getContentSize() const override;
+    Node* getContainer() const { return m_container; }
+    void setContainer(Node* container);
+    void setViewSize(const Size& size);
+    const Size& getViewSize() const { return m_viewSize; }
+    void setBounceable(bool bounceable) { m_bounceable = bounceable; }
+    bool isBounceable() const { return m_bounceable; }
+    bool isDragging() const { return m_dragging; }
+    bool isTouchMoved() const { return m_touchMoved; }
+    void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+
+    // Only the container (and what the game adds) is a child; adding goes into the container.
+    using Layer::addChild;
+    void addChild(Node* child, int z, int tag) override;
+
+    void registerWithTouchDispatcher() override;
+    bool ccTouchBegan(Touch* touch, Event* event) override;
+    void ccTouchMoved(Touch* touch, Event* event) override;
+    void ccTouchEnded(Touch* touch, Event* event) override;
+    void ccTouchCancelled(Touch* touch, Event* event) override;
+    void onExit() override;
+
+    void visit(DrawList& list, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
+
+private:
+    Vec2 clampOffset(const Vec2& offset) const;
+    void endDrag();
+    void didScroll();
+    bool pointInView(const Vec2& designPoint) const;
+
+    Node* m_container = nullptr;  // child
+    Size m_viewSize;
+    Direction m_direction = Direction::Both;
+    bool m_bounceable = true;
+    bool m_dragging = false;
+    bool m_touchMoved = false;
+    int m_trackedId = -1;
+    ScrollViewDelegate* m_delegate = nullptr;
+};
+
+}  // namespace tvo
