@@ -1,0 +1,59 @@
+#include "app/iphoneLoading.h"
+
+#include "app/SceneCodes.h"
+#include "app/ZUV_SharedClass.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "gameplay/iphoneInGame.h"
+#include "menus/iphoneMainMenu.h"
+
+tvo::Scene* iphoneLoading::scene() {
+    tvo::Scene* scene = tvo::Scene::create();
+    if (iphoneLoading* layer = iphoneLoading::create()) scene->addChild(layer);
+    return scene;
+}
+
+iphoneLoading* iphoneLoading::create() { return tvo::createAutoreleased<iphoneLoading>(); }
+
+bool iphoneLoading::init() {
+    if (!tvo::Layer::init()) return false;
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    shared->loadValuesFromSaveFile();
+    m_winSize = tvo::Director::getInstance()->getWinSize();
+    // The previous scene's art goes before the next scene is built.
+    tvo::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    tvo::TextureCache::getInstance()->removeAllTextures();
+
+    tvo::Sprite* picture = tvo::Sprite::create("Loading-iphone@2x.jpg");
+    picture->setPosition(tvo::Vec2(m_winSize.width / 2, m_winSize.height / 2));
+    addChild(picture);
+
+    const float wait = shared->nNextScene == kNextScenePitStop ? kWaitPitStop : kWaitOther;
+    runAction(tvo::Sequence::create(tvo::DelayTime::create(wait), tvo::CallFunc::create([this] { runNextScene(); })));
+    return true;
+}
+
+void iphoneLoading::runNextScene() {
+    unscheduleAllSelectors();
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    tvo::Director* director = tvo::Director::getInstance();
+    switch (shared->nNextScene) {
+    case kNextSceneMainMenu:
+        director->replaceScene(iphoneMainMenu::scene());
+        break;
+    case kNextScenePitStop:
+        shared->bTutorialMode = false;
+        director->replaceScene(iphoneInGame::scene());
+        break;
+    case kNextSceneTutorial:
+        shared->bTutorialMode = true;
+        director->replaceScene(iphoneInGame::tutorial());
+        break;
+    default:
+        break;  // no other code is requested; the picture stays
+    }
+}
