@@ -107,6 +107,7 @@ public:
     void touchInMatchScreen(int phase, tvo::Touch* touch);
     void touchInFBFriendsScreen(int phase, tvo::Touch* touch);
     void touchInRecordScreec(int phase, tvo::Touch* touch);
+    bool recordsTopListsInView() const;
 
     // ---- new-match options (MainMenuNewMatch.cpp) ----
     void runNewMatchOption(int index);
@@ -136,6 +137,16 @@ public:
     void submitScore();
     void getAllUsers();
     void searchUserPopup();
+    bool isSignedIn() const;  // "user_name" is not "none"
+
+    // ---- settings screen and account form (MainMenuSettings.cpp) ----
+    void closeAccountForm();
+
+    // ---- match screen pieces the hub touches (MainMenuMatch.cpp) and the trouble maker chooser ----
+    void hideTroubleMakerMarkers();
+    void addTroubleMaker();
+    void showTroubleMaker();
+    void removeTroubleMaker();
 
     // ---- text edit box delegate (account form) ----
     void editBoxEditingDidBegin(tvo::EditBox* box) override;
@@ -148,7 +159,7 @@ public:
     void fbHighScoreCallback(int result) override;
     void fbPostMessageCallBack(int result) override;
     void fbPostScorecallback(int result) override;
-    void fbGetFriendListCallback(int result, std::vector<FBFriend> friends) override;
+    void fbGetFriendListCallback(int result, const std::vector<FBFriend>& friends) override;
 
     // ---- state (public so that the other hub files, the driver and tests can read it) ----
     tvo::Size winSize;
@@ -180,6 +191,19 @@ public:
     tvo::Sprite* carPicture = nullptr;
     std::vector<tvo::Node*> matchRows;  // retained by the hub
     tvo::Sprite* matchHeader = nullptr;  // header image of the match screen (updateHeader)
+    tvo::MenuItem* rematchButton = nullptr;   // match screen
+    tvo::Sprite* ownTroubleMarker = nullptr;  // match screen: the two trouble maker markers
+    tvo::Sprite* oppTroubleMarker = nullptr;
+    tvo::MenuItem* ownRecordsTabButton = nullptr;  // records screen: enabled while the top lists show
+
+    // settings screen and its account form (the form's pieces are children of the hub)
+    tvo::MenuItem* signInButton = nullptr;
+    tvo::MenuItem* createAccountButton = nullptr;
+    tvo::EditBox* userNameBox = nullptr;
+    tvo::EditBox* passwordBox = nullptr;
+    tvo::Sprite* userNameCaption = nullptr;
+    tvo::Sprite* passwordCaption = nullptr;
+    tvo::MenuItem* accountFormButton = nullptr;
 
     // garage
     tvo::Layer* garageList = nullptr;
@@ -198,7 +222,13 @@ private:
     void buildWelcomeScreen();
     void buildNewMatchScreen();
     void buildNoConnectionScreen();
-    void buildEmptyScreens();
+    void buildMatchListScreen();
+    void buildMatchScreen();
+    void buildSummaryScreen();
+    void buildFBFriendsScreen();
+    void buildSearchResultScreen();
+    void buildSettingsScreen();
+    void buildRecordsScreen();
     void goToLoading(int nextScene);
     void releaseLists();
     bool garageSlidLeft() const;

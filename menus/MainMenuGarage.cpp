@@ -1,0 +1,165 @@
+// Screen 6, the garage: 31 car tiles in a list dragged vertically. Tiles 1, 2, 3, 9 and 12 stand
+// for a family and open a second column with its variants; the list then sits 380 points to the
+// left until Back slides it home. A car whose three pictures are not stored yet is downloaded
+// first (MainMenuDownloads.cpp) and chosen when all three have arrived.
+
+#include "app/SettingsKeys.h"
+#include "app/ZUV_SharedClass.h"
+#include "engine/Actions.h"
+#include "engine/Menu.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+#include "menus/MainMenuServices.h"
+#include "menus/iphoneMainMenu.h"
+
+using namespace tvo;
+
+namespace {
+constexpr int kFirstColumnLast = 17;
+constexpr int kLastTile = 31;
+constexpr float kTileStep = 110.0f;
+constexpr float kSlideTime = 0.2f;
+constexpr float kFamilyOffsetX = 500.0f;
+
+struct Family {
+    int tile;
+    int first, last;
+};
+constexpr Family kFamilies[] = {{1, 18, 21}, {2, 22, 25}, {3, 26, 27}, {9, 28, 29}, {12, 30, 31}};
+
+std::string tileImage(int car) { return "GarageMenu-Car" + std::to_string(car) + ".png"; }
+}  // namespace
+
+void iphoneMainMenu::buildGarageScreen() {
+    const float w = winSize.width, h = winSize.height;
+    Sprite* bar = Sprite::create("KVT_0000s_0000_Garage-TopBar-iPhone4@2x.png");
+    const Size barSize = bar->getContentSize();
+    bar->setPosition(w - barSize.width / 2, h - barSize.height / 2);
+    garageScreen->addChild(bar, 1);
+
+    MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
+                                            Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
+                                            [this](Ref* s) { actionBackWithoutLoading(s); });
+    back->setPosition(bar->getPositionX() + barSize.width / 2 - 45, bar->getPositionY());
+    garageScreen->addChild(Menu::create({back}), 1);
+
+    // Dragged by the hub's tap detection; the scroll view only clips.
+    garageList = Layer::create();
+    garageList->setContentSize(Size(w, 6.2f * h));
+    ScrollView* scroll = ScrollView::create(Size(1.5f * w, h), garageList);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setContentSize(Size(w, 6.2f * h));
+    scroll->setPosition(0, 0);
+    scroll->setContentOffset(Vec2(0, -5.2f * h));
+    scroll->setTouchEnabled(false);
+    garageScreen->addChild(scroll);
+
+    const Vec2 barPos = bar->getPosition();
+    for (int n = 1; n <= kFirstColumnLast; ++n) {
+        Sprite* tile = Sprite::create(tileImage(n));
+        tile->setPosition(barPos.x, barPos.y - kTileStep * n + 5.2f * h);
+        garageList->addChild(tile, 0, n);
+    }
+    for (const Family& family : kFamilies) {
+        std::vector<Sprite*>* list = familyOf(family.tile);
+        for (int n = family.first, k = 1; n <= family.last; ++n, ++k) {
+            Sprite* tile = Sprite::create(tileImage(n));
+            tile->setPosition(1200 + 2.5f * w, barPos.y - kTileStep * k + 5.2f * h);
+            garageList->addChild(tile, 0, n);
+            tile->retain();
+            list->push_back(tile);
+        }
+    }
+}
+
+std::vector<Sprite*>* iphoneMainMenu::familyOf(int tile) {
+    switch (tile) {
+    case 1: return &carFamily1;
+    case 2: return &carFamily2;
+    case 3: return &carFamily3;
+    case 9: return &carFamily9;
+    case 12: return &carFamily12;
+    default: return nullptr;
+    }
+}
+
+void iphoneMainMenu::actionGotoGarage(Ref*) {
+    MainMenuServices::logEvent("Choose a Car");
+    layerTransition(garageScreen);
+}
+
+bool iphoneMainMenu::isCarArtPresent(int car) const {
+    UserDefault* settings = UserDefault::getInstance();
+    for (const char* format : {SettingsKeys::kFrontRightCarFmt, SettingsKeys::kRearRightCarFmt,
+                               SettingsKeys::kRearLeftCarFmt}) {
+        const std::string key = SettingsKeys::settingsKey(format, car);
+        if (settings->getStringForKey(key.c_str(), SettingsKeys::kCarArtDefaultInGarage) ==
+            SettingsKeys::kCarArtDefaultInGarage)
+            return false;
+    }
+    return true;
+}
+
+void iphoneMainMenu::chooseCar(int car) {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    shared->nCarType = car;
+    shared->saveValuesFromSaveFile();
+    showCarPicture(car);
+}
+
+void iphoneMainMenu::showCarPicture(int car) {
+    if (!carPicture) return;
+    Texture2D* texture = TextureCache::getInstance()->addImage(tileImage(car));
+    carPicture->setTexture(texture);
+    carPicture->setTextureRect(Rect(0, 0, 270, 72));
+    carPicture->setScale(0.65f);
+}
+
+void iphoneMainMenu::touchInGarageScreen(int phase, Touch* touch) {
+    if (!trackTap(phase, touch, garageList) || phase != kTouchEnded) return;
+    RefPtr<iphoneMainMenu> self(this);
+    for (int n = 1; n <= kLastTile; ++n) {
+        Node* tile = garageList->getChildByTag(n);
+        if (!tile) continue;
+        const Vec2 world = garageList->convertToWorldSpace(tile->getPosition());
+        const Vec2 centre = garageScreen->convertToNodeSpace(world);
+        if (!touchInRect(lastTouchPoint, centre, tile->getContentSize())) continue;
+        // With a second column in view the first column takes no taps at all.
+        if (n <= kFirstColumnLast && garageSlidLeft()) return;
+
+        if (std::vector<Sprite*>* family = familyOf(n)) {
+            for (size_t k = 0; k < family->size(); ++k)
+                (*family)[k]->setPosition(tile->getPositionX() + kFamilyOffsetX,
+                                          tile->getPositionY() - kTileStep * float(k));
+            garageList->runAction(MoveBy::create(kSlideTime, Vec2(-garageShiftWidth, 0)));
+        } else if (n == 4) {
+            chooseCar(4);
+            layerTransition(newMatchScreen);
+        } else if (n <= kFirstColumnLast) {
+            if (isCarArtPresent(n)) {
+                chooseCar(n);
+                layerTransition(newMatchScreen);
+            } else {
+                downLoadImage(n);
+            }
+        } else if (n == 18 || n == 22 || n == 26) {
+            chooseCar(n);
+        } else if (isCarArtPresent(n)) {
+            chooseCar(n);
+        } else {
+            downLoadImage(n);
+        }
+    }
+}
+
+void iphoneMainMenu::slideGarageBack() {
+    garageList->runAction(Sequence::create(MoveBy::create(kSlideTime, Vec2(garageShiftWidth, 0)),
+                                           CallFunc::create([this] { carMenuClosed(); })));
+}
+
+void iphoneMainMenu::carMenuClosed() {
+    for (auto* family : {&carFamily1, &carFamily2, &carFamily3, &carFamily9, &carFamily12})
+        for (Sprite* tile : *family) tile->setPositionX(2.5f * winSize.width);
+}

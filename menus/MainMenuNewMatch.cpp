@@ -1,0 +1,92 @@
+// Screen 5, the new-match screen: a top bar with a back hot spot and the five new-match options in
+// a list the finger drags vertically. A tap runs every option whose picture holds the point.
+
+#include "app/BuildSettings.h"
+#include "app/SettingsKeys.h"
+#include "engine/Menu.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+#include "engine/UserDefault.h"
+#include "menus/iphoneMainMenu.h"
+
+using namespace tvo;
+
+namespace {
+const char* const kOptionImages[] = {"btnRandomOpp@2x.png", "btnSearchOpp@2x.png", "btnOppFbFrnd@2x.png",
+                                     "btnSinglePlayer@2x.png", "btnOppContact@2x.png"};
+constexpr float kListExtra = 300.0f;
+}  // namespace
+
+void iphoneMainMenu::buildNewMatchScreen() {
+    const float w = winSize.width, h = winSize.height;
+    Sprite* bar = Sprite::create("_0000_TopBar@2x.png");
+    const Size barSize = bar->getContentSize();
+    bar->setPosition(w - barSize.width / 2, h - barSize.height / 2);
+    newMatchScreen->addChild(bar, 1);
+
+    MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
+                                            Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
+                                            [this](Ref* s) { actionBackWithoutLoading(s); });
+    back->setPosition(bar->getPositionX() - barSize.width / 2 + 45, bar->getPositionY());
+    newMatchScreen->addChild(Menu::create({back}), 1);
+
+    // The list is dragged by the hub's own tap detection, so the scroll view only clips.
+    newMatchList = Layer::create();
+    newMatchList->setContentSize(Size(w, h + kListExtra));
+    ScrollView* scroll = ScrollView::create(Size(w, h), newMatchList);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setContentSize(Size(w, h + kListExtra));
+    scroll->setContentOffset(Vec2(0, -kListExtra));
+    scroll->setTouchEnabled(false);
+    newMatchScreen->addChild(scroll);
+
+    for (int i = 0; i < 5; ++i) {
+        Sprite* option = Sprite::create(kOptionImages[i]);
+        const float optionHeight = option->getContentSize().height;
+        option->setPosition(bar->getPositionX(), bar->getPositionY() - (i + 1) * optionHeight + kListExtra);
+        newMatchList->addChild(option, 0, kFirstOptionTag + i);
+        option->retain();
+        newMatchOptions.push_back(option);
+    }
+}
+
+void iphoneMainMenu::touchInNewgameScreen(int phase, Touch* touch) {
+    if (!trackTap(phase, touch, newMatchList) || phase != kTouchEnded) return;
+    RefPtr<iphoneMainMenu> self(this);
+    // Every option is tested; a hit does not end the loop. The list is copied because an option
+    // may leave the hub.
+    const std::vector<Sprite*> options = newMatchOptions;
+    for (size_t i = 0; i < options.size(); ++i) {
+        const Vec2 world = newMatchList->convertToWorldSpace(options[i]->getPosition());
+        const Vec2 centre = newMatchScreen->convertToNodeSpace(world);
+        if (touchInRect(lastTouchPoint, centre, options[i]->getContentSize())) runNewMatchOption(int(i));
+    }
+}
+
+void iphoneMainMenu::runNewMatchOption(int index) {
+    UserDefault* settings = UserDefault::getInstance();
+    switch (index) {
+    case 0:
+        if (!isSignedIn())
+            layerTransition(settingsScreen);
+        else
+            getAllUsers();
+        break;
+    case 1: searchUserPopup(); break;
+    case 2:
+        setTouchEnabled(false);
+        if (!settings->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {
+            layerTransition(settingsScreen);
+        } else {
+            createNewFBSession();
+            openFBSession();
+        }
+        break;
+    case 3: actionSinglePlayerGame(nullptr); break;
+    case 4:
+        challengeContact(std::string("Let's see who can run faster pit stops! Download Torvalo: ") +
+                         BuildSettings::storeUrl());
+        break;
+    default: break;
+    }
+}

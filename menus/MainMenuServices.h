@@ -1,0 +1,10 @@
+// The outside services the hub reaches (analytics, message boxes), in one place.
+#pragma once
+
+#include <string>
+
+class MainMenuServices {
+public:
+    static void logEvent(const std::string& name);
+    static void showMessage(const std::string& message, const std::string& title);
+};

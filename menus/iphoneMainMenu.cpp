@@ -1,0 +1,406 @@
+// The hub's core: building, the left column, the screen machine (layerTransition and the two back
+// operations), the social strip, the loading overlay and the touch routing. The contents of each
+// screen live in their own MainMenu*.cpp file.
+
+#include "menus/iphoneMainMenu.h"
+
+#include <cmath>
+
+#include "app/BuildSettings.h"
+#include "app/SceneCodes.h"
+#include "app/SettingsKeys.h"
+#include "app/ZUV_SharedClass.h"
+#include "app/iphoneLoading.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "engine/Touch.h"
+#include "engine/UserDefault.h"
+#include "menus/MainMenuServices.h"
+#include "social/FBSocialObject.h"
+
+using namespace tvo;
+
+namespace {
+constexpr float kTransitionTime = 0.125f;
+constexpr float kSocialStripWidth = 140.0f;
+constexpr float kSocialStripTime = 0.2f;
+}  // namespace
+
+Scene* iphoneMainMenu::scene() {
+    Scene* scene = Scene::create();
+    if (!scene) return nullptr;
+    if (iphoneMainMenu* hub = iphoneMainMenu::create()) scene->addChild(hub, 0, kHubTag);
+    return scene;
+}
+
+iphoneMainMenu* iphoneMainMenu::create() {
+    auto* hub = new iphoneMainMenu();
+    if (hub->init()) {
+        hub->autorelease();
+        return hub;
+    }
+    hub->release();
+    return nullptr;
+}
+
+bool iphoneMainMenu::init() {
+    if (!Layer::init()) return false;
+    winSize = Director::getInstance()->getWinSize();
+    // Single touches with priority 1, never swallowed: menus and scroll views see them first.
+    setTouchMode(Touch::DispatchMode::OneByOne);
+    setTouchPriority(1);
+    setSwallowsTouches(false);
+    initNewUI();
+    initNewGame();
+    MainMenuServices::logEvent("Main Screen Viewed");
+    return true;
+}
+
+iphoneMainMenu::~iphoneMainMenu() {
+    releaseLists();
+    TextureCache::getInstance()->removeUnusedTextures();
+}
+
+void iphoneMainMenu::releaseLists() {
+    for (Sprite* s : newMatchOptions) s->release();
+    newMatchOptions.clear();
+    for (Node* n : matchRows) n->release();
+    matchRows.clear();
+    for (auto* family : {&carFamily1, &carFamily2, &carFamily3, &carFamily9, &carFamily12}) {
+        for (Sprite* s : *family) s->release();
+        family->clear();
+    }
+}
+
+void iphoneMainMenu::onEnter() {
+    Layer::onEnter();
+    addTroubleMaker();
+}
+
+void iphoneMainMenu::onExit() {
+    removeTroubleMaker();
+    Layer::onExit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Left column
+
+void iphoneMainMenu::initNewUI() {
+    FBSocialObject::sharedInstance()->setFBHelperDelegate(this);
+    socialStripOpen = false;
+    accountFormOpen = false;
+    currentScreen = kScreenNewMatch;
+
+    const float w = winSize.width, h = winSize.height;
+    if (Sprite* bg = Sprite::create("KVT_iPhone_Background@2x.png")) {
+        bg->setPosition(w / 2 - 70, h / 2);
+        addChild(bg);
+    }
+
+    // Invisible hot spots: the social strip toggle and the two social links left of the screen.
+    auto hotSpot = [](float width, float height, std::function<void(Ref*)> cb) -> MenuItem* {
+        Sprite* normal = Sprite::create("dummyBtn.png", Rect(0, 0, width, height));
+        Sprite* pressed = Sprite::create("dummyBtn.png", Rect(0, 0, width, height));
+        return MenuItemSprite::create(normal, pressed, nullptr, std::move(cb));
+    };
+    MenuItem* strip = hotSpot(60, 40, [this](Ref* s) { actionMoveRight(s); });
+    strip->setPosition(30, h - 20);
+    MenuItem* twitter = hotSpot(60, 60, [this](Ref* s) { actionTwitter(s); });
+    twitter->setOpacity(120);
+    twitter->setPosition(-110, h / 2.3f);
+    MenuItem* instagram = hotSpot(60, 60, [this](Ref* s) { actionInstagram(s); });
+    instagram->setOpacity(120);
+    instagram->setPosition(-40, h / 2.3f);
+    addChild(Menu::create({strip, twitter, instagram}), 2);
+
+    newGameButton = MenuItemImage::create("KVT_0000_New-Game-Up@2x.png", "KVT_0001_New-Game-Down@2x.png",
+                                          [this](Ref* s) { actionNewGame(s); });
+    const Size ng = newGameButton->getContentSize();
+    newGameButton->setPosition(5 + ng.width / 2, h / 2.2f);
+
+    MenuItem* howTo = MenuItemImage::create("KVT_0004_Button-HowTo@2x.png", "KVT_0004_Button-HowTo@2x.png",
+                                            [this](Ref* s) { actionTutorial(s); });
+    const Size ht = howTo->getContentSize();
+    const Vec2 howToPos(ht.width, newGameButton->getPositionY() - 1.5f * ht.height);
+    howTo->setPosition(howToPos);
+    MenuItem* settings = MenuItemImage::create("KVT_0003_Button-Settings@2x.png",
+                                               "KVT_0003_Button-Settings@2x.png",
+                                               [this](Ref* s) { actionSettings(s); });
+    settings->setPosition(howToPos.x + 1.5f * ht.width, howToPos.y);
+    MenuItem* records = MenuItemImage::create("KVT_0002_Records@2x.png", "KVT_0002_Records@2x.png",
+                                              [this](Ref* s) { actionRecord(s); });
+    records->setPosition(howToPos.x + 3 * ht.width, howToPos.y);
+    addChild(Menu::create({newGameButton, howTo, settings, records}), 2);
+
+    carPicture = Sprite::create("M_0003_Blank-Car@2x.png");
+    carPicture->setPosition(newGameButton->getPositionX() + 5, carPicture->getContentSize().height);
+    addChild(carPicture, 2);
+    const int car = ZUV_SharedClass::sharedInstance()->nCarType;
+    if (car > 0) showCarPicture(car);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screens and the entry decision
+
+void iphoneMainMenu::initNewGame() {
+    setTouchEnabled(true);
+    settingsFromMenu = false;
+    UserDefault* settings = UserDefault::getInstance();
+    settings->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
+    const bool roundPending = settings->getBoolForKey(SettingsKeys::kMultiplayerScoreboard, false);
+
+    buildScreens();
+    buildPromoTile();
+
+    if (roundPending) {
+        currentScreen = kScreenSummary;
+        settings->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, false);
+        submitScore();
+        welcomeScreen->setPositionX(winSize.width);
+        summaryScreen->setPositionX(0);
+        return;
+    }
+    currentScreen = kScreenWelcome;
+    for (int n = 1; n <= 4; ++n) {
+        settings->setFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kUserScoreFmt, n).c_str(), 0.0f);
+        settings->setFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kOppScoreFmt, n).c_str(), 0.0f);
+        settings->setIntegerForKey(SettingsKeys::settingsKey(SettingsKeys::kUserLooseNutsFmt, n).c_str(), 0);
+        settings->setIntegerForKey(SettingsKeys::settingsKey(SettingsKeys::kOppLooseNutsFmt, n).c_str(), 0);
+    }
+    ZUV_SharedClass::sharedInstance()->matchDetailScores.clear();
+    if (isSignedIn()) loadGames();
+}
+
+Layer* iphoneMainMenu::addScreen(int screen, bool inView, int z) {
+    Layer* layer = Layer::create();
+    layer->setContentSize(winSize);
+    layer->setPosition(inView ? 0.0f : winSize.width, 0.0f);
+    addChild(layer, z, screen);
+    return layer;
+}
+
+void iphoneMainMenu::buildScreens() {
+    welcomeScreen = addScreen(kScreenWelcome, true);
+    matchListScreen = addScreen(kScreenMatchList, false);
+    matchScreen = addScreen(kScreenMatch, false);
+    summaryScreen = addScreen(kScreenSummary, false);
+    newMatchScreen = addScreen(kScreenNewMatch, false);
+    garageScreen = addScreen(kScreenGarage, false);
+    fbFriendsScreen = addScreen(kScreenFBFriends, false);
+    searchResultScreen = addScreen(kScreenSearchResult, false);
+    settingsScreen = addScreen(kScreenSettings, false);
+    recordsScreen = addScreen(kScreenRecords, false);
+    noConnectionScreen = addScreen(kScreenNoConnection, false);
+
+    buildWelcomeScreen();
+    buildMatchListScreen();
+    buildMatchScreen();
+    buildSummaryScreen();
+    buildNewMatchScreen();
+    buildGarageScreen();
+    buildFBFriendsScreen();
+    buildSearchResultScreen();
+    buildSettingsScreen();
+    buildRecordsScreen();
+    buildNoConnectionScreen();
+}
+
+Layer* iphoneMainMenu::screenLayer(int screen) const {
+    return dynamic_cast<Layer*>(getChildByTag(screen));
+}
+
+bool iphoneMainMenu::isSignedIn() const {
+    return UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone) !=
+           SettingsKeys::kUserNameNone;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+void iphoneMainMenu::actionNewGame(Ref*) {
+    layerTransition(newMatchScreen);
+    setTouchEnabled(true);
+}
+
+void iphoneMainMenu::actionTutorial(Ref*) { goToLoading(kNextSceneTutorial); }
+
+void iphoneMainMenu::actionSinglePlayerGame(Ref*) {
+    MainMenuServices::logEvent("Single Player Riv Uvazs");
+    UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
+    goToLoading(kNextScenePitStop);
+}
+
+void iphoneMainMenu::goToLoading(int nextScene) {
+    ZUV_SharedClass::sharedInstance()->nNextScene = nextScene;
+    if (Scene* loading = iphoneLoading::scene()) Director::getInstance()->replaceScene(loading);
+}
+
+void iphoneMainMenu::actionTwitter(Ref*) {
+    MainMenuServices::logEvent("Twitter Tapped");
+    FBHelperDelegate::openURL(BuildSettings::twitterUrl());
+}
+
+void iphoneMainMenu::actionInstagram(Ref*) {
+    MainMenuServices::logEvent("Instagram Tapped");
+    FBHelperDelegate::openURL(BuildSettings::instagramUrl());
+}
+
+void iphoneMainMenu::actionMoveRight(Ref*) {
+    socialStripOpen = !socialStripOpen;
+    const float dx = socialStripOpen ? kSocialStripWidth : -kSocialStripWidth;
+    runAction(MoveBy::create(kSocialStripTime, Vec2(dx, 0)));
+}
+
+void iphoneMainMenu::actionLoadingCancel(Ref*) { hideLoading(); }
+
+// ---------------------------------------------------------------------------------------------
+// Screen change
+
+void iphoneMainMenu::layerTransition(Layer* target) {
+    if (!target) return;
+    if (currentScreen == kScreenMatch) hideTroubleMakerMarkers();
+    if (currentScreen == kScreenSettings) closeAccountForm();
+
+    // The screen in view drops down, then parks off the right edge.
+    if (Node* current = getChildByTag(currentScreen)) {
+        current->runAction(Sequence::create(MoveBy::create(kTransitionTime, Vec2(0, -winSize.height)),
+                                            CallFuncN::create([this](Node* n) { layerTransitionEnd(n); })));
+    }
+    if (target == matchListScreen && !FBHelperDelegate::isConnected()) target = noConnectionScreen;
+    target->runAction(Sequence::create(DelayTime::create(kTransitionTime),
+                                       MoveBy::create(kTransitionTime, Vec2(-winSize.width, 0))));
+    currentScreen = target->getTag();
+}
+
+void iphoneMainMenu::layerTransitionEnd(Node* layer) {
+    layer->setPosition(layer->getPosition() + Vec2(winSize.width, winSize.height));
+}
+
+bool iphoneMainMenu::garageSlidLeft() const { return garageList && garageList->getPositionX() < 0; }
+
+void iphoneMainMenu::actionBackWithoutLoading(Ref* sender) {
+    if (!matchListCurrent) {
+        actionBackToGameScreen(sender);
+        return;
+    }
+    layerTransition(matchListScreen);
+    if (isSignedIn()) {
+        if (garageSlidLeft()) slideGarageBack();
+        hideRematchButton();
+    } else if (garageSlidLeft()) {
+        slideGarageBack();
+    } else {
+        layerTransition(welcomeScreen);
+    }
+}
+
+void iphoneMainMenu::actionBackToGameScreen(Ref*) {
+    if (isSignedIn()) {
+        if (garageSlidLeft())
+            slideGarageBack();
+        else
+            loadGames();
+        hideRematchButton();
+    } else if (garageSlidLeft()) {
+        slideGarageBack();
+    } else {
+        layerTransition(welcomeScreen);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading overlay
+
+void iphoneMainMenu::showLoading() {
+    removeChildByTag(kLoadingTag);
+    setTouchEnabled(false);
+    if (newGameButton) newGameButton->setEnabled(false);
+
+    LayerColor* overlay = LayerColor::create(Color4B(0, 0, 0, 120), winSize.width, winSize.height);
+    const Vec2 centre(winSize.width / 2, winSize.height / 2);
+    if (Sprite* bg = Sprite::create("KVT_0001_Loaging-BG@2x.png")) {
+        bg->setPosition(centre);
+        overlay->addChild(bg);
+    }
+    MenuItem* cancel = MenuItemImage::create("loadingCancel.png", "loadingCancelP.png",
+                                             [this](Ref* s) { actionLoadingCancel(s); });
+    cancel->setPosition(centre + Vec2(77, 75));
+    overlay->addChild(Menu::create({cancel}));
+    if (Sprite* spinner = Sprite::create("KVT_0000_Loading-Lugnut_Spin@2x.png")) {
+        spinner->setPosition(centre + Vec2(0, 35));
+        spinner->runAction(RepeatForever::create(RotateBy::create(1.5f, 360.0f)));
+        overlay->addChild(spinner);
+    }
+    addChild(overlay, kOverlayZ, kLoadingTag);
+}
+
+void iphoneMainMenu::hideLoading() {
+    setTouchEnabled(true);
+    if (newGameButton) newGameButton->setEnabled(true);
+    removeChildByTag(kLoadingTag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touches
+
+bool iphoneMainMenu::touchInRect(const Vec2& point, const Vec2& centre, const Size& size) {
+    return centre.x - size.width / 2 < point.x && point.x < centre.x + size.width / 2 &&
+           centre.y - size.height / 2 < point.y && point.y < centre.y + size.height / 2;
+}
+
+bool iphoneMainMenu::ccTouchBegan(Touch* touch, Event*) {
+    routeTouch(kTouchBegan, touch);
+    return true;
+}
+
+void iphoneMainMenu::ccTouchMoved(Touch* touch, Event*) { routeTouch(kTouchMoved, touch); }
+
+void iphoneMainMenu::ccTouchEnded(Touch* touch, Event*) {
+    // Keep the hub alive through handlers that replace the scene.
+    RefPtr<iphoneMainMenu> self(this);
+    routeTouch(kTouchEnded, touch);
+    if (carPicture && carPicture->boundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
+        actionGotoGarage(nullptr);
+}
+
+void iphoneMainMenu::ccTouchCancelled(Touch*, Event*) { touchIsTap = false; }
+
+void iphoneMainMenu::routeTouch(int phase, Touch* touch) {
+    switch (currentScreen) {
+    case kScreenMatchList: touchInMyGamesScreen(phase, touch); break;
+    case kScreenMatch: touchInMatchScreen(phase, touch); break;
+    case kScreenSummary: touchInSummaryScreen(phase, touch); break;
+    case kScreenNewMatch: touchInNewgameScreen(phase, touch); break;
+    case kScreenGarage: touchInGarageScreen(phase, touch); break;
+    case kScreenFBFriends: touchInFBFriendsScreen(phase, touch); break;
+    case kScreenRecords:
+        if (recordsTopListsInView()) touchInRecordScreec(phase, touch);
+        break;
+    default: break;
+    }
+}
+
+bool iphoneMainMenu::trackTap(int phase, Touch* touch, Node* draggedList) {
+    const Vec2 point = convertToNodeSpace(touch->getLocation());
+    switch (phase) {
+    case kTouchBegan:
+        lastTouchPoint = point;
+        touchIsTap = true;
+        return false;
+    case kTouchMoved: {
+        const float dy = point.y - lastTouchPoint.y;
+        if (draggedList) draggedList->setPositionY(draggedList->getPositionY() + dy);
+        if (dy > 1 || dy < -1) touchIsTap = false;
+        lastTouchPoint = point;
+        return false;
+    }
+    default:
+        lastTouchPoint = point;
+        return touchIsTap;
+    }
+}
