@@ -159,13 +159,18 @@ public:
     bool bMistakeMade = false;
     bool bTimedOut = false;
 
+    // True once the stop has ended (results, hub or the tutorial's final screen follow).
+    bool hasEnded() const { return m_ended; }
+
 private:
-    void setNutPattern(const tvo::Vec2& wheel);
     void showGunControls(bool visible);
     void placeNutsOnWheel();
     void writeOnlineRound();
-    bool touchesBlocked() const;
+    void addTroubleSign(const tvo::Vec2& position);
+    void removeTaggedChildren(int tag);
+    void iphonePitSoundStopAll();
 
     std::vector<std::string> m_unlockedCarPictures;
     bool m_scoresChecked = false;
+    bool m_ended = false;
 };

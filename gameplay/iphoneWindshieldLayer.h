@@ -4,7 +4,6 @@
 // child.
 #pragma once
 
-#include "engine/ClipNode.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
 #include "engine/ProgressTimer.h"
@@ -26,7 +25,7 @@ public:
 
     tvo::Size winSize;
     tvo::Sprite* windshieldClean = nullptr;
-    tvo::ClipNode* windshieldViewport = nullptr;
+    tvo::Node* windshieldViewport = nullptr;  // clips the dirt picture to the glass
     tvo::ProgressTimer* windshieldDirt = nullptr;
     tvo::Sprite* windshieldDirtSprite = nullptr;
     tvo::Sprite* targetMark = nullptr;

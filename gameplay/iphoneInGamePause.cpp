@@ -1,0 +1,54 @@
+// Opening the pause overlay, and the continue / retry / quit hooks it may call.
+#include "app/SettingsKeys.h"
+#include "app/ZUV_SharedClass.h"
+#include "app/iphoneLoading.h"
+#include "engine/Director.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+#include "gameplay/iphoneCarLayer.h"
+#include "gameplay/iphoneInGame.h"
+#include "gameplay/iphonePause.h"
+#include "gameplay/iphonePitSound.h"
+
+using namespace tvo;
+
+void iphoneInGame::pauseGame() {
+    if (isPaused() || !bPitStarted) return;
+    Director::getInstance()->pause();
+    iphonePause* overlay = iphonePause::create();
+    pauseLayer = overlay;
+    iphonePitSound::stopAllEffects();
+    iphonePitSound::pauseMusic();
+    if (overlay) addChild(overlay, 10);
+}
+
+void iphoneInGame::resumeFromPause() {
+    pauseLayer = nullptr;
+    Director::getInstance()->resume();
+    iphonePitSound::resumeMusic();
+}
+
+void iphoneInGame::retryFromPause() {
+    carLayer->stopSFX();
+    setTouchEnabled(false);
+    TextureCache::getInstance()->removeUnusedTextures();
+    Director::getInstance()->replaceScene(iphoneInGame::scene(gameType));
+    Director::getInstance()->resume();
+}
+
+void iphoneInGame::quitFromPause() {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    if (isOnline()) {
+        using namespace SettingsKeys;
+        UserDefault* settings = UserDefault::getInstance();
+        settings->setIntegerForKey(kLooseNugNuts, 0);
+        settings->setBoolForKey(kMultiplayerScoreboard, true);
+        for (const char* key : {kTimeLeftSide, kTimeRightSide, kTimeTires, kTimeJack, kTimeFuel, kReactionTime})
+            settings->setFloatForKey(key, 0.0f);
+        settings->setFloatForKey(kTotalTime, 30.0f);
+        carLayer->stopSFX();
+    }
+    shared->nNextScene = 1;
+    Director::getInstance()->resume();
+    Director::getInstance()->replaceScene(iphoneLoading::scene());
+}

@@ -1,0 +1,72 @@
+// The guided tutorial stop: a prompt picture names the one kind of object that may be used next;
+// after the right-side drop everything is free; at the end the player picks a real stop or the
+// menus.
+#include "app/ZUV_SharedClass.h"
+#include "app/iphoneLoading.h"
+#include "engine/Director.h"
+#include "engine/TextureCache.h"
+#include "gameplay/iphoneCarLayer.h"
+#include "gameplay/iphoneHudLayer.h"
+#include "gameplay/iphoneInGame.h"
+
+using namespace tvo;
+
+namespace {
+const Vec2 kRealStopButton(92, 77);
+constexpr float kRealStopRadius = 50.0f;
+constexpr int kStepAll = 5;
+}  // namespace
+
+void iphoneInGame::setTutorialStep(int step, const char* picture) {
+    if (!bTutorial || !tutorialPrompt) return;
+    tutorialStep = step;
+    tutorialPrompt->setTexture(TextureCache::getInstance()->addImage(picture));
+    tutorialPrompt->setVisible(true);
+}
+
+bool iphoneInGame::tutorialForbids(const iphonePitTasks* task) const {
+    return bTutorial && tutorialStep != kStepAll && tutorialStep != task->taskType;
+}
+
+void iphoneInGame::showTutorialEnd() {
+    showGunControls(false);
+    hudLayer->setGasDisplayVisible(false);
+    if (tutorialPrompt) {
+        tutorialPrompt->setTexture(TextureCache::getInstance()->addImage("iphoneTutorialDone.png"));
+        tutorialPrompt->setVisible(true);
+    }
+    tutorialExit = Sprite::create("iphoneTutorialExit.png");
+    const Size size = tutorialExit->getContentSize();
+    tutorialExit->setPosition(winSize.width - size.width * 0.5f, size.height);
+    addChild(tutorialExit, 11);
+
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    shared->bTutorialMode = false;
+    bTutorialExitShown = true;
+    shared->bIsFirstPlay = false;
+    shared->saveValuesFromSaveFile();
+}
+
+void iphoneInGame::checkTutorial(const Vec2& p, bool ended) {
+    if (tutorialStep != kStepAll || ended || !tutorialPrompt) return;
+    if (!bTutorialExitShown && !bTireFree && tutorialPrompt->isVisible()) {
+        tutorialPrompt->setVisible(false);
+        return;
+    }
+    if (!bTutorialExitShown || !tutorialPrompt->isVisible()) return;
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    if (shared->isDistanceBetweenPoint(p, kRealStopButton, kRealStopRadius)) {
+        unscheduleAllSelectors();
+        setTouchEnabled(false);
+        carLayer->stopSFX();
+        shared->nNextScene = 2;
+        Director::getInstance()->replaceScene(iphoneLoading::scene());
+    } else if (tutorialExit && tutorialExit->boundingBox().containsPoint(p)) {
+        shared->bTutorialMode = false;
+        setTouchEnabled(false);
+        TextureCache::getInstance()->removeUnusedTextures();
+        unscheduleAllSelectors();
+        shared->nNextScene = 1;
+        Director::getInstance()->replaceScene(iphoneLoading::scene());
+    }
+}

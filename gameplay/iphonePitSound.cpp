@@ -1,0 +1,18 @@
+#include "gameplay/iphonePitSound.h"
+
+#include "platform/Services.h"
+
+namespace iphonePitSound {
+
+namespace {
+tvo::platform::AudioEngine* audio() { return tvo::platform::services().audio; }
+}  // namespace
+
+void playEffect(const std::string& file) { audio()->playEffect(file, false); }
+void stopAllEffects() { audio()->stopAllEffects(); }
+void playMusic(const std::string& file, bool loop) { audio()->playBackgroundMusic(file, loop); }
+void stopMusic() { audio()->stopBackgroundMusic(); }
+void pauseMusic() { audio()->pauseBackgroundMusic(); }
+void resumeMusic() { audio()->resumeBackgroundMusic(); }
+
+}  // namespace iphonePitSound
