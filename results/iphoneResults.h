@@ -38,7 +38,6 @@ public:
 
     static iphoneResults* create();
     bool init() override;
-    ~iphoneResults() override;
 
     // Builds the screen; called once by the pit stop.
     void initUIForSPMode();

@@ -1,0 +1,202 @@
+#include "gameplay/iphonePause.h"
+
+#include "app/SettingsKeys.h"
+#include "app/SceneCodes.h"
+#include "app/ZUV_SharedClass.h"
+#include "app/iphoneLoading.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+#include "gameplay/iphoneCarLayer.h"
+#include "gameplay/iphoneInGame.h"
+#include "platform/Services.h"
+
+using namespace tvo;
+
+namespace {
+
+constexpr const char* kPanelSingle = "PauseSingle-_0002_Layer-4@2x.png";
+constexpr const char* kPanelMulti = "PauseMulti-_0002_Layer-4@2x.png";
+constexpr const char* kSoundOnPicture = "PauseSingle-_0000_SoundOn@2x.png";
+constexpr const char* kSoundOffPicture = "PauseSingle-_0001_SoundOff@2x.png";
+constexpr const char* kDummyButton = "dummyBtn.png";
+
+platform::AudioEngine* audio() { return platform::services().audio; }
+
+}  // namespace
+
+iphonePause* iphonePause::create() {
+    auto* layer = new iphonePause();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool iphonePause::init() {
+    if (!Layer::init()) return false;
+    initUI();
+    return true;
+}
+
+void iphonePause::initUI() {
+    const Size win = Director::getInstance()->getWinSize();
+    const float W = win.width, H = win.height;
+
+    dimmer = LayerColor::create(Color4B(0, 0, 0, 125), W * 1.5f, H * 1.5f);
+    dimmer->setPosition(0, 0);
+    addChild(dimmer, 0);
+
+    pausePanel = Sprite::create(kPanelSingle);
+    pausePanel->setPosition(W / 2, H / 2);
+    addChild(pausePanel, 0);
+
+    const bool soundOn = ZUV_SharedClass::sharedInstance()->bIsSoundOn;
+    const Vec2 soundPos(W / 2 + 100, H / 2 - 40);
+    soundOnSprite = Sprite::create(kSoundOnPicture);
+    soundOnSprite->setPosition(soundPos);
+    soundOnSprite->setVisible(soundOn);
+    addChild(soundOnSprite, 1);
+    soundOffSprite = Sprite::create(kSoundOffPicture);
+    soundOffSprite->setPosition(soundPos);
+    soundOffSprite->setVisible(!soundOn);
+    addChild(soundOffSprite, 1);
+
+    // Invisible hit areas over the pictures on the panel. An empty size keeps the
+    // picture's own size.
+    auto makeButton = [this](int tag, const Size& hitArea, const Vec2& pos) {
+        Sprite* normal = Sprite::create(kDummyButton);
+        Sprite* selected = Sprite::create(kDummyButton);
+        normal->setOpacity(0);
+        selected->setOpacity(0);
+        MenuItemSprite* item =
+            MenuItemSprite::create(normal, selected, nullptr, [this](Ref* sender) { redirector(sender); });
+        if (hitArea.width > 0 && hitArea.height > 0) item->setContentSize(hitArea);
+        item->setOpacity(0);
+        item->setTag(tag);
+        item->setPosition(pos);
+        return item;
+    };
+    const float panelHeight = pausePanel->getContentSize().height;
+    const Vec2 retryPos(W / 2 + 7, H / 2 - panelHeight / 2 + 25);
+    MenuItem* continueItem = makeButton(kTagContinue, Size(150, 32), Vec2(W / 2 + 60, H / 2 + 10));
+    MenuItem* retryItem = makeButton(kTagRetry, Size(80, 25), retryPos);
+    MenuItem* quitItem = makeButton(kTagQuit, Size(), Vec2(retryPos.x + 104, retryPos.y));
+    MenuItem* soundItem = makeButton(kTagSound, Size(), soundPos);
+
+    menu = Menu::create({continueItem, retryItem, quitItem, soundItem});
+    menu->setPosition(0, 0);
+    addChild(menu, 1, kMenuTag);
+
+    if (UserDefault::getInstance()->getBoolForKey(SettingsKeys::kMultiplayerMode, false)) hideRetry();
+}
+
+MenuItem* iphonePause::getButton(int tag) const {
+    return menu ? dynamic_cast<MenuItem*>(menu->getChildByTag(tag)) : nullptr;
+}
+
+void iphonePause::hideRetry() {
+    const Size win = Director::getInstance()->getWinSize();
+    if (MenuItem* retry = getButton(kTagRetry)) {
+        retry->setVisible(false);
+        retry->setEnabled(false);
+    }
+    if (MenuItem* quit = getButton(kTagQuit)) quit->setPositionX(win.width / 2 + 50);
+    Texture2D* multi = TextureCache::getInstance()->addImage(kPanelMulti);
+    pausePanel->setTexture(multi);
+}
+
+void iphonePause::redirector(Ref* sender) {
+    auto* node = dynamic_cast<Node*>(sender);
+    if (!node) return;
+    switch (node->getTag()) {
+        case kTagContinue: B2iphonePause_ContinueUp(); break;
+        case kTagRetry: B2iphonePause_RetryUp(); break;
+        case kTagQuit: B2iphonePause_QuitUp(); break;
+        case kTagSound: T2iphonePause_SoundOn(); break;
+        default: break;
+    }
+}
+
+void iphonePause::shutDownOverlay() {
+    unscheduleAllSelectors();
+    stopAllActions();
+    setTouchEnabled(false);
+    if (menu) {
+        menu->setEnabled(false);
+        menu->setTouchEnabled(false);
+    }
+}
+
+void iphonePause::B2iphonePause_ContinueUp() {
+    // Keep this object alive until the end of the call: removing it drops the parent's hold.
+    RefPtr<iphonePause> self(this);
+    auto* game = dynamic_cast<iphoneInGame*>(getParent());
+    if (game && game->pauseLayer == this) game->pauseLayer = nullptr;
+    removeFromParentAndCleanup(true);
+    Director::getInstance()->resume();
+    audio()->resumeBackgroundMusic();
+}
+
+void iphonePause::B2iphonePause_RetryUp() {
+    auto* game = dynamic_cast<iphoneInGame*>(getParent());
+    if (!game) {
+        log("PAUSE: retry without a pit stop under the overlay");
+        return;
+    }
+    shutDownOverlay();
+    if (game->carLayer) game->carLayer->stopSFX();
+    game->setTouchEnabled(false);
+    TextureCache::getInstance()->removeUnusedTextures();
+    Director::getInstance()->replaceScene(iphoneInGame::scene(game->gameType));
+    Director::getInstance()->resume();
+}
+
+void iphonePause::B2iphonePause_QuitUp() {
+    auto* game = dynamic_cast<iphoneInGame*>(getParent());
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    UserDefault* settings = UserDefault::getInstance();
+    const bool online = settings->getBoolForKey(SettingsKeys::kMultiplayerMode, false);
+
+    shutDownOverlay();
+    if (online) {
+        // A round left from the pause overlay counts as finished with a fixed bad time.
+        settings->setIntegerForKey(SettingsKeys::kLooseNugNuts, 0);
+        settings->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, true);
+        settings->setFloatForKey(SettingsKeys::kTimeLeftSide, 0.0f);
+        settings->setFloatForKey(SettingsKeys::kTimeRightSide, 0.0f);
+        settings->setFloatForKey(SettingsKeys::kTimeTires, 0.0f);
+        settings->setFloatForKey(SettingsKeys::kTimeJack, 0.0f);
+        settings->setFloatForKey(SettingsKeys::kTimeFuel, 0.0f);
+        settings->setFloatForKey(SettingsKeys::kReactionTime, 0.0f);
+        settings->setFloatForKey(SettingsKeys::kTotalTime, 30.0f);
+        settings->flush();
+        if (game && game->carLayer) game->carLayer->stopSFX();
+    }
+    if (game && game->bTutorial) {
+        // Leaving the tutorial: the next stop built is a normal one unless the hub asks again.
+        shared->bTutorialMode = false;
+        if (game->carLayer) game->carLayer->stopSFX();
+    }
+    if (game) game->setTouchEnabled(false);
+    shared->nNextScene = kNextSceneMainMenu;
+    Director::getInstance()->resume();
+    Director::getInstance()->replaceScene(iphoneLoading::scene());
+}
+
+void iphonePause::T2iphonePause_SoundOn() {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    shared->bIsSoundOn = !shared->bIsSoundOn;
+    shared->saveValuesFromSaveFile();
+    const float volume = shared->bIsSoundOn ? 1.0f : 0.0f;
+    audio()->setBackgroundMusicVolume(volume);
+    audio()->setEffectsVolume(volume);
+    soundOnSprite->setVisible(shared->bIsSoundOn);
+    soundOffSprite->setVisible(!shared->bIsSoundOn);
+}

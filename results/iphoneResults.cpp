@@ -1,0 +1,391 @@
+#include "results/iphoneResults.h"
+
+#include <cfloat>
+#include <cstdio>
+
+#include "app/BuildSettings.h"
+#include "app/SceneCodes.h"
+#include "app/ZUV_SharedClass.h"
+#include "app/iphoneLoading.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "gameplay/iphoneInGame.h"
+#include "layout/GSLayoutParser.h"
+#include "layout/GSSceneMgr.h"
+#include "social/FBSocialObject.h"
+
+using namespace tvo;
+
+namespace {
+
+constexpr const char* kLayoutFile = "iphoneSingleSummary.xaml";
+constexpr const char* kBackground = "Single-Player-_0000_Layer-1@2x.png";
+constexpr const char* kFont = "iphoneFnt.fnt";
+constexpr const char* kStartText = " 0:00.000";
+constexpr const char* kBadge = "iphoneNewRecord.png";
+constexpr int kLayoutMenuTag = 2147483646;
+constexpr int kLabelZ = 40;
+constexpr int kBestLabelZ = 60;
+constexpr int kLabelsLayerZ = 30;
+constexpr int kUnlockPictureZ = 70;
+constexpr int kFirstLugIcon = 7;
+constexpr int kLugIcons = 5;
+// How long each unlocked car's picture stays up after the reveal.
+constexpr float kUnlockPictureTime = 2.0f;
+
+// Split label heights, indexed by slot (slot 0, the total, has its own place).
+constexpr float kSplitY[iphoneResults::kSlots] = {0, 195, 170, 145, 120, 95, 70};
+
+std::string formatTime(float t) {
+    char buffer[32];
+    ZUV_SharedClass::sharedInstance()->convertToTime(buffer, t);
+    return buffer;
+}
+
+void printOption(const char* description) { std::printf("DEBUG: Opt: %s\n", description); }
+
+}  // namespace
+
+iphoneResults* iphoneResults::create() {
+    auto* layer = new iphoneResults();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool iphoneResults::init() {
+    if (!Layer::init()) return false;
+    FBSocialObject::sharedInstance()->setFBHelperDelegate(this);
+    totalLabelScale = 0.75f;
+    splitLabelScale = 0.42f;
+    labelsLayer = Layer::create();
+    labelsLayer->setVisible(false);
+    addChild(labelsLayer, kLabelsLayerZ);
+    return true;
+}
+
+iphoneInGame* iphoneResults::pitStop() const { return dynamic_cast<iphoneInGame*>(getParent()); }
+
+float iphoneResults::currentTime(int slot) const {
+    const iphoneInGame* game = pitStop();
+    if (!game) return 0.0f;
+    switch (slot) {
+        case 0: return game->totalTime;
+        case 1: return game->rightSideTime;
+        case 2: return game->leftSideTime;
+        case 3: return game->tiresTime;
+        case 4: return game->jackTime;
+        case 5: return game->fuelTime;
+        case 6: return game->reactionTime;
+        default: return 0.0f;
+    }
+}
+
+int iphoneResults::lugNutRating(double t) {
+    if (t > 15.001) return 1;
+    if (t >= 13.001) return 2;
+    if (t >= 12.001) return 3;
+    if (t >= 11.1) return 4;
+    return 5;
+}
+
+std::string iphoneResults::localBestText(float t) {
+    return t <= FLT_MAX ? formatTime(t) : std::string("none");
+}
+
+std::string iphoneResults::onlineBestText(float t) {
+    return (t > -0.001f && t < 2147483.75f) ? formatTime(t) : std::string("none");
+}
+
+void iphoneResults::initUIForSPMode() {
+    if (bBuilt) return;
+    bBuilt = true;
+    const Size win = Director::getInstance()->getWinSize();
+
+    Sprite* background = Sprite::create(kBackground);
+    background->setPosition(background->getContentSize().width / 2, win.height / 2);
+    addChild(background);
+
+    GSLayoutParser parser;
+    parser.parseLayout(kLayoutFile);
+    GSSceneMgr::initSpritesInNode([this](Ref* sender) { redirector(sender); }, "iphoneResults", this,
+                                  parser.items, 0, static_cast<int>(parser.items.size()));
+
+    setLabelsForNormalMode();
+
+    LabelBMFont* total = currentLabels[0];
+    newRecordBadge = Sprite::create(kBadge);
+    const Size badge = newRecordBadge->getContentSize();
+    newRecordBadge->setPosition(total->getPositionX() - badge.width * 1.8f,
+                                total->getPositionY() + total->boundingBox().size.height * 0.5f +
+                                    badge.height * 0.75f);
+    newRecordBadge->setOpacity(0);
+    labelsLayer->addChild(newRecordBadge, kLabelZ);
+
+    initBestTimesForNormalMode();
+    scheduleOnce([this](float dt) { showTimes(dt); }, "showTimes", kRevealDelay);
+
+    setTouchEnabled(true);
+    startLugNutRating();
+
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    localBestTimes[0] = shared->maPitStopTimes[0];
+    for (int i = 1; i < kSlots; ++i) localBestTimes[i] = shared->maComponentTimes[i - 1];
+    for (int i = 0; i < kSlots; ++i) onlineBestTimes[i] = shared->maOnlineBestTimes[i];
+
+    localTab = dynamic_cast<Sprite*>(getChildByTag(3));
+    onlineTab = dynamic_cast<Sprite*>(getChildByTag(4));
+    if (onlineTab) onlineTab->setVisible(false);
+
+    getLocalTimesNormal();
+    animateResults();
+    // A record flash asked for before the screen existed shows now.
+    if (bNewRecord) flashNewRecord();
+}
+
+void iphoneResults::setLabelsForNormalMode() {
+    auto makeLabel = [this](float x, float y, float scale, const Color3B& colour) {
+        LabelBMFont* label = LabelBMFont::create(kStartText, kFont);
+        label->setAnchorPoint(Vec2(1.0f, 0.5f));
+        label->setPosition(x, y);
+        label->setScale(scale);
+        label->setColor(colour);
+        labelsLayer->addChild(label, kLabelZ);
+        return label;
+    };
+    const Color3B red(255, 0, 0), green(0, 255, 0);
+    currentLabels[0] = makeLabel(245, 271, totalLabelScale, red);
+    for (int slot = kSlots - 1; slot >= 1; --slot)
+        currentLabels[slot] = makeLabel(220, kSplitY[slot], splitLabelScale, green);
+
+    currentLabels[0]->setString(formatTime(currentTime(0)));
+    gameCenterAchievements();
+    for (int slot = kSlots - 1; slot >= 1; --slot) currentLabels[slot]->setString(formatTime(currentTime(slot)));
+}
+
+void iphoneResults::initBestTimesForNormalMode() {
+    auto makeLabel = [this](float y, float scale, const Color3B& colour) {
+        LabelBMFont* label = LabelBMFont::create(kStartText, kFont);
+        label->setAnchorPoint(Vec2(1.0f, 0.5f));
+        label->setPosition(370, y);
+        label->setScale(scale);
+        label->setColor(colour);
+        labelsLayer->addChild(label, kBestLabelZ);
+        return label;
+    };
+    bestLabels[0] = makeLabel(260, totalLabelScale - 0.35f, Color3B(255, 0, 0));
+    for (int slot = kSlots - 1; slot >= 1; --slot)
+        bestLabels[slot] = makeLabel(kSplitY[slot], splitLabelScale, Color3B(0, 255, 0));
+}
+
+void iphoneResults::startLugNutRating() {
+    const int count = lugNutRating(static_cast<double>(currentTime(0)));
+    for (int i = 0; i < kLugIcons; ++i) {
+        Node* icon = getChildByTag(kFirstLugIcon + i);
+        if (!icon) continue;
+        if (i >= count) {
+            icon->setVisible(false);
+            continue;
+        }
+        icon->setVisible(true);
+        const Size size = icon->getContentSize();
+        // The layout placed the icon by its top-left corner; turning about its centre must not move it.
+        const Vec2 anchor = icon->getAnchorPoint();
+        icon->setPosition(icon->getPositionX() + size.width * (0.5f - anchor.x),
+                          icon->getPositionY() + size.height * (0.5f - anchor.y));
+        icon->setAnchorPoint(Vec2(0.5f, 0.5f));
+        icon->setOpacity(0);
+        icon->setScale(2.0f);
+        icon->runAction(Sequence::create(
+            DelayTime::create(1.2f + 0.6f * static_cast<float>(i)),
+            Spawn::create(FadeIn::create(0.2f), ScaleTo::create(0.2f, 1.0f), RotateBy::create(0.8f, 2880.0f))));
+    }
+}
+
+void iphoneResults::setLayoutMenuShown(bool shown) {
+    Node* layoutMenu = getChildByTag(kLayoutMenuTag);
+    if (!layoutMenu) return;
+    for (Node* child : layoutMenu->getChildren()) {
+        child->setVisible(shown);
+        if (auto* item = dynamic_cast<MenuItem*>(child)) item->setEnabled(shown);
+    }
+}
+
+void iphoneResults::animateResults() {
+    setLayoutMenuShown(false);
+    for (int tag : {1, 3, 4, 5}) {
+        Node* image = getChildByTag(tag);
+        if (!image) continue;
+        const Vec2 home = image->getPosition();
+        image->setPositionX(home.x - image->getContentSize().width);
+        image->runAction(Sequence::create(DelayTime::create(0.25f), MoveTo::create(0.2f, home)));
+    }
+    for (int tag : {0, 2}) {
+        Node* image = getChildByTag(tag);
+        if (!image) continue;
+        image->setAnchorPoint(Vec2(0.0f, 1.0f));
+        image->setScaleY(0.0f);
+        image->runAction(Sequence::create(DelayTime::create(0.75f), ScaleTo::create(0.2f, 1.0f, 1.0f)));
+    }
+}
+
+void iphoneResults::showTimes(float) {
+    if (bRevealed) return;
+    bRevealed = true;
+    setLayoutMenuShown(true);
+    labelsLayer->setVisible(true);
+    if (iphoneInGame* game = pitStop()) game->doCheckingScores();
+    showUnlockPictures();
+}
+
+void iphoneResults::flashNewRecord() {
+    bNewRecord = true;
+    if (!newRecordBadge) return;
+    // The badge beside the current total fades in and keeps pulsing.
+    newRecordBadge->stopAllActions();
+    newRecordBadge->setOpacity(0);
+    newRecordBadge->setScale(1.0f);
+    newRecordBadge->runAction(FadeIn::create(0.25f));
+    newRecordBadge->runAction(RepeatForever::create(
+        Sequence::create(ScaleTo::create(0.4f, 1.2f), ScaleTo::create(0.4f, 1.0f))));
+}
+
+void iphoneResults::showUnlockPictures() {
+    const iphoneInGame* game = pitStop();
+    const std::vector<std::string>& names = game ? game->unlockedCarPictures() : unlockedNames;
+    const Size win = Director::getInstance()->getWinSize();
+    float delay = 0.0f;
+    for (const std::string& name : names) {
+        // One picture at a time in the middle of the screen: pop in, hold, fade out.
+        Sprite* picture = Sprite::create(name);
+        picture->setPosition(win.width / 2, win.height / 2);
+        picture->setOpacity(0);
+        picture->setScale(0.5f);
+        picture->setVisible(false);
+        picture->setName(name);
+        addChild(picture, kUnlockPictureZ);
+        picture->runAction(Sequence::create(
+            DelayTime::create(delay), Show::create(),
+            Spawn::create(FadeIn::create(0.2f), ScaleTo::create(0.2f, 1.0f)),
+            DelayTime::create(kUnlockPictureTime - 0.4f), FadeOut::create(0.2f), Hide::create()));
+        unlockPictures.push_back(picture);
+        delay += kUnlockPictureTime;
+    }
+}
+
+void iphoneResults::unlockAndReport(int car, const char* picture) {
+    if (!ZUV_SharedClass::sharedInstance()->unlockCarNumber(car)) return;
+    unlockedNames.emplace_back(picture);
+    if (iphoneInGame* game = pitStop()) game->addCarToArray(picture);
+}
+
+void iphoneResults::gameCenterAchievements() {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    const float t = currentTime(0);
+    shared->nCompletedPit += 2;
+    const int n = shared->nCompletedPit;
+
+    if (n > 17) unlockAndReport(4, "iphoneUnlockCar4.png");
+    if (n > 10) unlockAndReport(1, "iphoneUnlockCar1.png");
+    if (n > 0) unlockAndReport(2, "iphoneUnlockCar2.png");
+    if (n > 19) unlockAndReport(11, "iphoneUnlockCar11.png");
+    if (t < 20) unlockAndReport(7, "iphoneUnlockCar7.png");
+    if (t < 16) unlockAndReport(12, "iphoneUnlockCar12.png");
+    if (t < 14) unlockAndReport(8, "iphoneUnlockCar8.png");
+    if (t < 13) unlockAndReport(9, "iphoneUnlockCar9.png");
+
+    if (t < 11.1f) shared->nPit11Secs3InARow += 1;
+    else shared->nPit11Secs3InARow = 0;
+    if (t < 15) {
+        shared->nPit15Secs5InARow += 1;
+        if (shared->nPit15Secs5InARow > 4) unlockAndReport(5, "iphoneUnlockCar5.png");
+    } else {
+        shared->nPit15Secs5InARow = 0;
+    }
+    if (t < 12) shared->nPit12Secs5InARow += 1;
+    else shared->nPit12Secs5InARow = 0;
+
+    shared->saveValuesFromSaveFile();
+}
+
+void iphoneResults::getLocalTimesNormal() {
+    for (int i = 0; i < kSlots; ++i)
+        if (bestLabels[i]) bestLabels[i]->setString(localBestText(localBestTimes[i]));
+}
+
+void iphoneResults::getOnlineTimesNormal() {
+    for (int i = 0; i < kSlots; ++i)
+        if (bestLabels[i]) bestLabels[i]->setString(onlineBestText(onlineBestTimes[i]));
+}
+
+void iphoneResults::checkTouchedButton(const Vec2& point) {
+    if (localTab && localTab->boundingBox().containsPoint(point)) {
+        localTab->setVisible(true);
+        if (onlineTab) onlineTab->setVisible(false);
+        getLocalTimesNormal();
+    } else if (onlineTab && onlineTab->boundingBox().containsPoint(point)) {
+        onlineTab->setVisible(true);
+        if (localTab) localTab->setVisible(false);
+        getOnlineTimesNormal();
+    }
+}
+
+void iphoneResults::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
+    for (Touch* touch : touches) checkTouchedButton(convertToNodeSpace(touch->getLocation()));
+}
+
+void iphoneResults::redirector(Ref* sender) {
+    auto* node = dynamic_cast<Node*>(sender);
+    if (!node) return;
+    switch (node->getTag()) {
+        case kTagFacebook: B2iphoneSPFbUp(); break;
+        case kTagTwitter: B2iphoneSPTUp(); break;
+        case kTagRetry: B2iphoneRetryUp(); break;
+        case kTagQuit: B2iphoneQuitUp(); break;
+        default: break;
+    }
+}
+
+void iphoneResults::B2iphoneSPFbUp() {
+    printOption("Facebook share");
+    postFBMessageDialog(formatTime(currentTime(0)));
+}
+
+void iphoneResults::B2iphoneSPTUp() {
+    printOption("Twitter page");
+    openURL(BuildSettings::twitterUrl());
+}
+
+void iphoneResults::leaveScreen() {
+    unscheduleAllSelectors();
+    stopAllActions();
+    setTouchEnabled(false);
+    if (auto* layoutMenu = dynamic_cast<Menu*>(getChildByTag(kLayoutMenuTag))) layoutMenu->setEnabled(false);
+}
+
+void iphoneResults::B2iphoneRetryUp() {
+    printOption("Retry");
+    leaveScreen();
+    Director::getInstance()->replaceScene(iphoneInGame::scene());
+}
+
+void iphoneResults::B2iphoneQuitUp() {
+    printOption("Quit");
+    leaveScreen();
+    ZUV_SharedClass::sharedInstance()->nNextScene = kNextSceneMainMenu;
+    Director::getInstance()->replaceScene(iphoneLoading::scene());
+}
+
+void iphoneResults::fbLoginCallBack(int) {}
+void iphoneResults::fbHighScoreCallback(int) {}
+void iphoneResults::fbPostMessageCallBack(int) {}
+void iphoneResults::fbPostScorecallback(int) {}
+void iphoneResults::fbGetFriendListCallback(int, const std::vector<FBFriend>&) {}
