@@ -1,0 +1,108 @@
+// The desktop game: an SDL2 window around the engine.
+//
+// start() opens the window (or the offscreen one), boots the game through the same host the
+// headless runtime uses and installs the desktop implementations of the platform services
+// (sound, dialogs, text entry, web addresses, the Android side). run() is the frame loop: at 60
+// frames per second with vsync or a timer, every stall clamped to one step of at most 1/15 s;
+// offscreen it steps exactly 1/60 s per frame as fast as it can. Minimising the window sends the
+// game to the background, restoring it brings it back; closing writes the settings store and
+// the save file.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "desktop/DialogOverlay.h"
+#include "desktop/DrawListRenderer.h"
+#include "desktop/ExactFit.h"
+#include "desktop/InputRouter.h"
+#include "desktop/MixerAudioEngine.h"
+#include "desktop/Options.h"
+#include "desktop/SdlTextInput.h"
+#include "desktop/SystemUrlOpener.h"
+
+namespace tvo {
+class Scene;
+}
+namespace tvo::runtime {
+class HeadlessHost;
+class ScriptRunner;
+}  // namespace tvo::runtime
+
+namespace tvo::desktop {
+
+class DesktopApp {
+public:
+    static constexpr float kFrameDt = 1.0f / 60.0f;
+    static constexpr float kMaxStep = 1.0f / 15.0f;
+
+    DesktopApp();
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // Opens the window and boots the game; false with `error` when it cannot.
+    bool start(const Options& options, const std::string& programDir, std::string& error);
+    // The frame loop (script and screenshot included); returns the process exit code.
+    int run();
+
+    // One frame: pending events, one engine step of `dt`, drawing and presenting.
+    void frame(float dt);
+    void handleEvent(const SDL_Event& event);
+    // Draws the current draw list and the dialogs into the back buffer (no present).
+    void draw();
+    // Draws the current frame and writes it as a PNG (atomically).
+    bool saveScreenshot(const std::string& path, std::string& error);
+    // Runs a driver script against the game (the same commands as the driver).
+    bool runScript(const std::string& path, std::ostream& out, std::string& error);
+    // Writes the save file (once the saved progress has been read) and the settings store.
+    void flushState();
+    void shutdown();
+
+    bool quitRequested() const { return m_quit; }
+    bool isMinimised() const { return m_minimised; }
+    double simulatedTime() const { return m_simTime; }
+    static float clampStep(double seconds);
+
+    SDL_Window* window() const { return m_window; }
+    SDL_Renderer* renderer() const { return m_renderer; }
+    runtime::HeadlessHost& host() { return *m_host; }
+    MixerAudioEngine& audio() { return m_audio; }
+    DialogOverlay& dialogs() { return m_dialogs; }
+    InputRouter& input() { return m_input; }
+    const ExactFit& inputFit() const { return m_inputFit; }
+    const ExactFit& renderFit() const { return m_renderFit; }
+
+private:
+    void updateSizes();
+    void installServices();
+    void registerGameCommands(runtime::ScriptRunner& runner);
+    void noteSceneChange();
+
+    Options m_options;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    bool m_vsync = false;
+    bool m_sdlStarted = false;
+    std::unique_ptr<DrawListRenderer> m_drawer;
+    std::unique_ptr<runtime::HeadlessHost> m_host;
+    MixerAudioEngine m_audio;
+    DialogOverlay m_dialogs;
+    SdlTextInput m_textInput;
+    SystemUrlOpener m_urlOpener;
+    InputRouter m_input;
+    ExactFit m_inputFit, m_renderFit;
+    bool m_quit = false;
+    bool m_minimised = false;
+    double m_simTime = 0;
+    // The game reads its saved progress when it leaves its first scene; until then there is
+    // nothing of ours to write, and writing would replace the player's save with fresh values.
+    const Scene* m_firstScene = nullptr;
+    bool m_progressLoaded = false;
+    bool m_shutDown = false;
+};
+
+}  // namespace tvo::desktop
