@@ -6,6 +6,7 @@
 // commits it. A missing, unreadable or malformed file gives an empty list and a log line.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/Ref.h"

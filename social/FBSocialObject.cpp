@@ -1,0 +1,6 @@
+#include "social/FBSocialObject.h"
+
+FBSocialObject* FBSocialObject::sharedInstance() {
+    static FBSocialObject* instance = new FBSocialObject();
+    return instance;
+}
