@@ -33,6 +33,7 @@ public:
     std::string fullPathForFilename(const std::string& name);
     // The same search without recording or logging.
     bool isFileExist(const std::string& name) const;
+    std::string lookupFullPath(const std::string& name) const { return search(name); }
 
     // The directory where the game may write (with a trailing "/"); created when set.
     std::string getWritablePath() const { return m_writable; }

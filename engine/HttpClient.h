@@ -48,12 +48,13 @@ public:
     // Drops queued requests and aborts the one on the wire; no completion runs for them.
     void cancelAll();
 
+    struct Active;  // the transfer on the wire (internal)
+
 private:
     HttpClient();
     bool startNext();
     void finishActive(int curlCode);
 
-    struct Active;
     void* m_multi = nullptr;     // CURLM*
     Active* m_active = nullptr;  // the request on the wire
     std::deque<HttpRequest*> m_queue;

@@ -33,7 +33,6 @@ public:
 
 private:
     TextureCache() = default;
-    std::string keyFor(const std::string& fileNameOrPath) const;
 
     std::map<std::string, Texture2D*> m_textures;  // key -> texture (one reference held)
     Texture2D* m_empty = nullptr;

@@ -17,6 +17,8 @@
 //
 // On disk every number is a JSON number; a number read back that is integral and fits an int is
 // held as an int, any other as a double (the conversions above make the difference invisible).
+// JSON has no infinity or NaN: such a double is written as its text ("inf", "-inf", "nan"), which
+// the float and double getters read back as the same value.
 #pragma once
 
 #include <map>

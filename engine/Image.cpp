@@ -1,0 +1,408 @@
+// Picture decoding and encoding with libpng and libjpeg.
+//
+// Both libraries report fatal errors by longjmp-ing out of their own frames. Every decode keeps the
+// state it needs across such a jump in a context object reached through a pointer fixed before
+// setjmp, and frees the library structures on the error path; no C++ object is created or
+// destroyed between setjmp and the library calls that may jump.
+#include "engine/Image.h"
+
+#include <png.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace tvo {
+
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+bool withinLimits(long long w, long long h, const ImageLimits& limits, std::string* error) {
+    if (w <= 0 || h <= 0) {
+        setError(error, "image has no pixels");
+        return false;
+    }
+    if (w > limits.maxWidth || h > limits.maxHeight) {
+        setError(error, "image is " + std::to_string(w) + "x" + std::to_string(h) + ", over the limit of " +
+                            std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight));
+        return false;
+    }
+    if (static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) * 4ull > limits.maxBytes) {
+        setError(error, "decoded image would exceed " + std::to_string(limits.maxBytes) + " bytes");
+        return false;
+    }
+    return true;
+}
+
+// ---- PNG decoding ----
+
+struct PngReadContext {
+    const uint8_t* data;
+    size_t len;
+    size_t pos;
+    const ImageLimits* limits;
+    std::string message;
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    int width = 0, height = 0;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t count) {
+    auto* ctx = static_cast<PngReadContext*>(png_get_io_ptr(png));
+    if (count > ctx->len - ctx->pos) png_error(png, "truncated data");
+    std::memcpy(out, ctx->data + ctx->pos, count);
+    ctx->pos += count;
+}
+
+void pngError(png_structp png, png_const_charp msg) {
+    auto* ctx = static_cast<PngReadContext*>(png_get_error_ptr(png));
+    if (ctx) ctx->message = msg ? msg : "png error";
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Checks the header against the limits and sizes the pixel buffer; false sets ctx->message.
+bool pngPrepare(png_structp png, png_infop info, PngReadContext* ctx) {
+    png_uint_32 w = png_get_image_width(png, info);
+    png_uint_32 h = png_get_image_height(png, info);
+    if (!withinLimits(w, h, *ctx->limits, &ctx->message)) return false;
+    int colorType = png_get_color_type(png, info);
+    int bitDepth = png_get_bit_depth(png, info);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) {
+        ctx->message = "unsupported pixel layout";
+        return false;
+    }
+    ctx->width = int(w);
+    ctx->height = int(h);
+    ctx->pixels.resize(size_t(w) * h * 4);
+    ctx->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) ctx->rows[y] = ctx->pixels.data() + size_t(y) * w * 4;
+    return true;
+}
+
+bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngReadContext* ctx) {
+    ctx->data = data;
+    ctx->len = len;
+    ctx->pos = 0;
+    ctx->limits = &limits;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, ctx, pngError, pngWarning);
+    if (!png) {
+        ctx->message = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        ctx->message = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, png_uint_32(limits.maxWidth), png_uint_32(limits.maxHeight));
+    png_set_chunk_malloc_max(png, limits.maxBytes);
+    png_set_read_fn(png, ctx, pngRead);
+    png_read_info(png, info);
+    if (!pngPrepare(png, info, ctx)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_read_image(png, ctx->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// ---- JPEG decoding ----
+
+struct JpegErrorContext {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegErrorContext*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegOutputMessage(j_common_ptr) {}
+
+struct JpegReadContext {
+    jpeg_decompress_struct cinfo;
+    JpegErrorContext err;
+    std::string message;
+    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+bool decodeJpeg(const uint8_t* data, size_t len, const ImageLimits& limits, JpegReadContext* ctx) {
+    ctx->cinfo.err = jpeg_std_error(&ctx->err.mgr);
+    ctx->err.mgr.error_exit = jpegErrorExit;
+    ctx->err.mgr.output_message = jpegOutputMessage;
+    ctx->err.message[0] = 0;
+    jpeg_create_decompress(&ctx->cinfo);
+    if (setjmp(ctx->err.jump)) {
+        ctx->message = ctx->err.message;
+        jpeg_destroy_decompress(&ctx->cinfo);
+        return false;
+    }
+    jpeg_mem_src(&ctx->cinfo, data, static_cast<unsigned long>(len));
+    jpeg_read_header(&ctx->cinfo, TRUE);
+    if (!withinLimits(ctx->cinfo.image_width, ctx->cinfo.image_height, limits, &ctx->message)) {
+        jpeg_destroy_decompress(&ctx->cinfo);
+        return false;
+    }
+    ctx->cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&ctx->cinfo);
+    const size_t w = ctx->cinfo.output_width, h = ctx->cinfo.output_height;
+    if (ctx->cinfo.output_components != 3) {
+        ctx->message = "unsupported JPEG colour layout";
+        jpeg_destroy_decompress(&ctx->cinfo);
+        return false;
+    }
+    ctx->rgb.resize(w * 3);
+    ctx->pixels.resize(w * h * 4);
+    while (ctx->cinfo.output_scanline < h) {
+        JSAMPROW row = ctx->rgb.data();
+        size_t y = ctx->cinfo.output_scanline;
+        jpeg_read_scanlines(&ctx->cinfo, &row, 1);
+        uint8_t* out = ctx->pixels.data() + y * w * 4;
+        for (size_t x = 0; x < w; ++x) {
+            out[x * 4 + 0] = ctx->rgb[x * 3 + 0];
+            out[x * 4 + 1] = ctx->rgb[x * 3 + 1];
+            out[x * 4 + 2] = ctx->rgb[x * 3 + 2];
+            out[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&ctx->cinfo);
+    jpeg_destroy_decompress(&ctx->cinfo);
+    ctx->width = int(w);
+    ctx->height = int(h);
+    return true;
+}
+
+// ---- PNG encoding ----
+
+struct PngWriteContext {
+    std::vector<uint8_t> out;
+    std::vector<png_bytep> rows;
+    std::string message;
+};
+
+void pngWrite(png_structp png, png_bytep data, png_size_t len) {
+    auto* ctx = static_cast<PngWriteContext*>(png_get_io_ptr(png));
+    ctx->out.insert(ctx->out.end(), data, data + len);
+}
+
+void pngFlush(png_structp) {}
+
+void pngWriteError(png_structp png, png_const_charp msg) {
+    auto* ctx = static_cast<PngWriteContext*>(png_get_error_ptr(png));
+    if (ctx) ctx->message = msg ? msg : "png error";
+    png_longjmp(png, 1);
+}
+
+bool encodePng(const uint8_t* pixels, int w, int h, PngWriteContext* ctx) {
+    ctx->rows.resize(size_t(h));
+    for (int y = 0; y < h; ++y) ctx->rows[size_t(y)] = const_cast<png_bytep>(pixels + size_t(y) * size_t(w) * 4);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, ctx, pngWriteError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, ctx, pngWrite, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, ctx->rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// ---- header-only sizes ----
+
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+bool isSofMarker(uint8_t m) {
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+}  // namespace
+
+Image* Image::create() {
+    auto* image = new Image();
+    image->autorelease();
+    return image;
+}
+
+Image::Format Image::detectFormat(const uint8_t* data, size_t len) {
+    static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (len >= 8 && std::memcmp(data, pngSig, 8) == 0) return Format::PNG;
+    if (len >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Format::JPEG;
+    return Format::Unknown;
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t len, const Limits& limits, std::string* error) {
+    if (!data || len == 0) {
+        setError(error, "no image data");
+        return false;
+    }
+    if (len > limits.maxBytes) {
+        setError(error, "image data of " + std::to_string(len) + " bytes exceeds " + std::to_string(limits.maxBytes));
+        return false;
+    }
+    switch (detectFormat(data, len)) {
+        case Format::PNG: {
+            auto ctx = std::make_unique<PngReadContext>();
+            if (!decodePng(data, len, limits, ctx.get())) {
+                setError(error, "PNG: " + ctx->message);
+                return false;
+            }
+            m_width = ctx->width;
+            m_height = ctx->height;
+            m_data = std::move(ctx->pixels);
+            return true;
+        }
+        case Format::JPEG: {
+            auto ctx = std::make_unique<JpegReadContext>();
+            if (!decodeJpeg(data, len, limits, ctx.get())) {
+                setError(error, "JPEG: " + ctx->message);
+                return false;
+            }
+            m_width = ctx->width;
+            m_height = ctx->height;
+            m_data = std::move(ctx->pixels);
+            return true;
+        }
+        case Format::Unknown:
+            break;
+    }
+    setError(error, "not a PNG or JPEG picture");
+    return false;
+}
+
+bool Image::initWithImageFile(const std::string& path, const Limits& limits, std::string* error) {
+    std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.empty()) {
+        setError(error, "cannot read '" + path + "'");
+        return false;
+    }
+    return initWithImageData(bytes.data(), bytes.size(), limits, error);
+}
+
+bool Image::initWithRawData(std::vector<uint8_t> rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
+    m_width = width;
+    m_height = height;
+    m_data = std::move(rgba);
+    return true;
+}
+
+std::vector<uint8_t> Image::encodePNG() const {
+    if (m_data.empty()) return {};
+    auto ctx = std::make_unique<PngWriteContext>();
+    if (!encodePng(m_data.data(), m_width, m_height, ctx.get())) {
+        log("IMAGE: cannot encode PNG: %s", ctx->message.c_str());
+        return {};
+    }
+    return std::move(ctx->out);
+}
+
+bool Image::saveToPNG(const std::string& path) const {
+    std::vector<uint8_t> bytes = encodePNG();
+    if (bytes.empty()) {
+        log("IMAGE: nothing to save to '%s'", path.c_str());
+        return false;
+    }
+    return FileUtils::getInstance()->writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
+bool Image::readImageSize(const uint8_t* data, size_t len, int& width, int& height) {
+    switch (detectFormat(data, len)) {
+        case Format::PNG:
+            if (len < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+            width = int(be32(data + 16));
+            height = int(be32(data + 20));
+            return width > 0 && height > 0;
+        case Format::JPEG: {
+            size_t pos = 2;
+            while (pos + 4 <= len) {
+                if (data[pos] != 0xFF) return false;
+                uint8_t marker = data[pos + 1];
+                if (marker == 0xFF) {  // fill byte
+                    ++pos;
+                    continue;
+                }
+                if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                    pos += 2;
+                    continue;
+                }
+                if (marker == 0xD9 || marker == 0xDA) return false;  // end or scan before any frame header
+                uint16_t segLen = be16(data + pos + 2);
+                if (segLen < 2) return false;
+                if (isSofMarker(marker)) {
+                    if (pos + 9 > len) return false;
+                    height = be16(data + pos + 5);
+                    width = be16(data + pos + 7);
+                    return width > 0 && height > 0;
+                }
+                pos += 2 + segLen;
+            }
+            return false;
+        }
+        case Format::Unknown:
+            break;
+    }
+    return false;
+}
+
+bool Image::readImageSize(const std::string& path, int& width, int& height) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // Frame headers sit near the start; a JPEG with large metadata segments gets a second, whole read.
+    std::vector<uint8_t> head(256 * 1024);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    if (readImageSize(head.data(), head.size(), width, height)) return true;
+    if (head.size() < 256 * 1024 || detectFormat(head.data(), head.size()) != Format::JPEG) return false;
+    in.clear();
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size <= 0 || size > (64 << 20)) return false;
+    std::vector<uint8_t> all(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(all.data()), size);
+    return readImageSize(all.data(), size_t(in.gcount()), width, height);
+}
+
+}  // namespace tvo

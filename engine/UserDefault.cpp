@@ -1,0 +1,251 @@
+#include "engine/UserDefault.h"
+
+#include <cjson/cJSON.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <strings.h>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace tvo {
+
+namespace {
+
+// The shortest text of a double that reads back as the same value.
+std::string doubleText(double v) {
+    char buf[64];
+    for (int precision = 6; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
+int clampToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    return int(v);  // truncates toward zero
+}
+
+// Leading integer like atoi, without its undefined behaviour on overflow.
+int leadingInt(const std::string& s) {
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return int(v);
+}
+
+bool toBool(const UserDefault::Value& v) {
+    if (auto* b = std::get_if<bool>(&v)) return *b;
+    if (auto* i = std::get_if<int>(&v)) return *i != 0;
+    if (auto* d = std::get_if<double>(&v)) return *d != 0;
+    const auto& s = std::get<std::string>(v);
+    if (strcasecmp(s.c_str(), "true") == 0 || strcasecmp(s.c_str(), "yes") == 0) return true;
+    return leadingInt(s) != 0;
+}
+
+int toInt(const UserDefault::Value& v) {
+    if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return clampToInt(*d);
+    return leadingInt(std::get<std::string>(v));
+}
+
+double toDouble(const UserDefault::Value& v) {
+    if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    return std::strtod(std::get<std::string>(v).c_str(), nullptr);
+}
+
+std::string toString(const UserDefault::Value& v) {
+    if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+    if (auto* i = std::get_if<int>(&v)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&v)) return doubleText(*d);
+    return std::get<std::string>(v);
+}
+
+struct JsonDeleter {
+    void operator()(cJSON* j) const { cJSON_Delete(j); }
+};
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    static UserDefault instance;
+    return &instance;
+}
+
+std::string UserDefault::filePath() const {
+    std::string dir = FileUtils::getInstance()->getWritablePath();
+    return dir.empty() ? std::string() : dir + fileName();
+}
+
+void UserDefault::ensureLoaded() {
+    if (!m_loaded) reload();
+}
+
+void UserDefault::reload() {
+    m_values.clear();
+    m_dirty = false;
+    m_loaded = true;
+    m_loadedFrom = filePath();
+    if (m_loadedFrom.empty()) {
+        log("SETTINGS: no writable directory; settings are kept in memory only");
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(m_loadedFrom, ec)) {
+        log("SETTINGS: '%s' does not exist yet; starting empty", m_loadedFrom.c_str());
+        return;
+    }
+    std::ifstream in(m_loadedFrom, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        log("SETTINGS: cannot read '%s'; starting empty", m_loadedFrom.c_str());
+        return;
+    }
+    std::unique_ptr<cJSON, JsonDeleter> root(cJSON_ParseWithLength(text.data(), text.size()));
+    if (!root || !cJSON_IsObject(root.get())) {
+        log("SETTINGS: '%s' is corrupt; starting empty (kept as '%s.corrupt')", m_loadedFrom.c_str(),
+            m_loadedFrom.c_str());
+        std::filesystem::copy_file(m_loadedFrom, m_loadedFrom + ".corrupt",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        return;
+    }
+    for (cJSON* item = root->child; item; item = item->next) {
+        if (!item->string) continue;
+        if (cJSON_IsBool(item)) {
+            m_values[item->string] = bool(cJSON_IsTrue(item));
+        } else if (cJSON_IsNumber(item)) {
+            double d = item->valuedouble;
+            if (std::floor(d) == d && d >= double(INT_MIN) && d <= double(INT_MAX))
+                m_values[item->string] = int(d);
+            else
+                m_values[item->string] = d;
+        } else if (cJSON_IsString(item)) {
+            m_values[item->string] = std::string(item->valuestring);
+        } else {
+            log("SETTINGS: skipping key '%s' of an unsupported type", item->string);
+        }
+    }
+}
+
+void UserDefault::reset() {
+    if (m_loaded && m_dirty) flush();
+    m_values.clear();
+    m_loaded = false;
+    m_dirty = false;
+    m_loadedFrom.clear();
+}
+
+void UserDefault::setValue(const char* key, Value value) {
+    if (!key) return;
+    ensureLoaded();
+    auto it = m_values.find(key);
+    if (it != m_values.end() && it->second == value) return;
+    m_values[key] = std::move(value);
+    m_dirty = true;
+}
+
+std::optional<UserDefault::Value> UserDefault::getValue(const char* key) {
+    if (!key) return std::nullopt;
+    ensureLoaded();
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool def) {
+    auto v = getValue(key);
+    return v ? toBool(*v) : def;
+}
+
+int UserDefault::getIntegerForKey(const char* key, int def) {
+    auto v = getValue(key);
+    return v ? toInt(*v) : def;
+}
+
+float UserDefault::getFloatForKey(const char* key, float def) {
+    auto v = getValue(key);
+    return v ? float(toDouble(*v)) : def;
+}
+
+double UserDefault::getDoubleForKey(const char* key, double def) {
+    auto v = getValue(key);
+    return v ? toDouble(*v) : def;
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& def) {
+    auto v = getValue(key);
+    return v ? toString(*v) : def;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) { setValue(key, value); }
+void UserDefault::setIntegerForKey(const char* key, int value) { setValue(key, value); }
+void UserDefault::setFloatForKey(const char* key, float value) { setValue(key, double(value)); }
+void UserDefault::setDoubleForKey(const char* key, double value) { setValue(key, value); }
+void UserDefault::setStringForKey(const char* key, const std::string& value) { setValue(key, value); }
+
+bool UserDefault::hasKey(const char* key) { return getValue(key).has_value(); }
+
+void UserDefault::deleteValueForKey(const char* key) {
+    if (!key) return;
+    ensureLoaded();
+    if (m_values.erase(key) > 0) m_dirty = true;
+}
+
+const std::map<std::string, UserDefault::Value>& UserDefault::allValues() {
+    ensureLoaded();
+    return m_values;
+}
+
+bool UserDefault::flush() {
+    ensureLoaded();
+    if (m_loadedFrom.empty()) {
+        // The writable directory may have been set after the first access.
+        m_loadedFrom = filePath();
+        if (m_loadedFrom.empty()) return false;
+    }
+    std::unique_ptr<cJSON, JsonDeleter> root(cJSON_CreateObject());
+    for (const auto& [key, value] : m_values) {
+        cJSON* item = nullptr;
+        if (auto* b = std::get_if<bool>(&value))
+            item = cJSON_CreateBool(*b);
+        else if (auto* i = std::get_if<int>(&value))
+            item = cJSON_CreateNumber(*i);
+        else if (auto* d = std::get_if<double>(&value))
+            item = std::isfinite(*d) ? cJSON_CreateNumber(*d) : nullptr;
+        else
+            item = cJSON_CreateString(std::get<std::string>(value).c_str());
+        if (!item) {
+            // JSON has no infinity or NaN: keep such a value as its text, which reads back the same.
+            item = cJSON_CreateString(toString(value).c_str());
+        }
+        cJSON_AddItemToObject(root.get(), key.c_str(), item);
+    }
+    char* text = cJSON_Print(root.get());
+    if (!text) return false;
+    bool ok = FileUtils::getInstance()->writeFileAtomically(m_loadedFrom, text, std::strlen(text));
+    cJSON_free(text);
+    if (ok)
+        m_dirty = false;
+    else
+        log("SETTINGS: cannot write '%s'; will try again", m_loadedFrom.c_str());
+    return ok;
+}
+
+bool UserDefault::flushIfDirty() { return m_dirty ? flush() : true; }
+
+}  // namespace tvo

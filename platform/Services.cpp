@@ -1,0 +1,57 @@
+#include "platform/Services.h"
+
+#include "platform/recording/RecordingAnalytics.h"
+#include "platform/recording/RecordingAudioEngine.h"
+#include "platform/recording/RecordingMessageBox.h"
+#include "platform/recording/RecordingTextInput.h"
+#include "platform/recording/RecordingUrlOpener.h"
+#include "platform/recording/RecordingYesNoDialog.h"
+
+namespace tvo::platform {
+
+namespace {
+
+struct State {
+    RecordingAudioEngine audio;
+    RecordingAnalytics analytics;
+    RecordingMessageBox messageBox;
+    RecordingYesNoDialog yesNoDialog;
+    RecordingUrlOpener urlOpener;
+    RecordingTextInput textInput;
+    Recorders recorders{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput};
+    Services installed{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput};
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+const Services& services() { return state().installed; }
+
+void install(const Services& s) {
+    Services& in = state().installed;
+    if (s.audio) in.audio = s.audio;
+    if (s.analytics) in.analytics = s.analytics;
+    if (s.messageBox) in.messageBox = s.messageBox;
+    if (s.yesNoDialog) in.yesNoDialog = s.yesNoDialog;
+    if (s.urlOpener) in.urlOpener = s.urlOpener;
+    if (s.textInput) in.textInput = s.textInput;
+}
+
+void installRecorders() {
+    State& st = state();
+    st.audio.clear();
+    st.analytics.clear();
+    st.messageBox.clear();
+    st.yesNoDialog.clear();
+    st.urlOpener.clear();
+    st.textInput.clear();
+    st.installed = Services{&st.audio, &st.analytics, &st.messageBox, &st.yesNoDialog, &st.urlOpener, &st.textInput};
+}
+
+const Recorders& recorders() { return state().recorders; }
+
+}  // namespace tvo::platform
