@@ -1,18 +1,12 @@
 // What an edit box asks of the host: start text entry for it (show a keyboard, route typed text
-// to EditBox::insertText) and end it.
+// to EditBox::insertText) and end it. The engine's edit box calls the installed one through
+// EditBox::setTextInputHost; the headless host installs services().textInput there.
 #pragma once
 
-namespace tvo {
-class EditBox;
-}
+#include "engine/TextInputHost.h"
 
 namespace tvo::platform {
 
-class TextInput {
-public:
-    virtual ~TextInput() = default;
-    virtual void beginTextInput(EditBox* box) = 0;
-    virtual void endTextInput() = 0;
-};
+class TextInput : public tvo::TextInputHost {};
 
 }  // namespace tvo::platform
