@@ -6,6 +6,7 @@
 // when the pool is drained at the end of the frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
