@@ -163,7 +163,7 @@ protected:
 
 private:
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     std::vector<Node*> m_children;  // retained, in drawing order
     Node* m_parent = nullptr;

@@ -1,0 +1,201 @@
+#include "engine/Director.h"
+
+#include <algorithm>
+
+#include "engine/ActionManager.h"
+#include "engine/BMFont.h"
+#include "engine/EditBox.h"
+#include "engine/HttpClient.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/TouchDispatcher.h"
+#include "engine/UserDefault.h"
+
+namespace tvo {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes freed during static destruction still reach the services.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director()
+    : m_scheduler(new Scheduler()), m_actionManager(new ActionManager()), m_touchDispatcher(new TouchDispatcher()) {}
+
+// ---- window and design area ----
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    if (width <= 0 || height <= 0) return;
+    m_designSize = Size(width, height);
+    m_hasDesignSize = true;
+}
+
+Size Director::getDesignResolutionSize() const { return m_hasDesignSize ? m_designSize : getWinSize(); }
+
+void Director::setFrameSize(float w, float h) {
+    if (w > 0 && h > 0) m_frameSize = Size(w, h);
+}
+
+void Director::setContentScaleFactor(float scale) {
+    if (scale > 0) m_contentScale = scale;
+}
+
+Size Director::getWinSize() const {
+    if (m_hasDesignSize) return m_designSize;
+    return Size(m_frameSize.width / m_contentScale, m_frameSize.height / m_contentScale);
+}
+
+Size Director::getWinSizeInPixels() const { return getWinSize() * m_contentScale; }
+
+Vec2 Director::convertToGL(const Vec2& p) const {
+    Size win = getWinSize();
+    return Vec2(p.x * win.width / m_frameSize.width, win.height - p.y * win.height / m_frameSize.height);
+}
+
+Vec2 Director::convertToUI(const Vec2& p) const {
+    Size win = getWinSize();
+    return Vec2(p.x * m_frameSize.width / win.width, (win.height - p.y) * m_frameSize.height / win.height);
+}
+
+// ---- scenes ----
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (m_runningScene) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    m_runningScene = scene;
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!m_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    scene->retain();
+    if (m_nextScene) m_nextScene->release();
+    m_nextScene = scene;
+}
+
+void Director::releaseScene(Scene*& scene) {
+    if (!scene) return;
+    Scene* old = scene;
+    scene = nullptr;
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+    // Freed when the pool drains, in case a handler of the old scene is still on the stack.
+    old->autorelease();
+}
+
+void Director::setNextScene() {
+    if (!m_nextScene) return;
+    Scene* next = m_nextScene;
+    m_nextScene = nullptr;
+    releaseScene(m_runningScene);
+    m_runningScene = next;  // the reference taken by replaceScene
+    next->onEnter();
+    next->onEnterTransitionDidFinish();
+}
+
+// ---- time ----
+
+void Director::pause() { m_paused = true; }
+
+void Director::resume() { m_paused = false; }
+
+void Director::queueTouch(TouchPhase phase, int id, Vec2 designPoint) {
+    m_touchQueue.push_back(QueuedTouch{phase, id, designPoint});
+}
+
+void Director::deliverTouches() {
+    if (m_touchQueue.empty()) return;
+    std::vector<QueuedTouch> queue;
+    queue.swap(m_touchQueue);
+    // Consecutive events of one phase go out together, as several fingers in one call.
+    size_t i = 0;
+    while (i < queue.size()) {
+        TouchPhase phase = queue[i].phase;
+        TouchDispatcher::Points points;
+        for (; i < queue.size() && queue[i].phase == phase; ++i) points.emplace_back(queue[i].id, queue[i].point);
+        switch (phase) {
+            case TouchPhase::Began: m_touchDispatcher->touchesBegan(points); break;
+            case TouchPhase::Moved: m_touchDispatcher->touchesMoved(points); break;
+            case TouchPhase::Ended: m_touchDispatcher->touchesEnded(points); break;
+            case TouchPhase::Cancelled: m_touchDispatcher->touchesCancelled(points); break;
+        }
+    }
+}
+
+void Director::mainLoop(float dt) {
+    if (!m_animating) return;
+    dt = std::max(0.0f, dt);
+    m_lastDt = dt;
+    deliverTouches();
+    HttpClient::getInstance()->poll();
+    if (!m_paused) {
+        m_actionManager->update(dt);
+        m_scheduler->update(dt);
+    }
+    m_totalTime += dt;
+    ++m_frameCount;
+    setNextScene();
+    drawScene();
+    UserDefault::getInstance()->flushIfDirty();
+    AutoreleasePool::current().drain();
+}
+
+void Director::drawScene() {
+    m_drawList.clear();
+    if (m_runningScene) m_runningScene->visit(m_drawList, AffineTransform::identity(), 255);
+}
+
+// ---- teardown ----
+
+void Director::end() { reset(); }
+
+void Director::reset() {
+    if (EditBox* box = EditBox::focused()) box->endEditing();
+    if (m_nextScene) {
+        m_nextScene->release();
+        m_nextScene = nullptr;
+    }
+    releaseScene(m_runningScene);
+    m_touchQueue.clear();
+    m_touchDispatcher->reset();
+    m_actionManager->removeAllActions();
+    m_scheduler->unscheduleAll();
+    m_drawList.clear();
+    AutoreleasePool::current().drain();
+    // Anything freed by the drain has taken its actions and timers along; clear again for
+    // objects that scheduled while being torn down.
+    m_actionManager->removeAllActions();
+    m_scheduler->unscheduleAll();
+    m_touchDispatcher->reset();
+
+    HttpClient::getInstance()->cancelAll();
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    TextureCache::getInstance()->removeAllTextures();
+    BMFontCache::getInstance()->removeAll();
+    AutoreleasePool::current().drain();
+
+    m_paused = false;
+    m_animating = true;
+    m_totalTime = 0;
+    m_frameCount = 0;
+    m_lastDt = 0;
+    m_frameSize = Size(1136, 640);
+    m_hasDesignSize = false;
+    m_designSize = Size();
+    m_contentScale = 1;
+    m_animationInterval = 1.0 / 60;
+    m_displayStats = false;
+}
+
+}  // namespace tvo
