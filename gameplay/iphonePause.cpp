@@ -1,7 +1,7 @@
 #include "gameplay/iphonePause.h"
 
-#include "app/SettingsKeys.h"
 #include "app/SceneCodes.h"
+#include "app/SettingsKeys.h"
 #include "app/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
@@ -134,14 +134,20 @@ void iphonePause::shutDownOverlay() {
     }
 }
 
+// The pit stop under the overlay does its own part of continue, retry and quit (its sounds,
+// its touches, the scene change); the overlay takes itself out of play first.
+
 void iphonePause::B2iphonePause_ContinueUp() {
     // Keep this object alive until the end of the call: removing it drops the parent's hold.
     RefPtr<iphonePause> self(this);
     auto* game = dynamic_cast<iphoneInGame*>(getParent());
-    if (game && game->pauseLayer == this) game->pauseLayer = nullptr;
     removeFromParentAndCleanup(true);
-    Director::getInstance()->resume();
-    audio()->resumeBackgroundMusic();
+    if (game) {
+        game->resumeFromPause();
+    } else {
+        Director::getInstance()->resume();
+        audio()->resumeBackgroundMusic();
+    }
 }
 
 void iphonePause::B2iphonePause_RetryUp() {
@@ -151,43 +157,24 @@ void iphonePause::B2iphonePause_RetryUp() {
         return;
     }
     shutDownOverlay();
-    if (game->carLayer) game->carLayer->stopSFX();
-    game->setTouchEnabled(false);
-    TextureCache::getInstance()->removeUnusedTextures();
-    Director::getInstance()->replaceScene(iphoneInGame::scene(game->gameType));
-    Director::getInstance()->resume();
+    game->retryFromPause();
 }
 
 void iphonePause::B2iphonePause_QuitUp() {
     auto* game = dynamic_cast<iphoneInGame*>(getParent());
-    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
-    UserDefault* settings = UserDefault::getInstance();
-    const bool online = settings->getBoolForKey(SettingsKeys::kMultiplayerMode, false);
-
     shutDownOverlay();
-    if (online) {
-        // A round left from the pause overlay counts as finished with a fixed bad time.
-        settings->setIntegerForKey(SettingsKeys::kLooseNugNuts, 0);
-        settings->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, true);
-        settings->setFloatForKey(SettingsKeys::kTimeLeftSide, 0.0f);
-        settings->setFloatForKey(SettingsKeys::kTimeRightSide, 0.0f);
-        settings->setFloatForKey(SettingsKeys::kTimeTires, 0.0f);
-        settings->setFloatForKey(SettingsKeys::kTimeJack, 0.0f);
-        settings->setFloatForKey(SettingsKeys::kTimeFuel, 0.0f);
-        settings->setFloatForKey(SettingsKeys::kReactionTime, 0.0f);
-        settings->setFloatForKey(SettingsKeys::kTotalTime, 30.0f);
-        settings->flush();
-        if (game && game->carLayer) game->carLayer->stopSFX();
+    if (!game) {
+        ZUV_SharedClass::sharedInstance()->nNextScene = kNextSceneMainMenu;
+        Director::getInstance()->resume();
+        Director::getInstance()->replaceScene(iphoneLoading::scene());
+        return;
     }
-    if (game && game->bTutorial) {
-        // Leaving the tutorial: the next stop built is a normal one unless the hub asks again.
-        shared->bTutorialMode = false;
+    if (game->bTutorial) {
+        // Leaving the tutorial: its music stops and the next stop built is a normal one.
+        ZUV_SharedClass::sharedInstance()->bTutorialMode = false;
         if (game->carLayer) game->carLayer->stopSFX();
     }
-    if (game) game->setTouchEnabled(false);
-    shared->nNextScene = kNextSceneMainMenu;
-    Director::getInstance()->resume();
-    Director::getInstance()->replaceScene(iphoneLoading::scene());
+    game->quitFromPause();
 }
 
 void iphonePause::T2iphonePause_SoundOn() {

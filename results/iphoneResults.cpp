@@ -89,11 +89,13 @@ float iphoneResults::currentTime(int slot) const {
     }
 }
 
-int iphoneResults::lugNutRating(double t) {
-    if (t > 15.001) return 1;
-    if (t >= 13.001) return 2;
-    if (t >= 12.001) return 3;
-    if (t >= 11.1) return 4;
+int iphoneResults::lugNutRating(float t) {
+    // Compared in the stop's own float precision: a stop of exactly 15.001 s earns two nuts
+    // (widened to double, 15.001f would read as 15.0010004 and fall to one).
+    if (t > 15.001f) return 1;
+    if (t >= 13.001f) return 2;
+    if (t >= 12.001f) return 3;
+    if (t >= 11.1f) return 4;
     return 5;
 }
 
@@ -187,7 +189,7 @@ void iphoneResults::initBestTimesForNormalMode() {
 }
 
 void iphoneResults::startLugNutRating() {
-    const int count = lugNutRating(static_cast<double>(currentTime(0)));
+    const int count = lugNutRating(currentTime(0));
     for (int i = 0; i < kLugIcons; ++i) {
         Node* icon = getChildByTag(kFirstLugIcon + i);
         if (!icon) continue;

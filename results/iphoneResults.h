@@ -60,7 +60,7 @@ public:
     void getOnlineTimesNormal();
 
     // Number of lug-nut icons (1 to 5) for a stop total in seconds.
-    static int lugNutRating(double totalSeconds);
+    static int lugNutRating(float totalSeconds);
     // Texts of the best labels.
     static std::string localBestText(float t);
     static std::string onlineBestText(float t);
