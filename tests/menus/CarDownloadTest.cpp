@@ -1,0 +1,150 @@
+// Downloading a car's three pictures from a real HTTP server on loopback.
+
+#include <filesystem>
+
+#include "HubFixture.h"
+#include "LoopbackServer.h"
+
+using namespace tvo;
+
+class CarDownloadTest : public HubFixture {
+protected:
+    void startServer() {
+        const std::string error = server.start();
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    // Serves the pictures of `car` for the views that are given a body.
+    void serveCar(int car, const std::string& frontRight, const std::string& rearRight, const std::string& rearLeft) {
+        const std::string n = std::to_string(car);
+        if (!frontRight.empty()) server.put("cars/front/FrontRightCar" + n + ".png", frontRight);
+        if (!rearRight.empty()) server.put("cars/rear/RearRightCar" + n + ".png", rearRight);
+        if (!rearLeft.empty()) server.put("cars/rear/RearLeftCar" + n + ".png", rearLeft);
+    }
+    std::string key(const char* format, int car) {
+        return settings()->getStringForKey(SettingsKeys::settingsKey(format, car).c_str(), "none");
+    }
+    std::string stored(const std::string& file) { return host->writableDir() + file; }
+
+    LoopbackServer server;
+};
+
+TEST_F(CarDownloadTest, AllThreePicturesArriveAndTheCarIsChosen) {
+    serveCar(5, pngBytes(8, 4, 10), pngBytes(8, 4, 20), pngBytes(8, 4, 30));
+    startServer();
+    iphoneMainMenu* menu = enterHub();
+    menu->layerTransition(menu->garageScreen);
+    settle();
+    menu->downLoadImage(5);
+    EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    ASSERT_TRUE(waitForHttp());
+
+    const auto& log = HttpClient::getInstance()->requestLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].url, "http://127.0.0.1:8765/cars/front/FrontRightCar5.png");
+    EXPECT_EQ(log[1].url, "http://127.0.0.1:8765/cars/rear/RearRightCar5.png");
+    EXPECT_EQ(log[2].url, "http://127.0.0.1:8765/cars/rear/RearLeftCar5.png");
+    EXPECT_EQ(HttpClient::getInstance()->getTimeoutForConnect(), 100);
+
+    EXPECT_EQ(shared()->nCarType, 5);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), "GarageMenu-Car5.png"));
+    EXPECT_TRUE(messages().shown().empty());
+    int red = 10;
+    for (const char* view : {"FrontRightCar", "RearRightCar", "RearLeftCar"}) {
+        const std::string path = stored(std::string(view) + "5.png");
+        EXPECT_EQ(key((std::string(view) + "%d").c_str(), 5), path);
+        Image image;
+        ASSERT_TRUE(image.initWithImageFile(path)) << path;  // written back as a PNG
+        EXPECT_EQ(image.getWidth(), 8);
+        EXPECT_EQ(image.getData()[0], red);
+        red += 10;
+    }
+    // The art check now passes: a tap on the tile chooses the car without a download.
+    EXPECT_TRUE(menu->isCarArtPresent(5));
+}
+
+TEST_F(CarDownloadTest, FrontRightFailureShowsOneMessageOnTheRearLeftAnswer) {
+    serveCar(6, "", pngBytes(4, 4, 1), pngBytes(4, 4, 2));  // the front-right picture is missing (404)
+    startServer();
+    iphoneMainMenu* menu = enterHub();
+    shared()->nCarType = 4;
+    menu->downLoadImage(6);
+    ASSERT_TRUE(waitForHttp());
+
+    ASSERT_EQ(messages().shown().size(), 1u);
+    EXPECT_EQ(messages().shown()[0].message, "Car Downloading Failed! Try Again.");
+    EXPECT_EQ(messages().shown()[0].title, "Network Error!");
+    EXPECT_EQ(shared()->nCarType, 4);  // the previous choice stays
+    EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    // The pictures that did arrive stay stored.
+    EXPECT_EQ(key(SettingsKeys::kFrontRightCarFmt, 6), "none");
+    EXPECT_EQ(key(SettingsKeys::kRearRightCarFmt, 6), stored("RearRightCar6.png"));
+    EXPECT_EQ(key(SettingsKeys::kRearLeftCarFmt, 6), stored("RearLeftCar6.png"));
+    EXPECT_FALSE(menu->isCarArtPresent(6));
+}
+
+TEST_F(CarDownloadTest, CarTwelveAnswersAreMatchedWithoutTheirTwoDigits) {
+    serveCar(12, pngBytes(4, 4, 1), pngBytes(4, 4, 2), pngBytes(4, 4, 3));
+    startServer();
+    iphoneMainMenu* menu = enterHub();
+    menu->downLoadImage(12);
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_TRUE(menu->frontRightReceived && menu->rearRightReceived && menu->rearLeftReceived);
+    EXPECT_EQ(shared()->nCarType, 12);
+    EXPECT_TRUE(messages().shown().empty());
+    EXPECT_EQ(key(SettingsKeys::kRearLeftCarFmt, 12), stored("RearLeftCar12.png"));
+}
+
+// Bodies that are not pictures count as failed answers: no file, no key, one message.
+struct BadBody {
+    const char* name;
+    std::string bytes;
+};
+class CarDownloadBadBodyTest : public CarDownloadTest, public ::testing::WithParamInterface<BadBody> {};
+
+TEST_P(CarDownloadBadBodyTest, IsAFailedAnswer) {
+    serveCar(7, GetParam().bytes, pngBytes(4, 4, 2), pngBytes(4, 4, 3));
+    startServer();
+    iphoneMainMenu* menu = enterHub();
+    menu->downLoadImage(7);
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_EQ(messages().shown().size(), 1u);
+    EXPECT_EQ(shared()->nCarType, 0);
+    EXPECT_EQ(key(SettingsKeys::kFrontRightCarFmt, 7), "none");
+    EXPECT_FALSE(std::filesystem::exists(stored("FrontRightCar7.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, CarDownloadBadBodyTest,
+    ::testing::Values(BadBody{"Text", "<html>not here</html>"},
+                      BadBody{"TruncatedPng", testPng(64, 64, 9).substr(0, 40)},
+                      BadBody{"Jpeg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CarDownloadTest, SecondDownloadRewritesTheSameFilesAndKeys) {
+    serveCar(8, pngBytes(4, 4, 1), pngBytes(4, 4, 1), pngBytes(4, 4, 1));
+    startServer();
+    iphoneMainMenu* menu = enterHub();
+    menu->downLoadImage(8);
+    ASSERT_TRUE(waitForHttp());
+    serveCar(8, pngBytes(6, 6, 99), pngBytes(6, 6, 99), pngBytes(6, 6, 99));
+    menu->downLoadImage(8);
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_EQ(key(SettingsKeys::kFrontRightCarFmt, 8), stored("FrontRightCar8.png"));
+    Image image;
+    ASSERT_TRUE(image.initWithImageFile(stored("FrontRightCar8.png")));
+    EXPECT_EQ(image.getWidth(), 6);
+    EXPECT_EQ(shared()->nCarType, 8);
+}
+
+TEST_F(CarDownloadTest, CancelledOverlayStillTakesTheLaterAnswers) {
+    serveCar(10, pngBytes(4, 4, 1), pngBytes(4, 4, 2), pngBytes(4, 4, 3));
+    startServer();
+    iphoneMainMenu* menu = enterHub();
+    menu->downLoadImage(10);
+    menu->actionLoadingCancel(nullptr);
+    EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_EQ(shared()->nCarType, 10);
+}

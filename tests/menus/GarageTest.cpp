@@ -1,0 +1,163 @@
+// The garage: family tiles, the art check, choosing a car and the second column.
+
+#include "HubFixture.h"
+
+using namespace tvo;
+
+class GarageTest : public HubFixture {
+protected:
+    iphoneMainMenu* openGarage() {
+        iphoneMainMenu* menu = enterHub();
+        tap(screenPoint(menu->carPicture));
+        settle();
+        EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+        return menu;
+    }
+    Node* tile(iphoneMainMenu* menu, int n) { return menu->garageList->getChildByTag(n); }
+    // Drags the list up until tile n sits in the middle of the screen; the drag itself taps nothing.
+    void bringIntoView(iphoneMainMenu* menu, int n) {
+        const float x = screenPoint(tile(menu, n)).x;
+        const float need = menu->winSize.height / 2 - screenPoint(tile(menu, n)).y;
+        if (need > -4 && need < 4) return;
+        drag(Vec2(x, 100), {Vec2(x, 100 + need / 2), Vec2(x, 100 + need)});
+    }
+    void tapTile(iphoneMainMenu* menu, int n) {
+        bringIntoView(menu, n);
+        tap(screenPoint(tile(menu, n)));
+    }
+    void setArt(int car, int views) {
+        const char* formats[] = {SettingsKeys::kFrontRightCarFmt, SettingsKeys::kRearRightCarFmt,
+                                 SettingsKeys::kRearLeftCarFmt};
+        for (int i = 0; i < views; ++i)
+            settings()->setStringForKey(SettingsKeys::settingsKey(formats[i], car).c_str(), "/stored/view.png");
+    }
+};
+
+TEST_F(GarageTest, BuildsThirtyOneTilesWithFamiliesParkedRight) {
+    iphoneMainMenu* menu = openGarage();
+    for (int n = 1; n <= 31; ++n) ASSERT_NE(tile(menu, n), nullptr) << n;
+    EXPECT_EQ(menu->carFamily1.size(), 4u);
+    EXPECT_EQ(menu->carFamily2.size(), 4u);
+    EXPECT_EQ(menu->carFamily3.size(), 2u);
+    EXPECT_EQ(menu->carFamily9.size(), 2u);
+    EXPECT_EQ(menu->carFamily12.size(), 2u);
+    EXPECT_EQ(menu->carFamily9[1]->getTag(), 29);
+    // On screen, tile n sits 110 * n points below the top bar's centre.
+    EXPECT_NEAR(screenPoint(tile(menu, 1)).y - screenPoint(tile(menu, 2)).y, 110, 1e-3);
+}
+
+TEST_F(GarageTest, CarFourNeedsNoArtAndLeavesForTheNewMatchScreen) {
+    iphoneMainMenu* menu = openGarage();
+    tapTile(menu, 4);
+    EXPECT_EQ(shared()->nCarType, 4);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);
+    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), "GarageMenu-Car4.png"));
+    EXPECT_FLOAT_EQ(menu->carPicture->getScale(), 0.65f);
+    EXPECT_EQ(menu->carPicture->getTextureRect().size, Size(270, 72));
+    EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
+
+    // A restart keeps the car: it is in the save file.
+    ZUV_SaveAndroid::resetForTesting();
+    shared()->resetForTesting();
+    shared()->loadValuesFromSaveFile();
+    EXPECT_EQ(shared()->nCarType, 4);
+    iphoneMainMenu* again = enterHub();
+    EXPECT_TRUE(endsWith(texturePath(again->carPicture), "GarageMenu-Car4.png"));
+}
+
+// First-column cars other than 4, by how many of their three pictures are stored.
+struct ArtCase {
+    int car, views;
+    bool chosen;
+};
+class GarageArtTest : public GarageTest, public ::testing::WithParamInterface<ArtCase> {};
+
+TEST_P(GarageArtTest, ChoosesOnlyWithAllThreePictures) {
+    const ArtCase& c = GetParam();
+    setArt(c.car, c.views);
+    iphoneMainMenu* menu = openGarage();
+    tapTile(menu, c.car);
+    if (c.chosen) {
+        EXPECT_EQ(shared()->nCarType, c.car);
+        EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);
+        EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
+    } else {
+        EXPECT_EQ(shared()->nCarType, 0);
+        EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+        EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), 3u);  // the download started
+        EXPECT_EQ(menu->pendingCar, c.car);
+        EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+        HttpClient::getInstance()->cancelAll();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, GarageArtTest,
+                         ::testing::Values(ArtCase{5, 2, false}, ArtCase{5, 0, false}, ArtCase{5, 3, true},
+                                           ArtCase{17, 3, true}));
+
+// Family tiles open their second column; the first variant of families 1, 2 and 3 needs no art.
+struct FamilyCase {
+    int familyTile, variant;
+    bool chosen;
+};
+class GarageFamilyTest : public GarageTest, public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(GarageFamilyTest, VariantInTheSecondColumn) {
+    const FamilyCase& c = GetParam();
+    iphoneMainMenu* menu = openGarage();
+    tapTile(menu, c.familyTile);
+    settle();
+    ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+    EXPECT_EQ(shared()->nCarType, 0);  // a family tile is not a car
+
+    tap(screenPoint(tile(menu, c.variant)));
+    EXPECT_EQ(shared()->nCarType, c.chosen ? c.variant : 0);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), c.chosen ? 0u : 3u);
+    HttpClient::getInstance()->cancelAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GarageFamilyTest,
+                         ::testing::Values(FamilyCase{1, 18, true}, FamilyCase{2, 22, true}, FamilyCase{3, 26, true},
+                                           FamilyCase{1, 19, false}, FamilyCase{9, 28, false},
+                                           FamilyCase{12, 31, false}));
+
+TEST_F(GarageTest, FirstColumnTakesNoTapWhileASecondColumnShows) {
+    iphoneMainMenu* menu = openGarage();
+    tapTile(menu, 1);
+    settle();
+    ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+    // Tile 2 (another family) and tile 4 (a car) are both ignored now.
+    tap(screenPoint(tile(menu, 2)));
+    tap(screenPoint(tile(menu, 4)));
+    settle();
+    EXPECT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+    EXPECT_EQ(shared()->nCarType, 0);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+
+    menu->actionBackWithoutLoading(nullptr);
+    settle();
+    EXPECT_NEAR(menu->garageList->getPositionX(), 0, 1e-3);
+    tapTile(menu, 4);
+    EXPECT_EQ(shared()->nCarType, 4);
+}
+
+TEST_F(GarageTest, DragEndingOnATileChoosesNothingAndMovesTheList) {
+    iphoneMainMenu* menu = openGarage();
+    const Vec2 at = screenPoint(tile(menu, 4));
+    const float listY = menu->garageList->getPositionY();
+    drag(at - Vec2(0, 30), {at - Vec2(0, 15), at});
+    EXPECT_EQ(shared()->nCarType, 0);
+    EXPECT_NEAR(menu->garageList->getPositionY(), listY + 30, 1e-3);
+}
+
+TEST_F(GarageTest, ChoosingACarKeepsTheScrollPositionForTheNextVisit) {
+    iphoneMainMenu* menu = openGarage();
+    bringIntoView(menu, 9);
+    const float listY = menu->garageList->getPositionY();
+    menu->layerTransition(menu->welcomeScreen);
+    settle();
+    menu->actionGotoGarage(nullptr);
+    settle();
+    EXPECT_FLOAT_EQ(menu->garageList->getPositionY(), listY);
+}

@@ -1,0 +1,243 @@
+// The hub's entry decision, screen changes, back rules, loading overlay and new-match list.
+
+#include "HubFixture.h"
+#include "app/iphoneLoading.h"
+#include "engine/MenuItem.h"
+
+using namespace tvo;
+
+namespace {
+bool runningSceneHolds(const char* what) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return false;
+    for (Node* child : scene->getChildren()) {
+        if (std::string(what) == "loading" && dynamic_cast<iphoneLoading*>(child)) return true;
+        if (std::string(what) == "hub" && dynamic_cast<iphoneMainMenu*>(child)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+using HubEntryTest = HubFixture;
+
+TEST_F(HubEntryTest, SignedOutStaysOnWelcomeMakesNoRequestAndClearsRoundScores) {
+    settings()->setFloatForKey("user_score_2", 31.5f);
+    settings()->setIntegerForKey("opp_loose_nuts_4", 3);
+    settings()->setBoolForKey(SettingsKeys::kMultiplayerMode, true);
+    iphoneMainMenu* menu = enterHub();
+    ASSERT_NE(menu, nullptr);
+    settle();
+
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenWelcome);
+    EXPECT_FLOAT_EQ(menu->welcomeScreen->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(menu->matchListScreen->getPositionX(), menu->winSize.width);
+    EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
+    EXPECT_FLOAT_EQ(settings()->getFloatForKey("user_score_2", -1), 0.0f);
+    EXPECT_EQ(settings()->getIntegerForKey("opp_loose_nuts_4", -1), 0);
+    EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kMultiplayerMode, true));
+    EXPECT_EQ(eventCount("Main Screen Viewed"), 1u);
+    // Every screen is a window-sized layer under its number.
+    for (int screen : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}) {
+        Layer* layer = menu->screenLayer(screen);
+        ASSERT_NE(layer, nullptr) << "screen " << screen;
+        EXPECT_EQ(layer->getContentSize().width, menu->winSize.width) << "screen " << screen;
+    }
+    EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kScreenTroubleMaker)->getZOrder(), iphoneMainMenu::kTroubleMakerZ);
+}
+
+TEST_F(HubEntryTest, PendingRoundResultOpensTheRoundSummaryOnce) {
+    settings()->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, true);
+    settings()->setFloatForKey("user_score_1", 12.5f);
+    iphoneMainMenu* menu = enterHub();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSummary);
+    EXPECT_FLOAT_EQ(menu->summaryScreen->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(menu->welcomeScreen->getPositionX(), menu->winSize.width);
+    EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kMultiplayerScoreboard, true));
+    // The round's scores stay for the summary.
+    EXPECT_FLOAT_EQ(settings()->getFloatForKey("user_score_1", 0), 12.5f);
+
+    iphoneMainMenu* again = enterHub();
+    EXPECT_EQ(again->currentScreen, iphoneMainMenu::kScreenWelcome);
+}
+
+using HubScreenTest = HubFixture;
+
+TEST_F(HubScreenTest, TransitionDropsTheCurrentScreenAndSlidesTheTargetIn) {
+    iphoneMainMenu* menu = enterHub();
+    menu->layerTransition(menu->newMatchScreen);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);  // at once
+    settle();
+    EXPECT_EQ(menu->welcomeScreen->getPosition(), Vec2(menu->winSize.width, 0));
+    EXPECT_EQ(menu->newMatchScreen->getPosition(), Vec2(0, 0));
+}
+
+TEST_F(HubScreenTest, TransitionToTheScreenInViewDropsItAndSlidesItBackIn) {
+    iphoneMainMenu* menu = enterHub();
+    menu->layerTransition(menu->welcomeScreen);
+    host->advance(0.1);
+    EXPECT_LT(menu->welcomeScreen->getPositionY(), -1.0f);  // dropping
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenWelcome);
+    EXPECT_NEAR(menu->welcomeScreen->getPositionX(), 0, 1e-3);
+    EXPECT_NEAR(menu->welcomeScreen->getPositionY(), 0, 1e-3);
+}
+
+TEST_F(HubScreenTest, MatchListWithoutConnectionShowsTheNoConnectionScreen) {
+    iphoneMainMenu* menu = enterHub();
+    RecordingAndroidBridge::instance().connected = false;
+    menu->layerTransition(menu->matchListScreen);
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNoConnection);
+    EXPECT_EQ(menu->noConnectionScreen->getPosition(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(menu->matchListScreen->getPositionX(), menu->winSize.width);
+}
+
+TEST_F(HubScreenTest, ShowLoadingTwiceLeavesOneOverlayAndHideRemovesIt) {
+    iphoneMainMenu* menu = enterHub();
+    menu->showLoading();
+    menu->showLoading();
+    host->stepFrames(1);
+    size_t overlays = 0;
+    for (Node* child : menu->getChildren())
+        if (child->getTag() == iphoneMainMenu::kLoadingTag) ++overlays;
+    EXPECT_EQ(overlays, 1u);
+    EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag)->getZOrder(), iphoneMainMenu::kOverlayZ);
+    EXPECT_FALSE(menu->isTouchEnabled());
+    EXPECT_FALSE(menu->newGameButton->isEnabled());
+
+    menu->hideLoading();
+    EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    EXPECT_TRUE(menu->isTouchEnabled());
+    EXPECT_TRUE(menu->newGameButton->isEnabled());
+}
+
+TEST_F(HubScreenTest, SocialStripTogglesTheHubBy140Points) {
+    iphoneMainMenu* menu = enterHub();
+    menu->actionMoveRight(nullptr);
+    settle();
+    EXPECT_TRUE(menu->socialStripOpen);
+    EXPECT_NEAR(menu->getPositionX(), 140, 1e-3);
+    // The Twitter hot spot has come into view at x = 30 on the screen.
+    tap(Vec2(30, menu->winSize.height / 2.3f));
+    EXPECT_EQ(eventCount("Twitter Tapped"), 1u);
+    EXPECT_EQ(bridgeCalls("openURL http://"), 1u);
+    menu->actionMoveRight(nullptr);
+    settle();
+    EXPECT_NEAR(menu->getPositionX(), 0, 1e-3);
+}
+
+// Back from the garage, by sign-in state, whether the match list was loaded and whether the
+// garage shows a second column.
+struct BackCase {
+    const char* name;
+    bool signedIn, matchListCurrent, secondColumn;
+    int screenAfter;
+};
+
+class HubBackTest : public HubFixture, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(HubBackTest, BackFromTheGarage) {
+    const BackCase& c = GetParam();
+    if (c.signedIn) settings()->setStringForKey(SettingsKeys::kUserName, "racer1");
+    iphoneMainMenu* menu = enterHub();
+    menu->matchListCurrent = c.matchListCurrent;
+    menu->layerTransition(menu->garageScreen);
+    settle();
+    if (c.secondColumn) {
+        tap(screenPoint(menu->garageList->getChildByTag(1)));  // the first family tile
+        settle();
+        ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+    }
+    menu->actionBackWithoutLoading(nullptr);
+    settle();
+
+    EXPECT_EQ(menu->currentScreen, c.screenAfter);
+    EXPECT_NEAR(menu->garageList->getPositionX(), 0, 1e-3);
+    for (Sprite* tile : menu->carFamily1) EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * menu->winSize.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, HubBackTest,
+    ::testing::Values(BackCase{"SignedOutSecondColumnReturnsToFirstColumn", false, false, true, 6},
+                      BackCase{"SignedOutFirstColumnGoesToWelcome", false, false, false, 1},
+                      BackCase{"ListCurrentSecondColumnGoesToListAndResetsGarage", false, true, true, 2},
+                      BackCase{"SignedInSecondColumnReturnsToFirstColumn", true, false, true, 6},
+                      BackCase{"SignedInListCurrentGoesToList", true, true, false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// New-match list: taps run an option, drags do not.
+class NewMatchTest : public HubFixture {
+protected:
+    iphoneMainMenu* openNewMatch() {
+        iphoneMainMenu* menu = enterHub();
+        menu->actionNewGame(nullptr);
+        settle();
+        return menu;
+    }
+    Vec2 option(iphoneMainMenu* menu, int index) { return screenPoint(menu->newMatchOptions[size_t(index)]); }
+};
+
+TEST_F(NewMatchTest, SinglePlayerTapGoesToLoadingForAStop) {
+    iphoneMainMenu* menu = openNewMatch();
+    settings()->setBoolForKey(SettingsKeys::kMultiplayerMode, true);
+    tap(option(menu, 3));
+    EXPECT_EQ(shared()->nNextScene, 2);
+    EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kMultiplayerMode, true));
+    EXPECT_EQ(eventCount("Single Player Riv Uvazs"), 1u);
+    EXPECT_TRUE(runningSceneHolds("loading"));
+}
+
+TEST_F(NewMatchTest, DragEndingOnAnOptionRunsNothing) {
+    iphoneMainMenu* menu = openNewMatch();
+    const Vec2 at = option(menu, 3);
+    const float listY = menu->newMatchList->getPositionY();
+    // Two points down, then back: the finger ends where it began.
+    drag(at, {at - Vec2(0, 2), at});
+    EXPECT_EQ(shared()->nNextScene, 0);
+    EXPECT_TRUE(runningSceneHolds("hub"));
+    EXPECT_FLOAT_EQ(menu->newMatchList->getPositionY(), listY);  // it followed the finger both ways
+}
+
+TEST_F(NewMatchTest, SlowMoveOfOnePointStillTaps) {
+    iphoneMainMenu* menu = openNewMatch();
+    const Vec2 at = option(menu, 3);
+    drag(at, {at + Vec2(0, 1), at + Vec2(0, 2)});
+    EXPECT_EQ(shared()->nNextScene, 2);
+}
+
+TEST_F(NewMatchTest, RandomOpponentSignedOutShowsSettings) {
+    iphoneMainMenu* menu = openNewMatch();
+    tap(option(menu, 0));
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSettings);
+}
+
+TEST_F(NewMatchTest, FacebookFriendWithoutFacebookSignInShowsSettingsWithHubTouchesOff) {
+    iphoneMainMenu* menu = openNewMatch();
+    tap(option(menu, 2));
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSettings);
+    EXPECT_FALSE(menu->isTouchEnabled());
+    EXPECT_EQ(bridgeCalls("openActiveSession"), 0u);
+}
+
+TEST_F(NewMatchTest, ContactChallengeCarriesTheStoreAddress) {
+    iphoneMainMenu* menu = openNewMatch();
+    tap(option(menu, 4));
+    ASSERT_EQ(bridgeCalls("challengeContact "), 1u);
+    EXPECT_EQ(bridgeCalls("challengeContact Let's see who can run faster pit stops! Download Torvalo: http"), 1u);
+}
+
+TEST_F(NewMatchTest, TouchFromTheListEndingOnTheCarPictureOpensTheGarage) {
+    iphoneMainMenu* menu = openNewMatch();
+    drag(option(menu, 1), {screenPoint(menu->carPicture)});
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    EXPECT_EQ(eventCount("Choose a Car"), 1u);
+}
+
+TEST_F(HubScreenTest, TouchInRectIsStrict) {
+    const Vec2 c(10, 10);
+    const Size s(4, 2);
+    EXPECT_TRUE(iphoneMainMenu::touchInRect(Vec2(11.9f, 10.9f), c, s));
+    EXPECT_FALSE(iphoneMainMenu::touchInRect(Vec2(12, 10), c, s));  // on the right edge
+    EXPECT_FALSE(iphoneMainMenu::touchInRect(Vec2(10, 9), c, s));   // on the bottom edge
+}

@@ -1,0 +1,109 @@
+// The promotion check (once per install), the promotion picture and the tile tap, against a real
+// HTTP server on loopback.
+
+#include <filesystem>
+
+#include "HubFixture.h"
+#include "LoopbackServer.h"
+
+using namespace tvo;
+
+std::string answer(const std::string& newLogo, const std::string& link = "http://127.0.0.1:8765/promo/page",
+                   const std::string& art = "http://127.0.0.1:8765/promo/art.png") {
+    return "{\"new_logo\":\"" + newLogo + "\",\"url_link\":\"" + link + "\",\"logo_graphic\":\"" + art + "\"}";
+}
+
+class PromotionTest : public HubFixture {
+protected:
+    void serve(const std::string& answer) {
+        server.put("promotion", answer);
+        server.put("promo/art.png", pngBytes(20, 10, 77));
+        const std::string error = server.start();
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    iphoneMainMenu* firstEntry() {
+        settings()->setBoolForKey(SettingsKeys::kGameLaunched, false);
+        iphoneMainMenu* menu = enterHub();
+        EXPECT_TRUE(waitForHttp());
+        return menu;
+    }
+    LoopbackServer server;
+};
+
+TEST_F(PromotionTest, FirstEntryShowsThePromotionAndLaterEntriesNeverAsk) {
+    serve(answer("Yes"));
+    iphoneMainMenu* menu = firstEntry();
+    const auto& log = HttpClient::getInstance()->requestLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].tag, "NEW_GAME");
+    EXPECT_EQ(log[0].url, "http://127.0.0.1:8765/promotion");
+    EXPECT_EQ(log[1].tag, "NEW_GAME_ICON");
+
+    const std::string path = host->writableDir() + "NEW_GAME_ICON.png";
+    EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kGameLaunched, false));
+    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavPathLogo, ""), path);
+    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavUrlLogo, ""), "http://127.0.0.1:8765/promo/page");
+    EXPECT_TRUE(menu->promoTile->isVisible());
+    EXPECT_EQ(texturePath(menu->promoTile), path);
+    EXPECT_EQ(menu->promoTile->getParent(), menu->matchListScreen);
+
+    // A tap on the tile of the match list opens the link.
+    menu->layerTransition(menu->matchListScreen);
+    settle();
+    tap(screenPoint(menu->promoTile));
+    EXPECT_EQ(eventCount("Ad space tapped"), 1u);
+    EXPECT_EQ(bridgeCalls("openURL http://127.0.0.1:8765/promo/page"), 1u);
+
+    iphoneMainMenu* again = enterHub();
+    host->stepFrames(2);
+    EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
+    EXPECT_FALSE(again->promoTile->isVisible());
+    EXPECT_EQ(texturePath(again->promoTile), path);
+}
+
+// Answers that announce no promotion (or one the hub must not follow): nothing is shown, no
+// picture is asked for, and the check is not repeated.
+struct NoPromotion {
+    const char* name;
+    std::string body;
+};
+class PromotionRefusedTest : public PromotionTest, public ::testing::WithParamInterface<NoPromotion> {};
+
+TEST_P(PromotionRefusedTest, ShowsNothing) {
+    serve(GetParam().body);
+    iphoneMainMenu* menu = firstEntry();
+    EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), 1u);
+    EXPECT_FALSE(menu->promoTile->isVisible());
+    EXPECT_FALSE(settings()->hasKey(SettingsKeys::kSavUrlLogo));
+    EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kGameLaunched, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PromotionRefusedTest,
+    ::testing::Values(NoPromotion{"LowerCaseYes", answer("yes")},
+                      NoPromotion{"UpperCaseYes", answer("YES")},
+                      NoPromotion{"KeyInOtherCase",
+                                  "{\"New_Logo\":\"Yes\",\"url_link\":\"http://a/\",\"logo_graphic\":\"http://b/\"}"},
+                      NoPromotion{"NumberNotString", "{\"new_logo\":1,\"url_link\":\"http://a/\"}"},
+                      NoPromotion{"NotJson", "Yes"},
+                      NoPromotion{"LinkNotAWebAddress", answer("Yes", "file:///etc/passwd")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PromotionTest, PictureThatDoesNotDecodeShowsNothing) {
+    serve(answer("Yes"));
+    server.put("promo/art.png", "GIF89a not a png");
+    iphoneMainMenu* menu = firstEntry();
+    EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), 2u);
+    EXPECT_FALSE(menu->promoTile->isVisible());
+    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavPathLogo, "logo.png"), "logo.png");
+    EXPECT_FALSE(std::filesystem::exists(host->writableDir() + "NEW_GAME_ICON.png"));
+}
+
+TEST_F(PromotionTest, HiddenTileOpensNothing) {
+    iphoneMainMenu* menu = enterHub();  // promotion already checked on this install
+    menu->layerTransition(menu->matchListScreen);
+    settle();
+    tap(screenPoint(menu->promoTile));
+    EXPECT_EQ(eventCount("Ad space tapped"), 0u);
+    EXPECT_EQ(bridgeCalls("openURL"), 0u);
+}
