@@ -1,0 +1,138 @@
+#include "runtime/HeadlessHost.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/AppDelegate.h"
+#include "engine/Director.h"
+#include "engine/EditBox.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/ResourceServices.h"
+#include "engine/UserDefault.h"
+#include "platform/Services.h"
+
+namespace tvo::runtime {
+
+namespace {
+
+// The pack the build generates sits beside the bin/ folder of every program the build makes.
+std::string defaultAssetsDir() {
+#ifdef TORVALO_ASSET_DIR
+    return TORVALO_ASSET_DIR;
+#else
+    char exe[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    exe[n] = 0;
+    std::filesystem::path bin = std::filesystem::path(exe).parent_path();
+    return (bin.parent_path() / "assets").string();
+#endif
+}
+
+std::string makeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "torvalo-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return "";
+    return tmpl;
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
+
+HeadlessHost::HeadlessHost(Options options) : m_options(std::move(options)) { start(); }
+
+HeadlessHost::~HeadlessHost() { shutdown(); }
+
+void HeadlessHost::start() {
+    Director* director = Director::getInstance();
+    director->reset();
+    resetResourceServices();
+    FileUtils* files = FileUtils::getInstance();
+    files->reset();
+
+    m_assets = m_options.assetsDir;
+    if (m_assets.empty()) {
+        const char* env = std::getenv("TORVALO_ASSETS");
+        m_assets = env && *env ? env : defaultAssetsDir();
+    }
+    files->setResourceRoot(m_assets);
+
+    std::string writable = m_options.writableDir;
+    if (writable.empty()) {
+        writable = makeTempDir();
+        m_ownsWritable = !writable.empty();
+        if (writable.empty()) log("HOST: cannot create a temporary writable directory");
+    }
+    files->setWritablePath(writable);
+    m_writable = files->getWritablePath();
+
+    director->setFrameSize(m_options.frameWidth, m_options.frameHeight);
+    platform::installRecorders();
+    EditBox::setTextInputHost(platform::services().textInput);
+    m_running = true;
+
+    if (m_options.bootGame) {
+        m_app = std::make_unique<AppDelegate>();
+        m_booted = m_app->applicationDidFinishLaunching();
+        if (!m_booted) log("HOST: the game's start-up failed");
+    } else {
+        director->setDesignResolutionSize(m_options.designWidth, m_options.designHeight, ResolutionPolicy::ExactFit);
+        director->setContentScaleFactor(m_options.contentScale);
+        m_booted = true;
+    }
+}
+
+Application* HeadlessHost::application() const { return m_app.get(); }
+
+int HeadlessHost::framesFor(double seconds) {
+    if (seconds <= 0) return 0;
+    return int(std::ceil(seconds * 60.0 - 1e-6));
+}
+
+void HeadlessHost::stepFrames(int n) {
+    Director* director = Director::getInstance();
+    for (int i = 0; i < n; ++i) director->mainLoop(kFrameDt);
+}
+
+void HeadlessHost::advance(double seconds) { stepFrames(framesFor(seconds)); }
+
+void HeadlessHost::touchDown(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Began, id, p); }
+void HeadlessHost::touchMove(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Moved, id, p); }
+void HeadlessHost::touchUp(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Ended, id, p); }
+void HeadlessHost::touchCancel(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Cancelled, id, p); }
+
+void HeadlessHost::background() {
+    if (m_background) return;
+    m_background = true;
+    if (m_app) m_app->applicationDidEnterBackground();
+    UserDefault::getInstance()->flush();
+}
+
+void HeadlessHost::foreground() {
+    if (!m_background) return;
+    m_background = false;
+    if (m_app) m_app->applicationWillEnterForeground();
+}
+
+void HeadlessHost::shutdown() {
+    if (!m_running) return;
+    m_running = false;
+    UserDefault::getInstance()->flushIfDirty();
+    Director::getInstance()->reset();
+    resetResourceServices();
+    m_app.reset();
+    EditBox::setTextInputHost(nullptr);
+    FileUtils::getInstance()->reset();
+    if (m_ownsWritable && !m_writable.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_writable, ec);
+    }
+    m_ownsWritable = false;
+}
+
+}  // namespace tvo::runtime

@@ -1,0 +1,80 @@
+// driver: runs the game (or the engine demo) headless and executes a script of commands.
+//
+//   driver [--assets DIR] [--data-dir DIR] [--script FILE | -] [--engine-demo]
+//
+// The script format is described in docs/driver.md. Exit status 0 when every command succeeded,
+// 1 when a command failed (the message names the line), 2 for bad arguments or a failed start.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "engine/Director.h"
+#include "runtime/EngineDemo.h"
+#include "runtime/HeadlessHost.h"
+#include "runtime/ScriptRunner.h"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: driver [--assets DIR] [--data-dir DIR] [--script FILE | -] [--engine-demo]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tvo::runtime::HeadlessHost::Options options;
+    std::string script;
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--assets") {
+            if (!value(options.assetsDir)) return usage();
+        } else if (arg == "--data-dir") {
+            if (!value(options.writableDir)) return usage();
+        } else if (arg == "--script") {
+            if (!value(script)) return usage();
+        } else if (arg == "--engine-demo") {
+            demo = true;
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else {
+            std::cerr << "driver: unknown argument '" << arg << "'\n";
+            return usage();
+        }
+    }
+    options.bootGame = !demo;
+
+    tvo::runtime::HeadlessHost host(options);
+    if (!host.isBooted()) {
+        std::cerr << "driver: the game did not start\n";
+        return 2;
+    }
+    if (demo) tvo::Director::getInstance()->runWithScene(tvo::runtime::createEngineDemoScene());
+    // One frame so the first scene is entered and drawn before the script looks at it.
+    host.stepFrames(1);
+
+    tvo::runtime::ScriptRunner runner(host, std::cout);
+    bool ok;
+    if (script == "-")
+        ok = runner.runStream(std::cin);
+    else if (!script.empty())
+        ok = runner.runFile(script);
+    else if (demo)
+        ok = runner.runString(tvo::runtime::engineDemoScript());
+    else
+        ok = true;
+    std::cout.flush();
+    if (!ok) {
+        std::cerr << "driver: " << runner.lastError() << "\n";
+        return 1;
+    }
+    host.shutdown();
+    return 0;
+}
