@@ -21,6 +21,10 @@
 #include "app/ZUV_SharedClass.h"
 #define TORVALO_HAVE_SAVE_FILE 1
 #endif
+#if __has_include("runtime/bots/StopBot.h")
+#include "runtime/bots/StopBot.h"
+#define TORVALO_HAVE_STOP_BOT 1
+#endif
 #if __has_include("social/DesktopAndroidBridge.h")
 #include "social/DesktopAndroidBridge.h"
 #define TORVALO_HAVE_DESKTOP_BRIDGE 1
@@ -223,7 +227,19 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
     return true;
 }
 
-void DesktopApp::registerGameCommands(runtime::ScriptRunner&) {}
+void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
+#ifdef TORVALO_HAVE_STOP_BOT
+    runtime::registerStopBot(runner);
+#endif
+    // Questions are asked in the window here, not of the recorder: answer the one shown.
+    runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,
+                                            std::string& e) {
+        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no")) return (e = "usage: answer yes|no", false);
+        if (!m_dialogs.isOpen()) return (e = "no dialog is shown", false);
+        m_dialogs.press(a[0] == "yes");
+        return true;
+    });
+}
 
 bool DesktopApp::runScript(const std::string& path, std::ostream& out, std::string& error) {
     runtime::ScriptRunner runner(*m_host, out);
