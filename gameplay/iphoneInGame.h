@@ -170,7 +170,12 @@ private:
     void removeTaggedChildren(int tag);
     void iphonePitSoundStopAll();
 
+    // Fingers whose touch only hid the tutorial prompt: the rest of such a touch does nothing.
+    bool isSwallowed(int touchId) const;
+    void forgetSwallowed(int touchId);
+
     std::vector<std::string> m_unlockedCarPictures;
+    std::vector<int> m_swallowedTouches;
     bool m_scoresChecked = false;
     bool m_ended = false;
 };

@@ -42,6 +42,7 @@ void iphoneInGame::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
         const Vec2 p = convertToNodeSpace(touch->getLocation());
         if (bTutorial && tutorialPrompt && tutorialPrompt->isVisible() && !bTutorialExitShown) {
             tutorialPrompt->setVisible(false);
+            m_swallowedTouches.push_back(touch->getID());
             continue;
         }
         if (bPitStarted && inBox(hudLayer->pauseButton, p)) {
@@ -58,7 +59,7 @@ void iphoneInGame::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
 void iphoneInGame::ccTouchesMoved(const std::vector<Touch*>& touches, Event*) {
     if (isPaused()) return;
     for (Touch* touch : touches) {
-        if (!bPitStarted) continue;
+        if (!bPitStarted || isSwallowed(touch->getID())) continue;
         moveTouchedObjectToPoint(convertToNodeSpace(touch->getPreviousLocation()),
                                  convertToNodeSpace(touch->getLocation()), touch);
     }
@@ -67,13 +68,27 @@ void iphoneInGame::ccTouchesMoved(const std::vector<Touch*>& touches, Event*) {
 void iphoneInGame::ccTouchesEnded(const std::vector<Touch*>& touches, Event*) {
     if (isPaused()) return;
     for (Touch* touch : touches) {
+        if (isSwallowed(touch->getID())) {
+            forgetSwallowed(touch->getID());
+            continue;
+        }
         if (bPitStarted) checkIfObjectTouchedAtPoint(convertToNodeSpace(touch->getLocation()), true, touch);
     }
+}
+
+bool iphoneInGame::isSwallowed(int touchId) const {
+    return std::find(m_swallowedTouches.begin(), m_swallowedTouches.end(), touchId) != m_swallowedTouches.end();
+}
+
+void iphoneInGame::forgetSwallowed(int touchId) {
+    m_swallowedTouches.erase(std::remove(m_swallowedTouches.begin(), m_swallowedTouches.end(), touchId),
+                             m_swallowedTouches.end());
 }
 
 void iphoneInGame::ccTouchesCancelled(const std::vector<Touch*>& touches, Event*) {
     // A cancelled finger does no job; it only lets go of what it held.
     for (Touch* touch : touches) {
+        forgetSwallowed(touch->getID());
         for (iphonePitTasks* task : tasks) {
             if (task->touchId != touch->getID()) continue;
             task->touchId = -1;

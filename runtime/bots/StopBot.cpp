@@ -196,10 +196,7 @@ void StopBot::tap(float x, float y) {
 bool StopBot::run() {
     m_report = StopBotReport{};
     m_clock = 0;
-    if (!startStopIfNeeded()) return false;
-    if (!waitFor([] { iphoneInGame* g = findPitStop(); return g && g->bPitStarted; }, 12.0))
-        return fail("the stop did not start");
-    note("stop started");
+    if (!startStopIfNeeded() || !waitForStart()) return false;
     if (!playSide(false)) return false;
     if (!waitFor([] { iphoneInGame* g = findPitStop(); return g && g->bLeftSide; }, 5.0))
         return fail("the car did not turn");
@@ -210,6 +207,17 @@ bool StopBot::run() {
     m_report.finished = true;
     m_report.simulatedSeconds = m_clock;
     return true;
+}
+
+bool StopBot::waitForStart() {
+    if (!waitFor([] { iphoneInGame* g = findPitStop(); return g && g->bPitStarted; }, 12.0))
+        return fail("the stop did not start");
+    note("stop started");
+    return true;
+}
+
+void StopBot::pourOnTheWay() {
+    if (m_options.pourWhenReady) pourGasIfReady(false);
 }
 
 bool StopBot::startStopIfNeeded() {
@@ -257,12 +265,13 @@ bool StopBot::playSide(bool leftSide) {
     iphoneInGame* g = findPitStop();
     if (!g) return fail("the pit stop went away");
     hidePromptIfShown();
-    if (!pourGasIfReady(m_options.shortCan && !leftSide)) return false;
+    if (m_options.shortCan && !leftSide && !pourGasIfReady(true)) return false;
+    pourOnTheWay();
     if (!setGunMode(false)) return false;
     if (m_options.wrongTool && !leftSide && !wrongToolTap()) return false;
     if (!waitAllowed(kTaskLugNut)) return fail("the tutorial never allowed the nuts");
     if (!loosenOrTightenNuts(false, 0)) return false;
-    pourGasIfReady(false);
+    pourOnTheWay();
     if (!waitAllowed(kTaskJack)) return fail("the tutorial never allowed the jack");
     if (!pumpJack()) return false;
     // The jack-drop trouble maker drops the car off the jack once: pump again.
@@ -275,7 +284,7 @@ bool StopBot::playSide(bool leftSide) {
         if (!waitFor([] { iphoneInGame* game = findPitStop(); return game && game->bTireFree; }, 1.0))
             return fail("the wheel is not free after the second lift");
     }
-    pourGasIfReady(false);
+    pourOnTheWay();
     if (!waitAllowed(kTaskNewTire)) return fail("the tutorial never allowed the tire");
     if (!fitTire()) return false;
     if (!setGunMode(true)) return false;
@@ -370,7 +379,7 @@ bool StopBot::loosenOrTightenNuts(bool tighten, int leaveLoose) {
             note("left a nut loose");
             continue;
         }
-        pourGasIfReady(false);
+        pourOnTheWay();
         iphoneInGame* game = findPitStop();
         Vec2 at;
         if (!game || !grabPoint(game, nut, at)) return fail("no free point on a nut");

@@ -30,6 +30,8 @@ struct StopBotOptions {
     bool brakeDust = false, jackDrop = false, windshield = false;
     // Start a stop through the loading scene when none is running (the hub's way).
     bool startStop = true;
+    // Pour a gas can whenever one is ready between other jobs (off: only when asked).
+    bool pourWhenReady = true;
     // Pause between two actions, in simulated seconds.
     double actionGap = 0.05;
     // Give up after this many simulated seconds.
@@ -64,6 +66,20 @@ public:
     // The pit stop layer of the running scene, or nullptr.
     static iphoneInGame* findPitStop();
 
+    // Single jobs, for tests that play part of a stop; each returns false (and sets the report's
+    // error) when the game did not react as it should.
+    bool startStopIfNeeded();
+    bool waitForStart();
+    bool pourGasIfReady(bool shortOfFiller);
+    bool loosenOrTightenNuts(bool tighten, int leaveLoose);
+    bool setGunMode(bool tighten);
+    bool wrongToolTap();
+    bool pumpJack();
+    bool fitTire();
+    bool tapDropJack(bool allowLooseWait);
+    bool wipeWindshield();
+    bool waitForEnd();
+
 private:
     bool fail(const std::string& why);
     void note(const std::string& what);
@@ -73,10 +89,9 @@ private:
     template <class Pred>
     bool waitFor(Pred done, double seconds);
 
-    bool startStopIfNeeded();
     bool playSide(bool leftSide);
     bool playTutorialEnd();
-    bool waitForEnd();
+    void pourOnTheWay();
 
     // One-finger gestures at design points.
     void tap(float x, float y);
@@ -86,14 +101,6 @@ private:
 
     bool hidePromptIfShown();
     bool waitAllowed(int kind);
-    bool pourGasIfReady(bool shortOfFiller);
-    bool loosenOrTightenNuts(bool tighten, int leaveLoose);
-    bool setGunMode(bool tighten);
-    bool wrongToolTap();
-    bool pumpJack();
-    bool fitTire();
-    bool tapDropJack(bool allowLooseWait);
-    bool wipeWindshield();
 
     HeadlessHost& m_host;
     StopBotOptions m_options;
