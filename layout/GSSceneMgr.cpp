@@ -78,9 +78,14 @@ void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className
             tvo::Sprite* normal = spriteFor(fileName);
             tvo::Sprite* selected = spriteFor(fileNameOf(selectedItem));
             if (normal && selected) {
-                if (selectedOffset) adjustNode(selected, selectedItem, item);
-                addButton(tvo::MenuItemSprite::create(normal, selected, nullptr, handler), item, fileName, "b2:",
-                          i + 1);
+                tvo::MenuItemSprite* button = tvo::MenuItemSprite::create(normal, selected, nullptr, handler);
+                // The button puts its images' lower-left corners at (0, 0); the pressed image
+                // then moves to its designer offset from the normal one.
+                if (selectedOffset) {
+                    adjustNode(selected, selectedItem, item);
+                    selected->setAnchorPoint(tvo::Vec2(0, 0));
+                }
+                addButton(button, item, fileName, "b2:", i + 1);
             }
             i += 1;
         } else if (prefix == "b3") {

@@ -1,0 +1,19 @@
+# The JVM test loads the bridge into a real JVM. A sanitized library cannot be loaded into
+# one, so the game is compiled again, without the sanitizers, into its own shared library.
+if(JNI_FOUND)
+  add_library(torvalo_jvmtest SHARED
+    ${ENGINE_SOURCES} ${PLATFORM_SOURCES} ${GAME_SOURCES}
+    ${CMAKE_CURRENT_SOURCE_DIR}/social/jvm/JvmTestHooks.cc)
+  target_include_directories(torvalo_jvmtest PRIVATE ${CMAKE_SOURCE_DIR} ${JNI_INCLUDE_DIRS})
+  target_compile_definitions(torvalo_jvmtest PRIVATE TORVALO_HAVE_JNI=1 TORVALO_GAME_CODE=1
+    ${TORVALO_BUILD_SETTING_DEFINITIONS})
+  target_compile_options(torvalo_jvmtest PRIVATE -fno-sanitize=all)
+  target_link_options(torvalo_jvmtest PRIVATE -fno-sanitize=all)
+  target_link_libraries(torvalo_jvmtest PRIVATE PkgConfig::LIBXML2 PkgConfig::CJSON PkgConfig::CURL
+    PkgConfig::PNG PkgConfig::JPEG PkgConfig::FREETYPE PkgConfig::SODIUM Threads::Threads)
+  set_target_properties(torvalo_jvmtest PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/jvmtest)
+  add_dependencies(${target} torvalo_jvmtest)
+  target_compile_definitions(${target} PRIVATE
+    TORVALO_JVMTEST_LIB_DIR="${CMAKE_BINARY_DIR}/jvmtest"
+    TORVALO_JVMTEST_JAVA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/social/java")
+endif()

@@ -1,0 +1,134 @@
+// The JNI layer in a real JVM: a Java class with the Android side's name and methods is
+// compiled with javac, loads the (unsanitized) library and records what it is called with;
+// the library's native callbacks are called back from Java.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+#ifdef TORVALO_JVMTEST_LIB_DIR
+
+namespace {
+
+struct ProcessResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs argv (looked up on PATH, no shell) and collects its standard output.
+ProcessResult run(const std::vector<std::string>& args) {
+    ProcessResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned == 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, size_t(n));
+        waitpid(pid, &result.status, 0);
+    }
+    close(pipeFds[0]);
+    return result;
+}
+
+// Compiles the driver with one variant of the Android side's class and runs it.
+ProcessResult runVariant(const std::string& variant) {
+    char tmpl[] = "/tmp/torvalo_jvm_XXXXXX";
+    const std::string classes = mkdtemp(tmpl);
+    const std::string java = TORVALO_JVMTEST_JAVA_DIR;
+    ProcessResult compiled = run({"javac", "-encoding", "UTF-8", "-d", classes,
+                        java + "/common/com/helper/facebook/BridgeMain.java",
+                        java + "/" + variant + "/com/helper/facebook/FacebookHelper.java"});
+    if (compiled.status != 0) {
+        std::filesystem::remove_all(classes);
+        return compiled;
+    }
+    ProcessResult ran = run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes,
+                   "com.helper.facebook.BridgeMain"});
+    std::filesystem::remove_all(classes);
+    return ran;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
+    const ProcessResult r = runVariant("full");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(linesStartingWith(r.out, "CALL "), (std::vector<std::string>{
+                                                     "CALL openActiveSession",
+                                                     "CALL loginToFacebook",
+                                                     "CALL logoutFromFacebook",
+                                                     "CALL getFriendList",
+                                                     "CALL getUserName",
+                                                     "CALL getUserEmailID",
+                                                     "CALL getUserFBID",
+                                                     "CALL inviteFreind",
+                                                     "CALL postMessageDialog My stop: 12.500 \xF0\x9F\x8F\x81",
+                                                     "CALL openURL http://127.0.0.1:8765/store",
+                                                     "CALL challengeContact Beat 0:11.100",
+                                                     "CALL isConnected",
+                                                     "CALL showYesNoDialog Resign?|Match|1",
+                                                 }));
+    EXPECT_EQ(linesStartingWith(r.out, "ANSWER "), (std::vector<std::string>{
+                                                       "ANSWER getFBUsername=Zo\xC3\xAB \xF0\x9F\x9A\x97",
+                                                       "ANSWER getUserEmailID=zoe@example.test",
+                                                       "ANSWER getUserFBID=",
+                                                       "ANSWER isConnected=true",
+                                                   }));
+    // Login success and failure, logout success, then the friend list examples; the
+    // delegate dropped before the last login callback hears nothing.
+    EXPECT_EQ(linesStartingWith(r.out, "LOGIN "), (std::vector<std::string>{"LOGIN 2", "LOGIN 9", "LOGIN 3"}));
+    EXPECT_EQ(linesStartingWith(r.out, "FRIENDS "), (std::vector<std::string>{
+                                                        "FRIENDS 1 2 [Ann=Ann] [Bo\xC3\xA9=Bo\xC3\xA9]",
+                                                        "FRIENDS 1 1 [Ann=Ann]",
+                                                        "FRIENDS 1 1 [=]",
+                                                        "FRIENDS 0 0",
+                                                    }));
+    EXPECT_NE(r.out.find("DONE"), std::string::npos);
+}
+
+TEST(JvmBridge, MissingMethodsDoNothingAndGettersAnswerEmpty) {
+    const ProcessResult r = runVariant("missing");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(linesStartingWith(r.out, "CALL "), (std::vector<std::string>{"CALL loginToFacebook"}))
+        << "openURL(int) has the wrong signature and is not called";
+    EXPECT_EQ(linesStartingWith(r.out, "ANSWER "), (std::vector<std::string>{
+                                                       "ANSWER getFBUsername=",
+                                                       "ANSWER getUserEmailID=",
+                                                       "ANSWER getUserFBID=",
+                                                       "ANSWER isConnected=false",
+                                                   }))
+        << "a getter that throws answers empty too";
+    EXPECT_NE(r.out.find("DONE"), std::string::npos);
+}
+
+}  // namespace
+
+#endif
