@@ -203,7 +203,7 @@ bool StopBot::run() {
     note("car turned");
     if (!playSide(true)) return false;
     if (!wipeWindshield()) return false;
-    if (!waitForEnd()) return false;
+    if (m_options.waitForEnd && !waitForEnd()) return false;
     m_report.finished = true;
     m_report.simulatedSeconds = m_clock;
     return true;

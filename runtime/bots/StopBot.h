@@ -30,6 +30,9 @@ struct StopBotOptions {
     bool brakeDust = false, jackDrop = false, windshield = false;
     // Start a stop through the loading scene when none is running (the hub's way).
     bool startStop = true;
+    // Wait for the end of the stop (results revealed, the hub, the tutorial left); off: return
+    // once the last drop (and the wipe) is done.
+    bool waitForEnd = true;
     // Pour a gas can whenever one is ready between other jobs (off: only when asked).
     bool pourWhenReady = true;
     // Pause between two actions, in simulated seconds.

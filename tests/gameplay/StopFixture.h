@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppTestSupport.h"
 #include "app/SettingsKeys.h"
 #include "app/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
@@ -30,7 +31,8 @@ protected:
     void SetUp() override {
         host = std::make_unique<tvo::runtime::HeadlessHost>();
         ASSERT_TRUE(host->isBooted());
-        shared()->resetForTesting();
+        // A new process: nothing kept from an earlier test's save record or shared state.
+        apptest::freshProcess();
     }
     void TearDown() override { host.reset(); }
 
