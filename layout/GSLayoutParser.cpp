@@ -45,7 +45,7 @@ std::string attributeText(xmlAttr* attr) {
 
 }  // namespace
 
-GSLayoutParser::GSLayoutParser() : pendingItem(GSLayoutItem::create()) {}
+GSLayoutParser::GSLayoutParser() : pendingItem(GSLayoutItem::make()) {}
 
 void GSLayoutParser::parseLayout(const char* fileName) {
     const std::string path = tvo::FileUtils::getInstance()->fullPathForFilename(fileName ? fileName : "");
@@ -89,7 +89,7 @@ void GSLayoutParser::parseLayoutData(const char* data, size_t size) {
         if (first && first->type == XML_ELEMENT_NODE && first->children) parseXML(first->children);
         xmlFreeDoc(doc);
     }
-    pendingItem = GSLayoutItem::create();
+    pendingItem = GSLayoutItem::make();
     xmlCleanupParser();
 }
 
@@ -113,7 +113,7 @@ void GSLayoutParser::parseXML(xmlNode* node) {
                 } else if (std::strcmp(name, "ImageSource") == 0) {
                     pendingItem->imagePath = pendingItem->trimHead(attributeText(attr));
                     items.push_back(pendingItem);
-                    pendingItem = GSLayoutItem::create();
+                    pendingItem = GSLayoutItem::make();
                 }
                 tvo::log("parse xml 5");
             }

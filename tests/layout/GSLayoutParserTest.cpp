@@ -164,7 +164,7 @@ TEST(GSLayoutItemTrimHead, CutsAroundTheFirstBackslashOnly) {
         {"a\\b.png", "a\\b.png"},
         {"", ""},
     };
-    tvo::RefPtr<GSLayoutItem> item(GSLayoutItem::create());
+    tvo::RefPtr<GSLayoutItem> item = GSLayoutItem::make();
     for (const Case& c : cases) EXPECT_EQ(item->trimHead(c.in), c.out) << c.in;
 }
 

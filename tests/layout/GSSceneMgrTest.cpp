@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(image->saveToPNG(packDir + "/" + name));
     }
     static tvo::RefPtr<GSLayoutItem> item(const std::string& file, float left = 0, float top = 0) {
-        tvo::RefPtr<GSLayoutItem> it(GSLayoutItem::create());
+        tvo::RefPtr<GSLayoutItem> it = GSLayoutItem::make();
         it->imagePath = "rt\\Layers\\" + file;
         it->left = left;
         it->top = top;
