@@ -46,14 +46,16 @@ protected:
 TEST_F(PauseOverlay, OpeningFreezesTheStopAndSilencesIt) {
     startStop();
     parkCar();
-    audio().clear();
+    ASSERT_EQ(audio().currentMusic(), "Loop-Car-Sitting.mp3");
+    ASSERT_FALSE(audio().isMusicPaused());
+    const size_t effectStops = audio().log().count("stopAllEffects");
     tapAt(centreOf(game->hudLayer->pauseButton));
     pause = dynamic_cast<iphonePause*>(game->pauseLayer);
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->getParent(), game);
     EXPECT_EQ(pause->getZOrder(), 10);
     EXPECT_TRUE(director()->isPaused());
-    EXPECT_GE(audio().log().count("stopAllEffects"), 1u);
+    EXPECT_GT(audio().log().count("stopAllEffects"), effectStops);
     EXPECT_TRUE(audio().isMusicPaused());
 
     const float total = game->totalTime, right = game->rightSideTime, reaction = game->reactionTime;
@@ -139,8 +141,13 @@ TEST_F(PauseOverlay, OnlineRoundOffersNoRetryAndQuitWritesThirtySeconds) {
     EXPECT_FALSE(retry->isEnabled());
     EXPECT_FLOAT_EQ(button(iphonePause::kTagQuit)->getPositionX(), 568 / 2 + 50);
 
+    // The hidden retry's left part, clear of the moved quit button, does nothing now.
     iphoneInGame* stop = game;
-    tap(retry);  // its spot does nothing now
+    const Rect retryBox = retry->worldBoundingBox();
+    const Rect quitBox = button(iphonePause::kTagQuit)->worldBoundingBox();
+    const Vec2 retrySpot(retryBox.origin.x + 2, retryBox.getMidY());
+    ASSERT_FALSE(quitBox.containsPoint(retrySpot));
+    tapAt(retrySpot);
     EXPECT_EQ(runningLayer<iphoneInGame>(), stop);
     EXPECT_TRUE(director()->isPaused());
 
@@ -160,7 +167,7 @@ TEST_F(PauseOverlay, OnlineRoundOffersNoRetryAndQuitWritesThirtySeconds) {
 TEST_F(PauseOverlay, SoundSwitchTakesEffectAtOnceWhileTheMusicStaysPaused) {
     ASSERT_NE(openPause(), nullptr);
     ASSERT_TRUE(shared()->bIsSoundOn);
-    audio().clear();
+    const size_t resumes = audio().log().count("resumeBackgroundMusic");
 
     tap(button(iphonePause::kTagSound));
     EXPECT_FALSE(shared()->bIsSoundOn);
@@ -169,7 +176,7 @@ TEST_F(PauseOverlay, SoundSwitchTakesEffectAtOnceWhileTheMusicStaysPaused) {
     EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.0f);
     EXPECT_FLOAT_EQ(audio().getEffectsVolume(), 0.0f);
     EXPECT_TRUE(audio().isMusicPaused());
-    EXPECT_EQ(audio().log().count("resumeBackgroundMusic"), 0u);
+    EXPECT_EQ(audio().log().count("resumeBackgroundMusic"), resumes);
     EXPECT_TRUE(director()->isPaused());
 
     // The choice is saved: a reload of the save file keeps it.
