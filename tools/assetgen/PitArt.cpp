@@ -159,38 +159,43 @@ void drawJack(const ManifestEntry& e, Canvas& c) {
 }
 
 // Gas can: red can body with a nozzle; the nozzle tip is at (tipx, tipy) from the top left, which
-// is 30 points left of and 64 points below the picture's centre.
+// is 30 points left of and 64 points below the picture's centre. The body sits low in the picture,
+// so its bottom still shows when the can pours just above the top edge of the window.
 void drawGasCan(const ManifestEntry& e, Canvas& c) {
     cairo_t* cr = c.cr();
     double w = c.width(), h = c.height();
     bool glow = e.param("glow") == "1";
     double tipx = e.paramFloat("tipx", 18), tipy = e.paramFloat("tipy", h);
+    double top = 8, bottom = h - 14;
     if (glow) {
         for (int i = 6; i >= 1; --i) {
-            c.fillRoundRect(10 - i * 1.5, 6 - i * 1.5, w - 20 + i * 3, h * 0.72 + i * 3, 14, {1, 0.85, 0.2, 0.07 * (7 - i)});
+            c.fillRoundRect(26 - i * 1.5, top - i * 1.5, w - 30 + i * 3, bottom - top + i * 3, 14,
+                            {1, 0.85, 0.2, 0.07 * (7 - i)});
         }
     }
     Rgba body = glow ? Rgba{1, 0.55, 0.2, 1} : red;
-    // Nozzle from the lower left of the body down to the tip.
-    cairo_move_to(cr, 34, h * 0.70);
-    cairo_line_to(cr, tipx + 4, tipy - 8);
-    cairo_set_line_width(cr, 9);
+    // Nozzle from the lower left corner of the body down to the tip.
+    cairo_move_to(cr, 36, bottom - 10);
+    cairo_curve_to(cr, 24, bottom - 4, tipx + 2, tipy - 14, tipx, tipy - 5);
+    cairo_set_line_width(cr, 8);
     c.color({0.2, 0.2, 0.22, 1});
     cairo_stroke(cr);
     c.fillCircle(tipx, tipy - 4, 4, {0.12, 0.12, 0.12, 1});
-    c.verticalGradient(14, 8, w - 26, h * 0.70, 12, shade(body, 1.15), shade(body, 0.8));
-    c.strokeRoundRect(14, 8, w - 26, h * 0.70, 12, shade(body, 0.55), 2);
-    // Handle cut-out at the top.
-    c.fillRoundRect(w * 0.42, 0, w * 0.38, 16, 6, shade(body, 0.7));
-    c.fillRoundRect(w * 0.47, 4, w * 0.28, 7, 3, {0, 0, 0, 0.5});
-    cairo_move_to(cr, 22, 24);
-    cairo_line_to(cr, w - 20, h * 0.66);
-    cairo_move_to(cr, w - 20, 24);
-    cairo_line_to(cr, 22, h * 0.66);
+    c.verticalGradient(28, top, w - 32, bottom - top, 12, shade(body, 1.15), shade(body, 0.8));
+    c.strokeRoundRect(28, top, w - 32, bottom - top, 12, shade(body, 0.55), 2);
+    // Handle at the top.
+    c.fillRoundRect(w * 0.5, 0, w * 0.36, 16, 6, shade(body, 0.7));
+    c.fillRoundRect(w * 0.55, 4, w * 0.26, 7, 3, {0, 0, 0, 0.5});
+    cairo_move_to(cr, 36, top + 16);
+    cairo_line_to(cr, w - 12, bottom - 8);
+    cairo_move_to(cr, w - 12, top + 16);
+    cairo_line_to(cr, 36, bottom - 8);
     c.color({0, 0, 0, 0.12});
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
-    c.text(glow ? "FUELING" : "GAS", 14 + (w - 26) / 2, 8 + h * 0.35, glow ? 12 : 18, Align::Center, Face::Bold, white, w - 34);
+    c.text(glow ? "FUELING" : "GAS", 28 + (w - 32) / 2, top + (bottom - top) * 0.3, glow ? 12 : 18, Align::Center,
+           Face::Bold, white, w - 40);
+    c.text(glow ? "" : "drag to FUEL", 28 + (w - 32) / 2, bottom - 12, 7.5, Align::Center, Face::Bold, white, w - 40);
 }
 
 void drawGaugeHud(const ManifestEntry& e, Canvas& c) {
