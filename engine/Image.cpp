@@ -119,7 +119,6 @@ bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngRe
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_user_limits(png, png_uint_32(limits.maxWidth), png_uint_32(limits.maxHeight));
     png_set_chunk_malloc_max(png, limits.maxBytes);
     png_set_read_fn(png, ctx, pngRead);
     png_read_info(png, info);

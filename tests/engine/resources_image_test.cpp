@@ -1,0 +1,284 @@
+// Picture decoding, limits, header sizes and the texture cache, on PNG and JPEG files the test
+// writes itself with libpng and libjpeg.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+
+#include "TestTempDir.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+
+using tvo::Image;
+
+namespace {
+
+// An RGBA gradient; pixel (x, y) = (x, y, x + y, 200).
+std::vector<uint8_t> gradient(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(x + y);
+            p[3] = 200;
+        }
+    return px;
+}
+
+std::string writePng(int w, int h, png_uint_32 format = PNG_FORMAT_RGBA) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = format;
+    std::vector<uint8_t> px = gradient(w, h);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr);
+    std::string out(size, '\0');
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr)) return "";
+    out.resize(size);
+    return out;
+}
+
+std::string writeJpeg(int w, int h, bool withMetadata = false) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buf = nullptr;
+    unsigned long len = 0;
+    jpeg_mem_dest(&cinfo, &buf, &len);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (withMetadata) {
+        std::vector<JOCTET> comment(60000, 'c');  // a big segment before the frame header
+        jpeg_write_marker(&cinfo, JPEG_COM, comment.data(), unsigned(comment.size()));
+        jpeg_write_marker(&cinfo, JPEG_COM, comment.data(), unsigned(comment.size()));
+    }
+    std::vector<JSAMPLE> row(size_t(w) * 3, 128);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<char*>(buf), len);
+    std::free(buf);
+    return out;
+}
+
+bool decode(const std::string& bytes, Image& image, const Image::Limits& limits = {}, std::string* error = nullptr) {
+    return image.initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limits, error);
+}
+
+TEST(Image, HeaderSizesOfRealFiles) {
+    TestTempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"a.png", writePng(37, 21), 37, 21},
+        {"gray.png", writePng(5, 300, PNG_FORMAT_GRAY), 5, 300},
+        {"b.jpg", writeJpeg(64, 48), 64, 48},
+        {"meta.jpg", writeJpeg(300, 7, true), 300, 7},  // frame header past 100 KiB of comments
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        dir.write(c.name, c.bytes);
+        int w = 0, h = 0;
+        ASSERT_TRUE(Image::readImageSize(dir.file(c.name), w, h));
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        Image image;
+        ASSERT_TRUE(image.initWithImageFile(dir.file(c.name)));
+        EXPECT_EQ(image.getWidth(), c.w);
+        EXPECT_EQ(image.getHeight(), c.h);
+        EXPECT_EQ(image.getData().size(), size_t(c.w) * c.h * 4);
+    }
+    int w = 0, h = 0;
+    dir.write("text.png", "just text");
+    EXPECT_FALSE(Image::readImageSize(dir.file("text.png"), w, h));
+    EXPECT_FALSE(Image::readImageSize(dir.file("absent.png"), w, h));
+}
+
+TEST(Image, DecodedPixelsAreRgbaTopRowFirst) {
+    Image image;
+    ASSERT_TRUE(decode(writePng(4, 3), image));
+    auto at = [&](int x, int y) { return &image.getData()[(size_t(y) * 4 + x) * 4]; };
+    EXPECT_EQ(at(0, 0)[0], 0);
+    EXPECT_EQ(at(3, 2)[0], 3);
+    EXPECT_EQ(at(3, 2)[1], 2);
+    EXPECT_EQ(at(3, 2)[2], 5);
+    EXPECT_EQ(at(3, 2)[3], 200);
+
+    Image gray;  // no alpha channel: opaque after decoding
+    ASSERT_TRUE(decode(writePng(2, 2, PNG_FORMAT_GRAY), gray));
+    EXPECT_EQ(gray.getData()[3], 255);
+    Image jpeg;
+    ASSERT_TRUE(decode(writeJpeg(8, 8), jpeg));
+    EXPECT_NEAR(jpeg.getData()[0], 128, 2);
+    EXPECT_EQ(jpeg.getData()[3], 255);
+}
+
+TEST(Image, LimitsAndBrokenDataAreErrorsNotCrashes) {
+    const std::string png = writePng(100, 50);
+    const std::string jpg = writeJpeg(100, 50);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Image::Limits limits;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"png too wide", png, {99, 4096, 16 << 20}, "over the limit"},
+        {"png too high", png, {4096, 49, 16 << 20}, "over the limit"},
+        {"jpeg too wide", jpg, {99, 4096, 16 << 20}, "over the limit"},
+        {"decoded too big", png, {4096, 4096, 100 * 50 * 4 - 1}, "exceed"},
+        {"input too big", jpg, {4096, 4096, jpg.size() - 1}, "exceeds"},
+        {"png truncated", png.substr(0, png.size() / 2), {}, "PNG"},
+        {"png header only", png.substr(0, 40), {}, "PNG"},
+        {"jpeg truncated", jpg.substr(0, jpg.size() / 3), {}, ""},
+        {"garbage", std::string(500, '\x5a'), {}, "not a PNG or JPEG"},
+        {"png signature then garbage", png.substr(0, 8) + std::string(200, '\x01'), {}, "PNG"},
+        {"empty", "", {}, "no image data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image;
+        std::string error;
+        bool ok = decode(c.bytes, image, c.limits, &error);
+        if (std::string(c.what) == "jpeg truncated") {
+            // libjpeg pads a cut-off scan with grey and warns; either outcome is safe, never a crash.
+            if (ok) {
+                EXPECT_EQ(image.getWidth(), 100);
+            }
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_TRUE(image.getData().empty());
+    }
+    // A corrupted byte inside the compressed data.
+    std::string broken = png;
+    for (size_t i = 60; i < broken.size() - 20; i += 7) broken[i] = char(broken[i] ^ 0x5A);
+    Image image;
+    EXPECT_FALSE(decode(broken, image));
+}
+
+TEST(Image, SaveToPngRoundTripsAndWritesAtomically) {
+    TestTempDir dir;
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(gradient(9, 7), 9, 7));
+    ASSERT_TRUE(image.saveToPNG(dir.file("out.png")));
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(dir.file("out.png")));
+    EXPECT_EQ(back.getWidth(), 9);
+    EXPECT_EQ(back.getData(), image.getData());
+    EXPECT_FALSE(Image().saveToPNG(dir.file("empty.png")));
+    EXPECT_FALSE(image.saveToPNG(dir.file("missing/dir/out.png")));
+}
+
+class Textures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tvo::Director::getInstance()->reset();
+        tvo::Director::getInstance()->setContentScaleFactor(2);
+        tvo::FileUtils::getInstance()->reset();
+        tvo::FileUtils::getInstance()->setResourceRoot(dir.path);
+        dir.write("art/car@2x.png", writePng(120, 60));
+        dir.write("art/bg.jpg", writeJpeg(32, 16));
+        dir.write("art/fake.png", "not a picture");
+        tvo::FileUtils::getInstance()->setSearchPaths({"art"});
+        cache = tvo::TextureCache::getInstance();
+        cache->removeAllTextures();
+        tvo::setLogSink([](const std::string&) {});
+    }
+    void TearDown() override {
+        tvo::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        cache->removeAllTextures();
+        tvo::FileUtils::getInstance()->reset();
+        tvo::Director::getInstance()->reset();
+        tvo::setLogSink(nullptr);
+    }
+    TestTempDir dir;
+    tvo::TextureCache* cache = nullptr;
+};
+
+TEST_F(Textures, SizeComesFromTheHeaderAndPixelsOnlyWhenAsked) {
+    tvo::Texture2D* car = cache->addImage("car@2x.png");
+    EXPECT_EQ(car->getPixelsWide(), 120);
+    EXPECT_EQ(car->getPixelsHigh(), 60);
+    EXPECT_EQ(car->getContentSize(), tvo::Size(60, 30));  // points at content scale 2
+    EXPECT_EQ(car->getPath(), dir.file("art/car@2x.png"));
+    EXPECT_FALSE(car->isDecoded());
+    EXPECT_EQ(cache->addImage("car@2x.png"), car);
+    EXPECT_EQ(cache->addImage(dir.file("art/car@2x.png")), car);  // same file, same texture
+    EXPECT_EQ(cache->textureForKey("car@2x.png"), car);
+    const Image* pixels = car->getImage();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->getWidth(), 120);
+    EXPECT_TRUE(car->isDecoded());
+    EXPECT_EQ(cache->addImage("bg.jpg")->getPixelsWide(), 32);
+    EXPECT_NE(cache->addImage("bg.jpg")->getId(), car->getId());
+}
+
+TEST_F(Textures, MissingOrBrokenFilesGiveTheSharedEmptyTexture) {
+    tvo::Texture2D* missing = cache->addImage("nowhere.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->isEmpty());
+    EXPECT_EQ(missing->getImage(), nullptr);
+    EXPECT_EQ(cache->addImage("fake.png"), missing);
+    EXPECT_EQ(cache->textureCount(), 0u);
+    EXPECT_EQ(tvo::FileUtils::getInstance()->missingNames().count("nowhere.png"), 1u);
+}
+
+TEST_F(Textures, RemoveUnusedKeepsTexturesSomeoneHolds) {
+    tvo::Texture2D* car = cache->addImage("car@2x.png");
+    cache->addImage("bg.jpg");
+    tvo::SpriteFrame* frame = tvo::SpriteFrame::create("car@2x.png", tvo::Rect(0, 0, 30, 15));
+    tvo::SpriteFrameCache::getInstance()->addSpriteFrame(frame, "car");
+    tvo::AutoreleasePool::current().drain();  // only the frame cache keeps the frame now
+    EXPECT_EQ(frame->getRectInPixels(), tvo::Rect(0, 0, 60, 30));
+
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->textureCount(), 1u);
+    EXPECT_EQ(cache->textureForKey("car@2x.png"), car);
+    EXPECT_EQ(cache->textureForKey("bg.jpg"), nullptr);
+
+    tvo::RefPtr<tvo::Texture2D> held(car);
+    tvo::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    EXPECT_EQ(tvo::SpriteFrameCache::getInstance()->size(), 0u);
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->textureCount(), 0u);
+    EXPECT_EQ(held->getPixelsWide(), 120);  // a holder keeps its texture alive after the cache let go
+    EXPECT_NE(cache->addImage("car@2x.png"), nullptr);
+}
+
+TEST_F(Textures, TexturesFromPixelsAreKeyedAndReplaceable) {
+    Image* image = Image::create();
+    ASSERT_TRUE(image->initWithRawData(gradient(4, 4), 4, 4));
+    tvo::Texture2D* t = cache->addImage(image, "downloaded");
+    EXPECT_TRUE(t->isDecoded());
+    EXPECT_EQ(cache->textureForKey("downloaded"), t);
+    cache->removeTextureForKey("downloaded");
+    EXPECT_EQ(cache->textureForKey("downloaded"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The settings store against real files in a temporary writable directory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "TestTempDir.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
+
+using tvo::FileUtils;
+using tvo::UserDefault;
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tvo::Director::getInstance()->reset();
+        UserDefault::getInstance()->reset();
+        FileUtils::getInstance()->reset();
+        ASSERT_TRUE(FileUtils::getInstance()->setWritablePath(dir.path));
+        tvo::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        store = UserDefault::getInstance();
+    }
+    void TearDown() override {
+        FileUtils::getInstance()->setBeforeRenameHookForTests(nullptr);
+        UserDefault::getInstance()->reset();
+        FileUtils::getInstance()->reset();
+        tvo::setLogSink(nullptr);
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& l : logLines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    TestTempDir dir;
+    std::vector<std::string> logLines;
+    UserDefault* store = nullptr;
+};
+
+TEST_F(SettingsStore, DefaultsForMissingKeysAndValuesReadBackAtOnce) {
+    EXPECT_FALSE(store->getBoolForKey("b"));
+    EXPECT_TRUE(store->getBoolForKey("b", true));
+    EXPECT_EQ(store->getIntegerForKey("i", 42), 42);
+    EXPECT_FLOAT_EQ(store->getFloatForKey("f", -1.0f), -1.0f);
+    EXPECT_EQ(store->getStringForKey("s", "none"), "none");
+    EXPECT_FALSE(store->hasKey("s"));
+
+    store->setBoolForKey("b", false);  // a stored false is not the default true
+    store->setIntegerForKey("i", -7);
+    store->setFloatForKey("f", 12.375f);
+    store->setDoubleForKey("d", 0.1);
+    store->setStringForKey("s", "héllo \"quoted\"");
+    EXPECT_FALSE(store->getBoolForKey("b", true));
+    EXPECT_EQ(store->getIntegerForKey("i", 42), -7);
+    EXPECT_FLOAT_EQ(store->getFloatForKey("f"), 12.375f);
+    EXPECT_DOUBLE_EQ(store->getDoubleForKey("d"), 0.1);
+    EXPECT_EQ(store->getStringForKey("s"), "héllo \"quoted\"");
+    EXPECT_TRUE(store->isDirty());
+
+    store->deleteValueForKey("i");
+    EXPECT_EQ(store->getIntegerForKey("i", 5), 5);
+}
+
+TEST_F(SettingsStore, GettersOfAnotherTypeConvert) {
+    store->setIntegerForKey("int", 3);
+    store->setFloatForKey("float", 2.75f);
+    store->setStringForKey("numtext", "12abc");
+    store->setStringForKey("one", "1");
+    store->setStringForKey("word", "abc");
+    store->setStringForKey("truetext", "TRUE");
+    store->setBoolForKey("yes", true);
+    store->setDoubleForKey("huge", 1e12);
+    store->setFloatForKey("negative", -2.5f);
+
+    struct Case {
+        const char* key;
+        bool asBool;
+        int asInt;
+        double asDouble;
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"int", true, 3, 3.0, "3"},
+        {"float", true, 2, 2.75, "2.75"},
+        {"numtext", true, 12, 12.0, "12abc"},
+        {"one", true, 1, 1.0, "1"},
+        {"word", false, 0, 0.0, "abc"},
+        {"truetext", true, 0, 0.0, "TRUE"},
+        {"yes", true, 1, 1.0, "true"},
+        {"huge", true, std::numeric_limits<int>::max(), 1e12, "1e+12"},
+        {"negative", true, -2, -2.5, "-2.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->getBoolForKey(c.key, !c.asBool), c.asBool);
+        EXPECT_EQ(store->getIntegerForKey(c.key, 99), c.asInt);
+        EXPECT_DOUBLE_EQ(store->getDoubleForKey(c.key, 99), c.asDouble);
+        EXPECT_EQ(store->getStringForKey(c.key, "default"), c.asString);
+    }
+}
+
+TEST_F(SettingsStore, ValuesSurviveARestartWithTheirTypes) {
+    store->setBoolForKey("flag", true);
+    store->setIntegerForKey("count", 2147483647);
+    store->setFloatForKey("time", 0.1f);
+    store->setFloatForKey("best", std::numeric_limits<float>::infinity());
+    store->setStringForKey("turn", "1");
+    store->setStringForKey("empty", "");
+    ASSERT_TRUE(store->flush());
+    EXPECT_FALSE(store->isDirty());
+
+    store->reload();  // as a new process would read it
+    EXPECT_TRUE(store->getBoolForKey("flag"));
+    EXPECT_EQ(store->getIntegerForKey("count"), 2147483647);
+    EXPECT_EQ(store->getFloatForKey("time"), 0.1f);  // exactly the float written
+    EXPECT_TRUE(std::isinf(store->getFloatForKey("best")));
+    EXPECT_EQ(store->getStringForKey("turn"), "1");
+    EXPECT_TRUE(store->hasKey("empty"));
+    EXPECT_EQ(store->getStringForKey("empty", "x"), "");
+    EXPECT_EQ(store->allValues().size(), 6u);
+}
+
+TEST_F(SettingsStore, UnflushedChangesAreLostOnRestartButTheFrameStepWritesThem) {
+    store->setIntegerForKey("a", 1);
+    store->reload();
+    EXPECT_FALSE(store->hasKey("a"));
+
+    store->setIntegerForKey("a", 2);
+    tvo::Director::getInstance()->mainLoop(1.0f / 60);  // the end of the frame writes the store
+    EXPECT_FALSE(store->isDirty());
+    store->reload();
+    EXPECT_EQ(store->getIntegerForKey("a"), 2);
+}
+
+TEST_F(SettingsStore, SettingTheSameValueAgainDoesNotDirtyTheStore) {
+    store->setStringForKey("k", "v");
+    ASSERT_TRUE(store->flush());
+    store->setStringForKey("k", "v");
+    EXPECT_FALSE(store->isDirty());
+    store->setStringForKey("k", "w");
+    EXPECT_TRUE(store->isDirty());
+}
+
+TEST_F(SettingsStore, ACrashBetweenWriteAndRenameKeepsTheOldFile) {
+    store->setStringForKey("user_name", "old");
+    ASSERT_TRUE(store->flush());
+    const std::string before = dir.read(UserDefault::fileName());
+
+    std::string tempSeen;
+    FileUtils::getInstance()->setBeforeRenameHookForTests([&](const std::string& temp) {
+        tempSeen = temp;
+        return false;  // the process dies here
+    });
+    store->setStringForKey("user_name", "new");
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(store->isDirty());  // not written: the next frame tries again
+    ASSERT_FALSE(tempSeen.empty());
+    EXPECT_TRUE(std::filesystem::exists(tempSeen));  // the half-done write is only the temporary file
+    EXPECT_EQ(dir.read(UserDefault::fileName()), before);
+
+    FileUtils::getInstance()->setBeforeRenameHookForTests(nullptr);
+    store->reload();  // restart after the crash
+    EXPECT_EQ(store->getStringForKey("user_name"), "old");
+
+    store->setStringForKey("user_name", "newer");  // a later write replaces the stale temporary file
+    ASSERT_TRUE(store->flush());
+    store->reload();
+    EXPECT_EQ(store->getStringForKey("user_name"), "newer");
+}
+
+TEST_F(SettingsStore, CorruptOrWrongFilesReadAsEmptyAndAreLogged) {
+    const std::string bad[] = {"{\"a\": 1,", "not json at all", "[1, 2, 3]", std::string("\0\xff\xfe", 3), ""};
+    for (const auto& content : bad) {
+        SCOPED_TRACE(content);
+        logLines.clear();
+        dir.write(UserDefault::fileName(), content);
+        store->reload();
+        EXPECT_TRUE(store->allValues().empty());
+        EXPECT_EQ(store->getIntegerForKey("a", 9), 9);
+        EXPECT_TRUE(logged("corrupt"));
+    }
+    // The corrupt file is kept aside; a new write goes through.
+    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string(UserDefault::fileName()) + ".corrupt")));
+    store->setIntegerForKey("a", 1);
+    ASSERT_TRUE(store->flush());
+    store->reload();
+    EXPECT_EQ(store->getIntegerForKey("a"), 1);
+}
+
+TEST_F(SettingsStore, MissingFileIsLoggedAndUnsupportedEntriesAreSkipped) {
+    store->reload();
+    EXPECT_TRUE(logged("does not exist"));
+    dir.write(UserDefault::fileName(), R"({"ok": "yes", "nested": {"x": 1}, "list": [1], "nothing": null})");
+    store->reload();
+    EXPECT_EQ(store->allValues().size(), 1u);
+    EXPECT_EQ(store->getStringForKey("ok"), "yes");
+}
+
+TEST_F(SettingsStore, WithoutAWritableDirectoryItKeepsValuesInMemory) {
+    FileUtils::getInstance()->setWritablePath("");
+    store->reset();
+    store->setIntegerForKey("a", 3);
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(store->getIntegerForKey("a"), 3);
+}
+
+}  // namespace
