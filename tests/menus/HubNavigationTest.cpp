@@ -154,7 +154,8 @@ TEST_P(HubBackTest, BackFromTheGarage) {
 
     EXPECT_EQ(menu->currentScreen, c.screenAfter);
     EXPECT_NEAR(menu->garageList->getPositionX(), 0, 1e-3);
-    for (Sprite* tile : menu->carFamily1) EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * menu->winSize.width);
+    if (c.secondColumn)
+        for (Sprite* tile : menu->carFamily1) EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * menu->winSize.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(

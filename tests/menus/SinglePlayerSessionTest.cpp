@@ -1,0 +1,158 @@
+// A whole single-player session as a player runs it, from the splash: pick a car that must be
+// downloaded (served on loopback), start a stop from the new-match list, play it with the stop bot,
+// retry from the results, play again, quit, and land back on the hub.
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "HubFixture.h"
+#include "LoopbackServer.h"
+#include "app/iphoneLoading.h"
+#include "engine/MenuItem.h"
+#include "gameplay/iphoneCarLayer.h"
+#include "gameplay/iphoneInGame.h"
+#include "results/iphoneResults.h"
+#include "runtime/bots/StopBot.h"
+
+using namespace tvo;
+
+namespace {
+template <class T>
+T* findInScene() {
+    std::function<T*(Node*)> walk = [&](Node* node) -> T* {
+        if (auto* hit = dynamic_cast<T*>(node)) return hit;
+        for (Node* child : node->getChildren())
+            if (T* hit = walk(child)) return hit;
+        return nullptr;
+    };
+    Scene* scene = Director::getInstance()->getRunningScene();
+    return scene ? walk(scene) : nullptr;
+}
+
+MenuItem* findItem(Node* root, int tag) {
+    for (Node* child : root->getChildren()) {
+        if (auto* item = dynamic_cast<MenuItem*>(child); item && item->getTag() == tag) return item;
+        if (MenuItem* deeper = findItem(child, tag)) return deeper;
+    }
+    return nullptr;
+}
+}  // namespace
+
+class SinglePlayerSessionTest : public HubFixture {
+protected:
+    // Steps frames until `done` holds, at most `seconds` of simulated time.
+    bool stepUntil(const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < tvo::runtime::HeadlessHost::framesFor(seconds); ++i) {
+            if (done()) return true;
+            host->stepFrames(1);
+        }
+        return done();
+    }
+    void playStop() {
+        tvo::runtime::StopBotOptions options;
+        options.startStop = false;
+        tvo::runtime::StopBot bot(*host, options);
+        ASSERT_TRUE(bot.run()) << bot.report().error;
+        ASSERT_EQ(bot.report().ending, "results");
+    }
+    void pressResultsButton(int tag) {
+        iphoneResults* results = findInScene<iphoneResults>();
+        ASSERT_NE(results, nullptr);
+        MenuItem* button = nullptr;
+        ASSERT_TRUE(stepUntil([&] {
+            button = findItem(results, tag);
+            return button && button->isVisible() && button->isEnabled();
+        }, 5.0));
+        tap(screenPoint(button));
+    }
+
+    LoopbackServer server;
+};
+
+TEST_F(SinglePlayerSessionTest, FromTheSplashThroughTwoStopsAndBackToTheHub) {
+    // The art pack's downloadable pictures of car 5, served as a player's device would fetch them.
+    for (const char* file : {"front/FrontRightCar5.png", "rear/RearRightCar5.png", "rear/RearLeftCar5.png"}) {
+        std::string bytes;
+        std::ifstream in(std::string(TORVALO_BINARY_DIR) + "/carserver/cars/" + file, std::ios::binary);
+        ASSERT_TRUE(in) << "the art pack has no " << file;
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        server.put(std::string("cars/") + file, bytes);
+    }
+    const std::string error = server.start();
+    ASSERT_TRUE(error.empty()) << error;
+
+    // Logo (4.0 s) and splash (4.5 s) lead to the hub.
+    ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 10.0));
+    iphoneMainMenu* menu = hub();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenWelcome);
+
+    // Garage: car 5 has no pictures yet; picking it downloads them and chooses it.
+    tap(screenPoint(menu->carPicture));
+    settle();
+    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    Node* tile5 = menu->garageList->getChildByTag(5);
+    const Vec2 at = screenPoint(tile5);
+    const float lift = menu->winSize.height / 2 - at.y;
+    drag(Vec2(at.x, 100), {Vec2(at.x, 100 + lift / 2), Vec2(at.x, 100 + lift)});
+    tap(screenPoint(tile5));
+    ASSERT_TRUE(waitForHttp());
+    ASSERT_EQ(shared()->nCarType, 5);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+
+    // New Game, single player: the loading scene, then after 3.0 s the stop with car 5's pictures.
+    menu->actionNewGame(nullptr);
+    settle();
+    tap(screenPoint(menu->newMatchOptions[3]));
+    ASSERT_NE(findInScene<iphoneLoading>(), nullptr);
+    ASSERT_TRUE(stepUntil([] { return findInScene<iphoneInGame>() != nullptr; }, 3.5));
+    iphoneInGame* stop = findInScene<iphoneInGame>();
+    ASSERT_NE(stop->carLayer, nullptr);
+    EXPECT_EQ(texturePath(stop->carLayer->frontSprite), host->writableDir() + "FrontRightCar5.png");
+    EXPECT_EQ(texturePath(stop->carLayer->rearSprite), host->writableDir() + "RearRightCar5.png");
+
+    ASSERT_NO_FATAL_FAILURE(playStop());
+    ASSERT_NO_FATAL_FAILURE(pressResultsButton(iphoneResults::kTagRetry));
+    // Retry replaces the stop directly, without the loading scene.
+    host->stepFrames(1);
+    EXPECT_EQ(findInScene<iphoneLoading>(), nullptr);
+    ASSERT_NE(findInScene<iphoneInGame>(), nullptr);
+    EXPECT_EQ(findInScene<iphoneResults>(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(playStop());
+    ASSERT_NO_FATAL_FAILURE(pressResultsButton(iphoneResults::kTagQuit));
+    host->stepFrames(1);
+    ASSERT_NE(findInScene<iphoneLoading>(), nullptr);
+    EXPECT_EQ(shared()->nNextScene, 1);
+    ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 3.0));
+    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenWelcome);
+    // The hub shows the chosen car. (A first clean stop unlocks car 3, and the first car ever
+    // unlocked also becomes the chosen one, so the choice may have changed during the session.)
+    EXPECT_TRUE(endsWith(texturePath(hub()->carPicture),
+                         "GarageMenu-Car" + std::to_string(shared()->nCarType) + ".png"));
+}
+
+TEST_F(SinglePlayerSessionTest, HowToPlayRunsTheTutorialAndItsExitReturnsToTheHub) {
+    ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 10.0));
+    MenuItem* learn = nullptr;  // the first button of the welcome screen
+    std::function<void(Node*)> walk = [&](Node* node) {
+        for (Node* child : node->getChildren()) {
+            if (!learn) learn = dynamic_cast<MenuItem*>(child);
+            walk(child);
+        }
+    };
+    walk(hub()->welcomeScreen);
+    ASSERT_NE(learn, nullptr);
+    tap(screenPoint(learn));
+    ASSERT_NE(findInScene<iphoneLoading>(), nullptr);
+    EXPECT_EQ(shared()->nNextScene, 3);
+    ASSERT_TRUE(stepUntil([] { return findInScene<iphoneInGame>() != nullptr; }, 3.0));
+    EXPECT_TRUE(shared()->bTutorialMode);
+
+    tvo::runtime::StopBotOptions options;
+    options.tutorial = true;
+    options.startStop = false;
+    tvo::runtime::StopBot bot(*host, options);
+    ASSERT_TRUE(bot.run()) << bot.report().error;
+    ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 4.0));
+}
