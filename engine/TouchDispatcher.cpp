@@ -143,6 +143,10 @@ void TouchDispatcher::dispatch(TouchPhase phase, const Points& points) {
         for (auto& h : targeted) {
             if (h->removed) continue;
             bool claimedNow = false;
+            // A claimer that swallows only at times (a dragging scroll view) swallows an event when
+            // its flag is set as the event arrives or after it handled it: both the move that
+            // starts a drag and the end of the drag stay with it.
+            bool swallows = h->swallows;
             if (phase == TouchPhase::Began) {
                 if (h->targeted->ccTouchBegan(touch.get(), &event) && !h->removed) {
                     h->claimed.insert(id);
@@ -160,7 +164,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const Points& points) {
                         h->targeted->ccTouchCancelled(touch.get(), &event);
                 }
             }
-            if (claimedNow && h->swallows) {
+            if (claimedNow && (swallows || h->swallows)) {
                 swallowed = true;
                 break;
             }
