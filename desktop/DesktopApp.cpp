@@ -47,6 +47,9 @@ bool DesktopApp::start(const Options& options, const std::string& programDir, st
         // No display needed: SDL's offscreen video and, unless told otherwise, silent audio.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // The software renderer draws straight into the window's own surface; without this SDL
+        // would back that surface with a GPU texture, which offscreen has no use for.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // Mouse and touch stay apart: the router turns each into its own fingers.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

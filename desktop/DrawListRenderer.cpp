@@ -53,7 +53,12 @@ void DrawListRenderer::addQuad(const DrawQuad& q, SDL_Texture* tex, const Vec2 p
         v.tex_coord = tex ? SDL_FPoint{us[i] / tw, vs[i] / th} : SDL_FPoint{0, 0};
         m_vertices.push_back(v);
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);
+    // SDL's software renderer turns two triangles that form an axis-aligned rectangle into a
+    // plain (possibly flipped) copy, which cannot express a picture turned by a quarter: such
+    // quads are split along the other diagonal, which that shortcut does not take.
+    bool quarterTurned = tex && std::fabs(px[1].x - px[0].x) < 0.01f && std::fabs(px[3].y - px[0].y) < 0.01f;
+    static constexpr int kUsual[6] = {0, 1, 2, 0, 2, 3}, kOther[6] = {0, 1, 3, 1, 2, 3};
+    for (int i : quarterTurned ? kOther : kUsual) m_indices.push_back(base + i);
 }
 
 void DrawListRenderer::addText(const DrawQuad& q, const ExactFit& fit, const SDL_Rect& clip) {

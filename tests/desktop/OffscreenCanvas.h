@@ -39,6 +39,7 @@ public:
         o.assetsDir = assetsDir;
         o.bootGame = false;
         host = std::make_unique<tvo::runtime::HeadlessHost>(o);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) ADD_FAILURE() << SDL_GetError();
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         TTF_Init();

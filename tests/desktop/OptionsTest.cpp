@@ -41,7 +41,9 @@ TEST(Options, AcceptsEveryOptionAndRejectsBadOnes) {
         Options o;
         std::string error;
         EXPECT_EQ(parseOptions(c.args, o, error), c.ok) << ::testing::PrintToString(c.args);
-        if (!c.ok) EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        }
     }
     Options o;
     std::string error;

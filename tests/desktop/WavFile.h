@@ -9,7 +9,7 @@
 
 inline bool writeToneWav(const std::string& path, double seconds, int rate = 22050) {
     const int frames = int(seconds * rate);
-    std::vector<int16_t> samples(size_t(frames));
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) samples[size_t(i)] = int16_t(8000 * std::sin(i * 2 * M_PI * 440.0 / rate));
     auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
