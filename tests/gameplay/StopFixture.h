@@ -64,6 +64,23 @@ protected:
         return bot.report();
     }
 
+    // Both sides played job by job up to the left-side drop (the bot pours the cans it needs).
+    void workBothSides(tvo::runtime::StopBot& bot) {
+        for (int side = 0; side < 2; ++side) {
+            ASSERT_TRUE(bot.setGunMode(false)) << bot.report().error;
+            ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0)) << bot.report().error;
+            ASSERT_TRUE(bot.pumpJack()) << bot.report().error;
+            ASSERT_TRUE(bot.fitTire()) << bot.report().error;
+            ASSERT_TRUE(bot.setGunMode(true)) << bot.report().error;
+            ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0)) << bot.report().error;
+            ASSERT_TRUE(bot.tapDropJack(false)) << bot.report().error;
+            if (side == 0) {
+                host->advance(1.5);  // the drop and the turn
+                ASSERT_TRUE(game()->bLeftSide);
+            }
+        }
+    }
+
     // One-finger gestures; each touch is delivered in the next frame.
     void tap(tvo::Vec2 p, int id = 7) {
         host->touchDown(id, p);

@@ -1,0 +1,187 @@
+// The three trouble makers in play, and the 300-second time limit.
+#include <algorithm>
+#include <cmath>
+
+#include "StopFixture.h"
+#include "results/iphoneResults.h"
+
+using namespace tvo;
+
+namespace {
+int countSteps(const runtime::StopBotReport& report, const std::string& step) {
+    return static_cast<int>(std::count(report.steps.begin(), report.steps.end(), step));
+}
+}  // namespace
+
+class TroubleTest : public StopFixture {};
+
+TEST_F(TroubleTest, BrakeDustCoversTheRightWheelUntilTheTurn) {
+    shared()->bBrakeDustActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    EXPECT_TRUE(shared()->bBrakeDustActive) << "armed until the stop starts";
+    parkCar();
+    EXPECT_FALSE(shared()->bBrakeDustActive);
+    Node* dust = game()->getChildByTag(iphoneInGame::kBrakeDustTag);
+    ASSERT_NE(dust, nullptr);
+    EXPECT_FLOAT_EQ(dust->getPositionX(), game()->carLayer->getRightTirePosition().x);
+    EXPECT_GT(dust->getZOrder(), game()->findTask(kTaskLugNut, 0)->getZOrder());
+    ASSERT_NE(game()->getChildByTag(iphoneInGame::kTroubleSignTag), nullptr);
+
+    runtime::StopBotOptions options;
+    options.startStop = false;
+    options.waitForEnd = false;
+    options.pourWhenReady = false;
+    runtime::StopBot bot(*host, options);
+    ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0));
+    ASSERT_TRUE(bot.pumpJack());
+    EXPECT_EQ(game()->getChildByTag(iphoneInGame::kTroubleSignTag), nullptr) << "sign goes at the full lift";
+    EXPECT_NE(game()->getChildByTag(iphoneInGame::kBrakeDustTag), nullptr) << "dust stays";
+    host->advance(3.0);
+    EXPECT_NEAR(dust->getScale(), 4.2f, 1e-4);
+    ASSERT_TRUE(bot.fitTire());
+    ASSERT_TRUE(bot.setGunMode(true));
+    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+    ASSERT_TRUE(bot.tapDropJack(false));
+    host->advance(1.5);
+    ASSERT_TRUE(game()->bLeftSide);
+    EXPECT_EQ(game()->getChildByTag(iphoneInGame::kBrakeDustTag), nullptr);
+}
+
+TEST_F(TroubleTest, TheJackDropsOnceAfterTheFirstFullLift) {
+    shared()->bJackDropActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    runtime::StopBotOptions options;
+    options.online = true;
+    const runtime::StopBotReport report = playBot(options);
+    ASSERT_TRUE(report.finished) << report.error;
+    EXPECT_EQ(countSteps(report, "the car fell off the jack"), 1);
+    EXPECT_EQ(countSteps(report, "pumped the jack"), 3) << "twice on the right, once on the left";
+    EXPECT_FALSE(shared()->bJackDropActive);
+}
+
+TEST_F(TroubleTest, TheJackDropPutsTheJackBackAndRestartsItsClock) {
+    shared()->bJackDropActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    parkCar();
+    runtime::StopBotOptions options;
+    options.startStop = false;
+    options.pourWhenReady = false;
+    runtime::StopBot bot(*host, options);
+    ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0));
+    ASSERT_TRUE(bot.pumpJack());
+    iphonePitTasks* jack = game()->findTask(kTaskJack);
+    EXPECT_FALSE(game()->bTireFree) << "the trouble maker fires instead of freeing the wheel";
+    EXPECT_FALSE(game()->bJackTiming);
+    host->advance(0.5);
+    EXPECT_EQ(jack->taskState, iphonePitTasks::kStateActive);
+    EXPECT_TRUE(game()->bJackTiming);
+    EXPECT_EQ(jack->getPosition(), jack->homePos);
+    ASSERT_NE(game()->getChildByTag(iphoneInGame::kTroubleSignTag), nullptr);
+    host->advance(1.0);
+    EXPECT_NEAR(game()->carLayer->getLiftValueOfCar(), 0.0f, 1e-3);
+    ASSERT_TRUE(bot.pumpJack());
+    EXPECT_TRUE(game()->bTireFree);
+    EXPECT_EQ(game()->getChildByTag(iphoneInGame::kTroubleSignTag), nullptr);
+}
+
+TEST_F(TroubleTest, TheDirtyWindshieldKeepsTheClockRunningUntilWipedAndNeverGetsDirtier) {
+    shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    EXPECT_FALSE(shared()->bTearOffActive) << "used when the stop is built";
+    EXPECT_FALSE(game()->bWindshieldClean);
+    EXPECT_NE(std::find(game()->tasks.begin(), game()->tasks.end(), game()->windshieldLayer->wiper), game()->tasks.end());
+
+    runtime::StopBotOptions options;
+    options.online = true;
+    options.startStop = false;
+    options.waitForEnd = false;
+    runtime::StopBot bot(*host, options);
+    ASSERT_TRUE(bot.waitForStart());
+    // Play both sides by hand up to the left drop.
+    ASSERT_TRUE(bot.pourGasIfReady(false));
+    workBothSides(bot);
+    iphoneInGame* g = game();
+    EXPECT_TRUE(g->bPitStarted) << "the left drop does not end the stop while the windshield is dirty";
+    EXPECT_TRUE(g->windshieldLayer->isVisible());
+    iphonePitTasks* wiper = g->windshieldLayer->wiper;
+    EXPECT_TRUE(wiper->isVisible());
+    const float before = g->totalTime;
+    host->advance(1.0);
+    EXPECT_GT(g->totalTime, before + 0.9f);
+    EXPECT_FALSE(g->carLayer->hasLeft());
+
+    // Half a stroke left, then back to the right: the dirt shrinks and never grows.
+    ProgressTimer* dirt = g->windshieldLayer->windshieldDirt;
+    const Vec2 grab = wiper->getPosition();
+    host->touchDown(1, grab);
+    host->stepFrames(1);
+    host->touchMove(1, grab + Vec2(-150, -40));
+    host->stepFrames(1);
+    const float halfway = dirt->getPercentage();
+    EXPECT_LT(halfway, 100.0f);
+    host->touchMove(1, grab + Vec2(-50, -40));
+    host->stepFrames(1);
+    EXPECT_FLOAT_EQ(dirt->getPercentage(), halfway);
+    host->touchUp(1, grab + Vec2(-50, -40));
+    host->stepFrames(1);
+
+    ASSERT_TRUE(bot.wipeWindshield()) << bot.report().error;
+    EXPECT_FALSE(g->bPitStarted);
+    EXPECT_TRUE(g->bWindshieldClean);
+    EXPECT_FLOAT_EQ(dirt->getPercentage(), 0.0f);
+    const float stopped = g->totalTime;
+    host->advance(3.0);
+    EXPECT_TRUE(game() == nullptr || game()->totalTime == stopped);
+    EXPECT_FLOAT_EQ(settings()->getFloatForKey(SettingsKeys::kTotalTime), stopped);
+}
+
+TEST_F(TroubleTest, AWiperPushedPastTheEndOfItsStrokeStopsFollowing) {
+    shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    iphoneInGame* g = game();
+    g->windshieldLayer->setVisible(true);
+    iphonePitTasks* wiper = g->windshieldLayer->wiper;
+    const Vec2 end = g->windshieldLayer->wiperEnd();
+    // Below the end by more than 15 points: the next drag does nothing.
+    wiper->setPosition(end.x + 60, end.y - 16);
+    g->doMoveWiperToPoint(wiper, end + Vec2(60, 10));
+    EXPECT_EQ(wiper->getPosition(), Vec2(end.x + 60, end.y - 16));
+    // 15 points below still follows.
+    wiper->setPosition(end.x + 60, end.y - 15);
+    g->doMoveWiperToPoint(wiper, end + Vec2(60, 10));
+    EXPECT_EQ(wiper->getPosition(), end + Vec2(60, 10));
+    EXPECT_FALSE(wiper->isDone());
+}
+
+class TimeLimitTest : public StopFixture {};
+
+TEST_F(TimeLimitTest, ASinglePlayerStopEndsAt300SecondsWithoutARecordAndStillShowsResults) {
+    ASSERT_NE(requestStop(), nullptr);
+    parkCar();
+    iphoneInGame* g = game();
+    host->advance(299.9);
+    EXPECT_TRUE(g->bPitStarted);
+    host->advance(0.2);
+    EXPECT_TRUE(g->bTimedOut);
+    EXPECT_FALSE(g->bPitStarted);
+    EXPECT_GT(g->totalTime, 300.0f);
+    auto* results = dynamic_cast<iphoneResults*>(g->resultsLayer);
+    ASSERT_NE(results, nullptr);
+    host->advance(1.5);
+    EXPECT_TRUE(results->isRevealed());
+    EXPECT_TRUE(std::isinf(shared()->maPitStopTimes[0]));
+    for (float best : shared()->maComponentTimes) EXPECT_TRUE(std::isinf(best));
+    for (int car : shared()->maUnlockedcars) EXPECT_NE(car, 3);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(TimeLimitTest, AnOnlineRoundAtTheLimitStillWritesItsTimesAndGoesToTheHub) {
+    ASSERT_NE(requestStop(true), nullptr);
+    parkCar();
+    host->advance(300.1);
+    EXPECT_EQ(game(), nullptr);
+    EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kMultiplayerScoreboard));
+    EXPECT_GT(settings()->getFloatForKey(SettingsKeys::kTotalTime), 300.0f);
+    EXPECT_EQ(shared()->nNextScene, 1);
+    EXPECT_TRUE(std::isinf(shared()->maPitStopTimes[0]));
+}
