@@ -242,3 +242,28 @@ TEST_F(HubScreenTest, TouchInRectIsStrict) {
     EXPECT_FALSE(iphoneMainMenu::touchInRect(Vec2(12, 10), c, s));  // on the right edge
     EXPECT_FALSE(iphoneMainMenu::touchInRect(Vec2(10, 9), c, s));   // on the bottom edge
 }
+
+TEST_F(NewMatchTest, FacebookFriendSignedInToFacebookOpensTheSession) {
+    settings()->setBoolForKey(SettingsKeys::kSavFbLogin, true);
+    iphoneMainMenu* menu = openNewMatch();
+    tap(option(menu, 2));
+    EXPECT_EQ(bridgeCalls("openActiveSession"), 1u);
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);
+    EXPECT_FALSE(menu->isTouchEnabled());  // until the sign-in answer arrives
+    menu->fbLoginCallBack(2);
+    EXPECT_TRUE(menu->isTouchEnabled());
+}
+
+TEST_F(HubScreenTest, UpdateHeaderReplacesTheMatchHeaderInPlace) {
+    iphoneMainMenu* menu = enterHub();
+    menu->updateHeader("KVT_0010_Your-Turn@2x.png");
+    const Vec2 first = menu->matchHeader->getPosition();
+    menu->updateHeader("KVT_0009_You-Won@2x.png");
+    size_t headers = 0;
+    for (Node* child : menu->matchScreen->getChildren())
+        if (dynamic_cast<Sprite*>(child) && endsWith(texturePath(static_cast<Sprite*>(child)), "@2x.png")) ++headers;
+    EXPECT_EQ(headers, 1u);
+    EXPECT_EQ(menu->matchHeader->getPosition(), first);
+    EXPECT_EQ(menu->matchHeader->getZOrder(), 1);
+    EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), "KVT_0009_You-Won@2x.png"));
+}
