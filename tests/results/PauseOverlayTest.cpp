@@ -162,6 +162,17 @@ TEST_F(PauseOverlay, OnlineRoundOffersNoRetryAndQuitWritesThirtySeconds) {
     EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kLooseNugNuts, -1), 0);
     EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kMultiplayerScoreboard, false));
     EXPECT_TRUE(std::isinf(shared()->maPitStopTimes[0])) << "a quit round is no local record";
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "the car's idle loop stops with the round";
+}
+
+TEST_F(PauseOverlay, QuitFromTheTutorialLeavesTutorialModeAndItsSound) {
+    ASSERT_NE(openPause(kGameTutorial), nullptr);
+    ASSERT_TRUE(shared()->bTutorialMode);
+    tap(button(iphonePause::kTagQuit));
+    EXPECT_NE(runningLayer<iphoneLoading>(), nullptr);
+    EXPECT_EQ(shared()->nNextScene, 1);
+    EXPECT_FALSE(shared()->bTutorialMode);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
 }
 
 TEST_F(PauseOverlay, SoundSwitchTakesEffectAtOnceWhileTheMusicStaysPaused) {

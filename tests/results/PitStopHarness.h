@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/SettingsKeys.h"
+#include "app/ZUV_SaveAndroid.h"
 #include "app/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -25,6 +26,8 @@ protected:
     void SetUp() override {
         host = std::make_unique<tvo::runtime::HeadlessHost>();
         ASSERT_TRUE(host->isBooted());
+        // A fresh process: no save record read yet, the shared state at its first values.
+        ZUV_SaveAndroid::resetForTesting();
         shared()->resetForTesting();
     }
     void TearDown() override { host.reset(); }

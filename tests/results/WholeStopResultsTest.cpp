@@ -1,0 +1,78 @@
+// Whole stops played by the stop bot through touches, ending on the results screen.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PitStopHarness.h"
+#include "app/iphoneLoading.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "results/iphoneResults.h"
+#include "runtime/bots/StopBot.h"
+
+using namespace tvo;
+
+class WholeStopResults : public PitStopHarness {
+protected:
+    // Plays a stop up to the car leaving, then waits for the results screen to be built.
+    iphoneResults* playUntilResults(runtime::StopBotOptions options) {
+        options.waitForEnd = false;
+        runtime::StopBot bot(*host, options);
+        EXPECT_TRUE(bot.run()) << bot.report().error;
+        game = runtime::StopBot::findPitStop();
+        if (!game) return nullptr;
+        for (int frame = 0; frame < 60 * 20 && !game->resultsLayer; ++frame) host->stepFrames(1);
+        return dynamic_cast<iphoneResults*>(game->resultsLayer);
+    }
+};
+
+TEST_F(WholeStopResults, CleanStopRevealsAfterOnePointThreeSecondsWithItsRating) {
+    iphoneResults* results = playUntilResults({});
+    ASSERT_NE(results, nullptr);
+    const float total = game->totalTime;
+    EXPECT_FLOAT_EQ(total, game->rightSideTime + game->leftSideTime);
+
+    // 1.3 s is 78 frames; the screen was built during the frame counted as 0.
+    int frames = 0;
+    while (!results->isRevealed() && frames < 200) {
+        host->stepFrames(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 77);
+    EXPECT_LE(frames, 79);
+
+    char text[32];
+    shared()->convertToTime(text, total);
+    EXPECT_EQ(results->getCurrentLabel(0)->getString(), text);
+    EXPECT_EQ(results->getBestLabel(0)->getString(), "none") << "the first stop shows no earlier best";
+    EXPECT_FLOAT_EQ(shared()->maPitStopTimes[0], total);
+    EXPECT_TRUE(results->isNewRecordShown());
+
+    host->advance(3.5);  // every rating icon has spun in
+    const int icons = iphoneResults::lugNutRating(total);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(results->getChildByTag(7 + i)->isVisible(), i < icons) << i;
+
+    // A clean first stop unlocks car 3 (the stop) and car 2 (the first results screen).
+    const auto& pictures = game->unlockedCarPictures();
+    ASSERT_GE(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0], "iphoneUnlockCar3.png");
+    EXPECT_EQ(pictures[1], "iphoneUnlockCar2.png");
+    EXPECT_EQ(results->getUnlockPictures().size(), pictures.size());
+
+    auto* layoutMenu = dynamic_cast<Menu*>(results->getChildByTag(2147483646));
+    ASSERT_NE(layoutMenu, nullptr);
+    tap(layoutMenu->getChildByTag(iphoneResults::kTagQuit));
+    EXPECT_NE(runningLayer<iphoneLoading>(), nullptr);
+    EXPECT_EQ(shared()->nNextScene, 1);
+}
+
+TEST_F(WholeStopResults, StopWithAWrongToolTapUnlocksNoCarThree) {
+    runtime::StopBotOptions options;
+    options.wrongTool = true;
+    iphoneResults* results = playUntilResults(options);
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(game->bMistakeMade);
+    const auto& pictures = game->unlockedCarPictures();
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "iphoneUnlockCar3.png"), 0);
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "iphoneUnlockCar2.png"), 1);
+}
