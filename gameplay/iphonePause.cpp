@@ -2,6 +2,7 @@
 
 #include "app/SceneCodes.h"
 #include "app/SettingsKeys.h"
+#include "app/SoundSwitch.h"
 #include "app/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
@@ -178,12 +179,9 @@ void iphonePause::B2iphonePause_QuitUp() {
 }
 
 void iphonePause::T2iphonePause_SoundOn() {
-    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
-    shared->bIsSoundOn = !shared->bIsSoundOn;
-    shared->saveValuesFromSaveFile();
-    const float volume = shared->bIsSoundOn ? 1.0f : 0.0f;
-    audio()->setBackgroundMusicVolume(volume);
-    audio()->setEffectsVolume(volume);
-    soundOnSprite->setVisible(shared->bIsSoundOn);
-    soundOffSprite->setVisible(!shared->bIsSoundOn);
+    // Takes effect at once; the music stays paused until continue.
+    const bool on = !ZUV_SharedClass::sharedInstance()->bIsSoundOn;
+    setSoundSwitch(on);
+    soundOnSprite->setVisible(on);
+    soundOffSprite->setVisible(!on);
 }
