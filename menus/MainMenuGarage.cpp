@@ -60,6 +60,7 @@ void iphoneMainMenu::buildGarageScreen() {
     for (int n = 1; n <= kFirstColumnLast; ++n) {
         Sprite* tile = Sprite::create(tileImage(n));
         tile->setPosition(barPos.x, barPos.y - kTileStep * n + 5.2f * h);
+        tile->setName("garageTile" + std::to_string(n));
         garageList->addChild(tile, 0, n);
     }
     for (const Family& family : kFamilies) {
@@ -67,6 +68,7 @@ void iphoneMainMenu::buildGarageScreen() {
         for (int n = family.first, k = 1; n <= family.last; ++n, ++k) {
             Sprite* tile = Sprite::create(tileImage(n));
             tile->setPosition(1200 + 2.5f * w, barPos.y - kTileStep * k + 5.2f * h);
+            tile->setName("garageTile" + std::to_string(n));
             garageList->addChild(tile, 0, n);
             tile->retain();
             list->push_back(tile);

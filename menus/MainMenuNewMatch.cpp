@@ -44,6 +44,7 @@ void iphoneMainMenu::buildNewMatchScreen() {
         Sprite* option = Sprite::create(kOptionImages[i]);
         const float optionHeight = option->getContentSize().height;
         option->setPosition(bar->getPositionX(), bar->getPositionY() - (i + 1) * optionHeight + kListExtra);
+        option->setName("newMatchOption" + std::to_string(i));
         newMatchList->addChild(option, 0, kFirstOptionTag + i);
         option->retain();
         newMatchOptions.push_back(option);

@@ -122,6 +122,7 @@ void iphoneMainMenu::initNewUI() {
                                           [this](Ref* s) { actionNewGame(s); });
     const Size ng = newGameButton->getContentSize();
     newGameButton->setPosition(5 + ng.width / 2, h / 2.2f);
+    newGameButton->setName("newGameButton");
 
     MenuItem* howTo = MenuItemImage::create("KVT_0004_Button-HowTo@2x.png", "KVT_0004_Button-HowTo@2x.png",
                                             [this](Ref* s) { actionTutorial(s); });
@@ -138,6 +139,7 @@ void iphoneMainMenu::initNewUI() {
     addChild(Menu::create({newGameButton, howTo, settings, records}), 2);
 
     carPicture = Sprite::create("M_0003_Blank-Car@2x.png");
+    carPicture->setName("carPicture");
     carPicture->setPosition(newGameButton->getPositionX() + 5, carPicture->getContentSize().height);
     addChild(carPicture, 2);
     const int car = ZUV_SharedClass::sharedInstance()->nCarType;
