@@ -4,8 +4,6 @@
 // the three, decides: all three arrived -> the car is chosen, otherwise one failure message.
 // A body that does not decode as a PNG is a failed answer: logged, no file, no key.
 
-#include <cstring>
-
 #include "app/BuildSettings.h"
 #include "engine/HttpClient.h"
 #include "engine/Image.h"

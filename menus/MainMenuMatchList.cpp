@@ -10,11 +10,10 @@ using namespace tvo;
 void iphoneMainMenu::buildMatchListScreen() {}
 
 void iphoneMainMenu::touchInMyGamesScreen(int phase, Touch* touch) {
-    const bool tap = trackTap(phase, touch, nullptr);
+    trackTap(phase, touch, nullptr);
     if (phase != kTouchEnded) return;
     // The promotion tile takes the touch before anything else, tap or drag.
-    if (promoTileTapped(matchListScreen->convertToNodeSpace(touch->getLocation()))) return;
-    (void)tap;
+    promoTileTapped(matchListScreen->convertToNodeSpace(touch->getLocation()));
 }
 
 void iphoneMainMenu::loadGames() {

@@ -4,8 +4,6 @@
 
 #include "menus/iphoneMainMenu.h"
 
-#include <cmath>
-
 #include "app/BuildSettings.h"
 #include "app/SceneCodes.h"
 #include "app/SettingsKeys.h"
