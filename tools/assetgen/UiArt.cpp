@@ -127,6 +127,25 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
             c.fillRoundRect(6, sy, w - 12, sh, 4, shade(fill, 0.78));
         }
     }
+    std::string boxes = e.param("boxes");  // "x,y,w,h,#colour;..." buttons drawn on the panel
+    if (!boxes.empty()) {
+        std::stringstream ss(boxes);
+        std::string item;
+        while (std::getline(ss, item, ';')) {
+            double v[4] = {0, 0, 0, 0};
+            std::stringstream is(item);
+            std::string part;
+            int n = 0;
+            Rgba col = orange;
+            while (std::getline(is, part, ',')) {
+                if (n < 4) v[n] = std::atof(part.c_str());
+                else col = parseColor(part, orange);
+                ++n;
+            }
+            c.fillRoundRect(v[0], v[1] + 1.5, v[2], v[3], v[3] / 2.6, {0, 0, 0, 0.35});
+            c.verticalGradient(v[0], v[1], v[2], v[3], v[3] / 2.6, shade(col, 1.18), shade(col, 0.86));
+        }
+    }
     std::string body = e.param("text");
     if (!body.empty())
         c.textBlock(body, 10, top + 6, w - 20, h - top - 12, e.paramFloat("size", 14), Align::Center, Face::Bold, ink);
@@ -325,7 +344,7 @@ void drawScreen(const ManifestEntry& e, Canvas& c) {
         cairo_rectangle(cr, 0, 0, w, 20);
         c.color({0.05, 0.08, 0.12, 1});
         cairo_fill(cr);
-        c.text(e.param("caption"), 16, 11, 10, Align::Left, Face::Bold, orange);
+        c.text(e.param("caption"), w / 2, 11, 10, Align::Center, Face::Bold, orange);
         checkerStrip(c, 0, h - 8, w, 4);
     }
 }
