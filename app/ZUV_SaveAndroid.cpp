@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "app/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -177,7 +176,8 @@ void ZUV_SaveAndroid::readFile() {
 }
 
 bool ZUV_SaveAndroid::saveGame() {
-    if (!AtomicFile::replace(savePath(), encode())) {
+    const std::string bytes = encode();
+    if (!tvo::FileUtils::getInstance()->writeFileAtomically(savePath(), bytes.data(), bytes.size())) {
         tvo::log("SAVE: cannot write '%s'; the previous save is kept", savePath().c_str());
         return false;
     }
