@@ -7,6 +7,21 @@
 
 namespace tvo::desktop {
 
+namespace {
+
+constexpr float kEps = 0.01f;
+// Longest triangle edge, in window pixels, handed to SDL's triangle filler: its software
+// rasteriser loses precision on big triangles (a window-sized picture comes out torn along its
+// diagonal), so turned pictures are cut into cells of at most this size.
+constexpr float kMaxCell = 128.f;
+
+bool isAxisAligned(const Vec2 px[4]) {
+    return std::fabs(px[0].y - px[1].y) < kEps && std::fabs(px[2].y - px[3].y) < kEps &&
+           std::fabs(px[1].x - px[2].x) < kEps && std::fabs(px[0].x - px[3].x) < kEps;
+}
+
+}  // namespace
+
 DrawListRenderer::DrawListRenderer(SDL_Renderer* renderer)
     : m_renderer(renderer), m_textures(renderer), m_texts(renderer) {}
 
@@ -40,25 +55,55 @@ void DrawListRenderer::flush() {
     m_indices.clear();
 }
 
-void DrawListRenderer::addQuad(const DrawQuad& q, SDL_Texture* tex, const Vec2 px[4], float tw, float th) {
-    const SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
-    // Corners are bottom-left, bottom-right, top-right, top-left; v0 is the top row of the image.
-    float us[4] = {q.u0, q.u1, q.u1, q.u0};
-    float vs[4] = {q.v1, q.v1, q.v0, q.v0};
-    int base = int(m_vertices.size());
-    for (int i = 0; i < 4; ++i) {
-        SDL_Vertex v;
-        v.position = SDL_FPoint{px[i].x, px[i].y};
-        v.color = c;
-        v.tex_coord = tex ? SDL_FPoint{us[i] / tw, vs[i] / th} : SDL_FPoint{0, 0};
-        m_vertices.push_back(v);
+void DrawListRenderer::drawQuad(SDL_Texture* tex, float tw, float th, float u0, float v0, float u1, float v1,
+                                const Vec2 px[4], Color4B color) {
+    if (isAxisAligned(px)) {
+        // Upright pictures (nearly all of them) are plain copies; the quad's own orientation
+        // says which way the source is mirrored.
+        flush();
+        SDL_FRect dst{std::min(px[0].x, px[1].x), std::min(px[0].y, px[3].y), std::fabs(px[1].x - px[0].x),
+                      std::fabs(px[3].y - px[0].y)};
+        if (dst.w <= 0 || dst.h <= 0) return;
+        if (!tex) {
+            SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectF(m_renderer, &dst);
+            return;
+        }
+        bool mirrorX = (u1 < u0) != (px[1].x < px[0].x);
+        bool mirrorY = (v1 < v0) != (px[3].y > px[0].y);
+        SDL_Rect src{int(std::lround(std::min(u0, u1))), int(std::lround(std::min(v0, v1))),
+                     int(std::lround(std::fabs(u1 - u0))), int(std::lround(std::fabs(v1 - v0)))};
+        if (src.w <= 0 || src.h <= 0) return;
+        int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(tex, color.a);
+        SDL_RenderCopyExF(m_renderer, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        return;
     }
-    // SDL's software renderer turns two triangles that form an axis-aligned rectangle into a
-    // plain (possibly flipped) copy, which cannot express a picture turned by a quarter: such
-    // quads are split along the other diagonal, which that shortcut does not take.
-    bool quarterTurned = tex && std::fabs(px[1].x - px[0].x) < 0.01f && std::fabs(px[3].y - px[0].y) < 0.01f;
-    static constexpr int kUsual[6] = {0, 1, 2, 0, 2, 3}, kOther[6] = {0, 1, 3, 1, 2, 3};
-    for (int i : quarterTurned ? kOther : kUsual) m_indices.push_back(base + i);
+    // Turned quads: triangles, cut into cells small enough for the software rasteriser.
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    float lenU = std::max(px[0].distance(px[1]), px[3].distance(px[2]));
+    float lenV = std::max(px[0].distance(px[3]), px[1].distance(px[2]));
+    int nu = std::clamp(int(std::ceil(lenU / kMaxCell)), 1, 32);
+    int nv = std::clamp(int(std::ceil(lenV / kMaxCell)), 1, 32);
+    Vec2 du = (px[1] - px[0]) / float(nu), dv = (px[3] - px[0]) / float(nv);
+    // Corners are bottom-left, bottom-right, top-right, top-left; v0 is the image's top row.
+    float su = (u1 - u0) / float(nu), sv = (v0 - v1) / float(nv);
+    int base = int(m_vertices.size());
+    for (int j = 0; j <= nv; ++j)
+        for (int i = 0; i <= nu; ++i) {
+            SDL_Vertex v;
+            Vec2 p = px[0] + du * float(i) + dv * float(j);
+            v.position = SDL_FPoint{p.x, p.y};
+            v.color = c;
+            v.tex_coord = tex ? SDL_FPoint{(u0 + su * float(i)) / tw, (v1 + sv * float(j)) / th} : SDL_FPoint{0, 0};
+            m_vertices.push_back(v);
+        }
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            int a = base + j * (nu + 1) + i, b = a + 1, d = a + (nu + 1), e = d + 1;
+            for (int k : {a, b, e, a, e, d}) m_indices.push_back(k);
+        }
 }
 
 void DrawListRenderer::addText(const DrawQuad& q, const ExactFit& fit, const SDL_Rect& clip) {
@@ -70,13 +115,10 @@ void DrawListRenderer::addText(const DrawQuad& q, const ExactFit& fit, const SDL
     if (boxW <= 0 || boxH <= 0) return;
     float scale = fit.scaleY();
     int pixelSize = int(std::lround(q.fontSize * scale));
-    // Wrap only a box that is narrower than the text would need: labels with dimensions.
-    int wrap = 0;
     const TextCache::Entry* e = m_texts.get(q.fontPath, pixelSize, q.text, 0, q.hAlign);
-    if (e && e->width > int(std::ceil(boxW * scale)) + 1) {
-        wrap = int(std::floor(boxW * scale));
-        e = m_texts.get(q.fontPath, pixelSize, q.text, wrap, q.hAlign);
-    }
+    // Wrap only a box that is narrower than the text would need: labels with dimensions.
+    if (e && e->width > int(std::ceil(boxW * scale)) + 1)
+        e = m_texts.get(q.fontPath, pixelSize, q.text, int(std::floor(boxW * scale)), q.hAlign);
     if (!e) return;
     float textW = e->width / scale, textH = e->height / scale;
     float x = q.hAlign == 1 ? (boxW - textW) * 0.5f : q.hAlign == 2 ? boxW - textW : 0.f;
@@ -87,12 +129,7 @@ void DrawListRenderer::addText(const DrawQuad& q, const ExactFit& fit, const SDL
     Vec2 px[4];
     for (int i = 0; i < 4; ++i) px[i] = fit.designToWindow(design[i]);
     setBatch(e->texture, q.clipped, clip);
-    DrawQuad t = q;
-    t.u0 = 0;
-    t.v0 = 0;
-    t.u1 = float(e->width);
-    t.v1 = float(e->height);
-    addQuad(t, e->texture, px, float(e->width), float(e->height));
+    drawQuad(e->texture, float(e->width), float(e->height), 0, 0, float(e->width), float(e->height), px, q.color);
 }
 
 void DrawListRenderer::render(const DrawList& list, const ExactFit& fit) {
@@ -112,14 +149,14 @@ void DrawListRenderer::render(const DrawList& list, const ExactFit& fit) {
         switch (q.kind) {
             case DrawQuad::Kind::Solid:
                 setBatch(nullptr, q.clipped, clip);
-                addQuad(q, nullptr, px, 1, 1);
+                drawQuad(nullptr, 1, 1, 0, 0, 0, 0, px, q.color);
                 break;
             case DrawQuad::Kind::Textured: {
                 if (!q.texture) break;
                 const TextureStore::Entry* e = m_textures.get(*q.texture);
                 if (!e) break;
                 setBatch(e->texture, q.clipped, clip);
-                addQuad(q, e->texture, px, float(e->width), float(e->height));
+                drawQuad(e->texture, float(e->width), float(e->height), q.u0, q.v0, q.u1, q.v1, px, q.color);
                 break;
             }
             case DrawQuad::Kind::Text:

@@ -1,8 +1,9 @@
 // Draws the director's draw list with SDL2's renderer.
 //
-// Every quad becomes two triangles through SDL_RenderGeometry (so scale, rotation, flips and
-// fades all come from the corners, texture coordinates and vertex colours the engine computed).
-// Consecutive quads with the same texture and clip rectangle go out in one call.
+// Scale, rotation, flips and fades all come from the corners, texture coordinates and colours
+// the engine computed. Upright quads (the common case) are copies with flips and colour
+// modulation; turned ones go through SDL_RenderGeometry as triangles, consecutive ones with the
+// same texture and clip rectangle in one call. Clipped quads are drawn under SDL's clip rectangle.
 #pragma once
 
 #include <vector>
@@ -31,7 +32,10 @@ public:
     static SDL_Rect clipToPixels(const Rect& clip, const ExactFit& fit);
 
 private:
-    void addQuad(const DrawQuad& q, SDL_Texture* tex, const Vec2 pixelCorners[4], float tw, float th);
+    // One quad in window pixels (corners bottom-left, bottom-right, top-right, top-left); `tex`
+    // nullptr for a flat colour.
+    void drawQuad(SDL_Texture* tex, float tw, float th, float u0, float v0, float u1, float v1,
+                  const Vec2 pixelCorners[4], Color4B color);
     void addText(const DrawQuad& q, const ExactFit& fit, const SDL_Rect& clip);
     void setBatch(SDL_Texture* tex, bool clipped, const SDL_Rect& clip);
     void flush();

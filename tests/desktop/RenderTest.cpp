@@ -2,6 +2,8 @@
 // layers, clipping and text, on the normal and on a stretched window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "OffscreenCanvas.h"
 #include "TempDir.h"
 #include "engine/ClipNode.h"
@@ -99,6 +101,31 @@ TEST_P(Render, PicturesLandWhereTheirNodesAreScaledRotatedFlippedAndFaded) {
         float reachX = upright ? 32.f : 64.f, reachY = upright ? 64.f : 32.f;
         EXPECT_TRUE(near(canvas->atDesign(Vec2(300 + reachX + 3, 170)), kBlack));
         EXPECT_TRUE(near(canvas->atDesign(Vec2(300, 170 + reachY + 3)), kBlack));
+    }
+}
+
+TEST_P(Render, BigPicturesStayWholeUprightAndTurned) {
+    // A picture over the whole window and a big turned one: both halves keep their colour all
+    // along the rows (a torn picture shows the wrong half along a diagonal).
+    for (float rotation : {0.f, 12.f}) {
+        SCOPED_TRACE(rotation);
+        scene->removeAllChildren();
+        Sprite* s = Sprite::create("halves.png");
+        s->setScaleX(568.f / 32);
+        s->setScaleY(320.f / 16);
+        s->setPosition(Vec2(284, 160));
+        s->setRotation(rotation);
+        scene->addChild(s);
+        canvas->renderFrame();
+        float c = std::cos(rotation * float(M_PI) / 180), sn = std::sin(rotation * float(M_PI) / 180);
+        for (float along : {-250.f, -150.f, -40.f, 40.f, 150.f, 250.f})
+            for (float across : {-100.f, 0.f, 100.f}) {
+                // Clockwise turn in y-up space: (x, y) -> (x c + y s, -x s + y c).
+                Vec2 p(284 + along * c + across * sn, 160 - along * sn + across * c);
+                if (p.x < 1 || p.x > 567 || p.y < 1 || p.y > 319) continue;
+                Rgba got = canvas->atDesign(p);
+                EXPECT_TRUE(near(got, along < 0 ? kRed : kBlue)) << along << "," << across << " " << got;
+            }
     }
 }
 
