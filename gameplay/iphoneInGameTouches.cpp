@@ -273,7 +273,6 @@ void iphoneInGame::doMoveNewTire(iphonePitTasks* tire, const Vec2& target) {
     tire->touchId = -1;
     wrongToolCount = 0;
     tire->playChangeWheel();
-    if (isOnline()) checkToFlipOrShowDropJack();
     const float lift = carLayer->getLiftValueOfTire();
     for (iphonePitTasks* nut : tasks) {
         if (nut->taskType != kTaskLugNut) continue;
@@ -284,6 +283,9 @@ void iphoneInGame::doMoveNewTire(iphonePitTasks* tire, const Vec2& target) {
         setPicture(nut, "iphoneYellowNut.png");
         nut->setPosition(nut->homePos.x, nut->homePos.y + lift);
     }
+    // Online the button may now show with loose nuts; checked once the nuts are back on the new
+    // wheel, so that the flown-off nuts of the old wheel do not count as finished.
+    if (isOnline()) checkToFlipOrShowDropJack();
 }
 
 void iphoneInGame::doMoveGasToPoint(iphonePitTasks* can, const Vec2& target) {

@@ -221,7 +221,10 @@ void StopBot::pourOnTheWay() {
 }
 
 bool StopBot::startStopIfNeeded() {
-    if (findPitStop()) return true;
+    // A stop that is running (or about to start) of the wanted kind is played as it is; a stop
+    // that has ended (its results on screen) is followed by a new one.
+    iphoneInGame* running = findPitStop();
+    if (running && !running->hasEnded() && running->bTutorial == m_options.tutorial) return true;
     if (!m_options.startStop) return fail("no pit stop is running");
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     shared->bBrakeDustActive = shared->bBrakeDustActive || m_options.brakeDust;

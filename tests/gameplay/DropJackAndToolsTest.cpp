@@ -91,6 +91,22 @@ TEST_F(DropJackTest, OnlineTheButtonShowsWithLooseNutsOnceBothCansAndTheTireAreD
     EXPECT_EQ(game()->looseNuts, 5);
 }
 
+TEST_F(DropJackTest, OnlineFittingTheTireWithoutGasShowsNoButtonOnEitherSide) {
+    // With a dirty windshield the wiper is one more job on the left side.
+    shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    parkCar();
+    runtime::StopBot bot(*host, stepByStep());
+    workWheel(bot);
+    EXPECT_FALSE(dropShown()) << "right side: nuts loose, no gas";
+    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+    ASSERT_TRUE(bot.tapDropJack(false));
+    host->advance(1.5);
+    ASSERT_TRUE(bot.setGunMode(false));
+    workWheel(bot);
+    EXPECT_FALSE(dropShown()) << "left side: nuts loose, no gas";
+}
+
 TEST_F(DropJackTest, SinglePlayerNeverShowsTheButtonWithLooseNuts) {
     ASSERT_NE(requestStop(false), nullptr);
     parkCar();

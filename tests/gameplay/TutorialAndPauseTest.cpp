@@ -95,6 +95,7 @@ TEST_F(TutorialTest, TheEndLeadsToTheHubAndRecordsNothing) {
 TEST_F(TutorialTest, TheRealStopButtonStartsANormalStopButNotFrom50PointsAway) {
     ASSERT_NE(requestStop(false, true), nullptr);
     runtime::StopBotOptions options;
+    options.tutorial = true;
     options.startStop = false;
     options.waitForEnd = false;
     runtime::StopBot bot(*host, options);

@@ -12,6 +12,7 @@
 #include "runtime/EngineDemo.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
+#include "runtime/bots/StopBot.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     host.stepFrames(1);
 
     tvo::runtime::ScriptRunner runner(host, std::cout);
+    tvo::runtime::registerStopBot(runner);
     bool ok;
     if (script == "-")
         ok = runner.runStream(std::cin);
