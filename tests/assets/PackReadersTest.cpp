@@ -52,7 +52,9 @@ TEST(PackReaders, BitmapFontCoversTheTimerAndResultTexts) {
         EXPECT_GE(g->x, 0);
         EXPECT_LE(g->x + g->width, w) << c;
         EXPECT_LE(g->y + g->height, h) << c;
-        if (c != ' ') EXPECT_GT(g->width * g->height, 0) << c;
+        if (c != ' ') {
+            EXPECT_GT(g->width * g->height, 0) << c;
+        }
     }
     // Monospaced digits: "  00.000" keeps its width as the clock runs.
     EXPECT_EQ(font.findChar('1')->xadvance, font.findChar('8')->xadvance);

@@ -152,9 +152,9 @@ bool parseManifest(const std::string& text, Manifest& out, std::string* error) {
         if (fields.size() < 4 || fields.size() > 5) return fail("expected 4 or 5 fields separated by '|'");
         ManifestEntry e;
         e.line = lineNo;
-        e.name = fields[0];
-        e.folder = fields[1];
-        e.kind = fields[3];
+        e.name = std::move(fields[0]);
+        e.folder = std::move(fields[1]);
+        e.kind = std::move(fields[3]);
         if (e.name.empty() || e.folder.empty() || e.kind.empty()) return fail("empty name, folder or kind");
         if (fields[2] != "-") {
             size_t x = fields[2].find('x');
@@ -175,7 +175,7 @@ bool parseManifest(const std::string& text, Manifest& out, std::string* error) {
 
         auto each = e.params.find("each");
         if (each == e.params.end()) {
-            out.entries.push_back(std::move(e));
+            out.entries.push_back(e);
             continue;
         }
         std::vector<int> numbers;
