@@ -19,17 +19,17 @@ using namespace tvo;
 namespace {
 const Rgba kRed{220, 30, 30, 255}, kBlue{30, 40, 210, 255}, kBlack{0, 0, 0, 255}, kGreen{20, 200, 60, 255};
 
-// 64 x 32 pixels: the left half red, the right half blue.
-void writeTwoColourPng(const std::string& path) {
-    std::vector<uint8_t> px(64 * 32 * 4);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) {
-            Rgba c = x < 32 ? kRed : kBlue;
-            uint8_t* p = &px[size_t(y * 64 + x) * 4];
+// The left half red, the right half blue (64 x 32 pixels unless given).
+void writeTwoColourPng(const std::string& path, int w = 64, int h = 32) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba c = x < w / 2 ? kRed : kBlue;
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
             p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = 255;
         }
     Image image;
-    ASSERT_TRUE(image.initWithRawData(std::move(px), 64, 32));
+    ASSERT_TRUE(image.initWithRawData(std::move(px), w, h));
     ASSERT_TRUE(image.saveToPNG(path));
 }
 
@@ -48,6 +48,7 @@ class Render : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override {
         writeTwoColourPng((dir.path() / "halves.png").string());
+        writeTwoColourPng((dir.path() / "big-halves.png").string(), 1136, 640);
         canvas = std::make_unique<OffscreenCanvas>(dir.str(), int(GetParam().width), int(GetParam().height));
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
@@ -110,9 +111,7 @@ TEST_P(Render, BigPicturesStayWholeUprightAndTurned) {
     for (float rotation : {0.f, 12.f}) {
         SCOPED_TRACE(rotation);
         scene->removeAllChildren();
-        Sprite* s = Sprite::create("halves.png");
-        s->setScaleX(568.f / 32);
-        s->setScaleY(320.f / 16);
+        Sprite* s = Sprite::create("big-halves.png");  // a window-sized picture at content scale 2
         s->setPosition(Vec2(284, 160));
         s->setRotation(rotation);
         scene->addChild(s);
