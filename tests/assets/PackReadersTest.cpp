@@ -45,6 +45,8 @@ TEST(PackReaders, BitmapFontCoversTheTimerAndResultTexts) {
     EXPECT_EQ(font.scaleW, w);
     EXPECT_EQ(font.scaleH, h);
     EXPECT_GT(font.lineHeight, 40);
+    // One entry per character: the description says how many and lists each once.
+    EXPECT_NE(readFile(packPath(fnt)).find("chars count=" + std::to_string(font.chars.size()) + "\n"), std::string::npos);
     for (char c : std::string("0123456789:. tutorialnone%")) {
         const tvo::BMFontChar* g = font.findChar(uint32_t(uint8_t(c)));
         ASSERT_NE(g, nullptr) << "'" << c << "'";

@@ -30,7 +30,11 @@ struct Layout {
 bool layoutFont(const ManifestEntry& e, int pageW, int pageH, Layout& out, std::string& error) {
     std::string file = "/usr/share/fonts/truetype/dejavu/" + e.param("face", "DejaVuSansMono-Bold.ttf");
     out.px = std::atoi(e.param("px", "48").c_str());
-    std::string chars = e.param("chars", " 0123456789:.");
+    // Each character once, in first-seen order (the list is written as words for readability).
+    std::string chars;
+    for (char ch : e.param("chars", " 0123456789:.")) {
+        if (chars.find(ch) == std::string::npos) chars += ch;
+    }
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
