@@ -8,6 +8,7 @@
 
 #include "desktop/DataPaths.h"
 #include "engine/Director.h"
+#include "engine/EditBox.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -129,6 +130,7 @@ void DesktopApp::installServices() {
     s.urlOpener = &m_urlOpener;
     s.textInput = &m_textInput;
     platform::install(s);  // analytics stays with the recorder: the desktop reports nowhere
+    EditBox::setTextInputHost(&m_textInput);
 #ifdef TORVALO_HAVE_DESKTOP_BRIDGE
     installAndroidBridge(&DesktopAndroidBridge::instance());
 #endif
@@ -293,6 +295,7 @@ int DesktopApp::run() {
             // Simulated time: exact steps, nothing drawn until the picture is due.
             SDL_Event e;
             while (SDL_PollEvent(&e)) handleEvent(e);
+            if (m_quit) break;
             Director::getInstance()->mainLoop(kFrameDt);
             m_simTime += kFrameDt;
             noteSceneChange();

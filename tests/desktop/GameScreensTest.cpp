@@ -239,3 +239,86 @@ TEST_F(GameScreens, ResultsScreenAfterTheBotsStop) {
 }
 
 #endif
+
+#if __has_include("app/AppDelegate.h")
+#include <SDL_mixer.h>
+
+class GameLifeCycle : public ::testing::Test {
+protected:
+    void start() {
+        desktop::Options o;
+        o.offscreen = true;
+        o.dataDir = data.str();
+        std::string error;
+        ASSERT_TRUE(app.start(o, "", error)) << error;
+    }
+    void window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(app.window());
+        SDL_PushEvent(&e);
+        app.frame(desktop::DesktopApp::kFrameDt);
+    }
+    TempDir data;
+    desktop::DesktopApp app;
+};
+
+TEST_F(GameLifeCycle, MinimisingIsBackgroundAndRestoringIsForeground) {
+    if (!packPresent()) GTEST_SKIP() << "the pack is not built";
+    start();
+    app.host().advance(5.0);  // the splash has started the menu music
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    double before = Director::getInstance()->getTotalTime();
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(app.isMinimised());
+    EXPECT_FALSE(Director::getInstance()->isAnimating());
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    for (int i = 0; i < 30; ++i) app.frame(desktop::DesktopApp::kFrameDt);
+    EXPECT_DOUBLE_EQ(Director::getInstance()->getTotalTime(), before) << "no game time passes in the background";
+
+    window(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_FALSE(app.isMinimised());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    app.frame(desktop::DesktopApp::kFrameDt);
+    EXPECT_GT(Director::getInstance()->getTotalTime(), before);
+}
+
+TEST_F(GameLifeCycle, ClosingWritesTheSettingsAndTheSaveFileOnceProgressWasRead) {
+    if (!packPresent()) GTEST_SKIP() << "the pack is not built";
+    struct Case {
+        double seconds;
+        bool saveWritten;
+    };
+    // During the logo the saved progress has not been read yet: writing then would replace the
+    // player's save with fresh values. From the splash on it is written at close.
+    const Case cases[] = {{2.0, false}, {9.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        TempDir dir;
+        desktop::Options o;
+        o.offscreen = true;
+        o.dataDir = dir.str();
+        std::string error;
+        {
+            desktop::DesktopApp run;
+            ASSERT_TRUE(run.start(o, "", error)) << error;
+            run.host().advance(c.seconds);
+            fs::remove(dir.path() / "save");
+            UserDefault::getInstance()->setStringForKey("desktop_close_marker", "kept");
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            EXPECT_EQ(run.run(), 0);
+            EXPECT_TRUE(run.quitRequested());
+            run.shutdown();
+        }
+        EXPECT_EQ(fs::exists(dir.path() / "save"), c.saveWritten);
+        std::ifstream settings(dir.path() / "UserDefault.json");
+        std::stringstream text;
+        text << settings.rdbuf();
+        EXPECT_NE(text.str().find("desktop_close_marker"), std::string::npos);
+    }
+}
+#endif

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "desktop/DesktopApp.h"
 #include "engine/Director.h"
+#include "engine/EditBox.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"
@@ -210,4 +211,38 @@ TEST_F(DesktopInput, DialogOpeningUnderAHeldButtonCancelsThatTouch) {
     app.frame(desktop::DesktopApp::kFrameDt);  // ... and delivered
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].phase, 'c');
+}
+
+TEST_F(DesktopInput, TypedTextGoesToTheEditBoxBeingEdited) {
+    EditBox* box = EditBox::create(Size(200, 30));
+    ASSERT_NE(box, nullptr);
+    box->setPosition(Vec2(284, 160));
+    Director::getInstance()->getRunningScene()->addChild(box);
+    app.frame(desktop::DesktopApp::kFrameDt);
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "pit");
+    deliver({text});
+    EXPECT_EQ(box->getText(), "") << "no box is being edited yet";
+
+    deliver({mouseButton(SDL_MOUSEBUTTONDOWN, 568, 320), mouseButton(SDL_MOUSEBUTTONUP, 568, 320)});
+    ASSERT_TRUE(box->isEditing()) << "a click on the box starts editing";
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    SDL_Event more = text;
+    std::snprintf(more.text.text, sizeof more.text.text, "%s", "crew\xC3\xA9");
+    SDL_Event backspace{};
+    backspace.type = SDL_KEYDOWN;
+    backspace.key.keysym.sym = SDLK_BACKSPACE;
+    deliver({text, more, backspace});
+    EXPECT_EQ(box->getText(), "pitcrew") << "the last (two-byte) character is deleted whole";
+
+    SDL_Event enter = backspace;
+    enter.key.keysym.sym = SDLK_RETURN;
+    deliver({enter});
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    deliver({text});
+    EXPECT_EQ(box->getText(), "pitcrew");
 }
