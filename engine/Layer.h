@@ -2,7 +2,7 @@
 //
 // A layer registers with the touch dispatcher while it is in a running scene and touch is
 // enabled: all at once by default (override the ccTouches* handlers), or one at a time with a
-// priority and a swallow flag (override the ccTouch* handlers; ccTouchBegan returns true to claim).
+// priority and a swallow flag (override the one-at-a-time handlers; ccTouchBegan returns true to claim).
 #pragma once
 
 #include "engine/Node.h"
