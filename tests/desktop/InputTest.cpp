@@ -2,6 +2,8 @@
 // points (also on a resized window), dialogs answer through call-backs without stopping the loop.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "TempDir.h"
@@ -245,4 +247,17 @@ TEST_F(DesktopInput, TypedTextGoesToTheEditBoxBeingEdited) {
     EXPECT_FALSE(SDL_IsTextInputActive());
     deliver({text});
     EXPECT_EQ(box->getText(), "pitcrew");
+}
+
+TEST_F(DesktopInput, ScriptAnswersTheDialogShownInTheWindow) {
+    std::vector<bool> answers;
+    platform::services().yesNoDialog->show("Play again?", "Again", 1, [&](bool yes) { answers.push_back(yes); });
+    TempDir dir;
+    std::ofstream(dir.path() / "answer.txt") << "answer yes\n";
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(app.runScript((dir.path() / "answer.txt").string(), out, error)) << error;
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_FALSE(app.runScript((dir.path() / "answer.txt").string(), out, error));
+    EXPECT_NE(error.find("no dialog is shown"), std::string::npos) << error;
 }
