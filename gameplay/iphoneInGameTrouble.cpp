@@ -61,7 +61,7 @@ void iphoneInGame::showWindShieldLayer() {
 
 void iphoneInGame::doMoveWiperToPoint(iphonePitTasks* wiper, const Vec2& target) {
     if (wiper->isDone() || !windshieldLayer->isVisible()) return;
-    const Vec2 start = windshieldLayer->wiperStart();
+    const Vec2 start = windshieldLayer->wiperStrokeStart();
     const Vec2 end = windshieldLayer->wiperEnd();
     const Vec2 now = wiper->getPosition();
     // Past the lower-left end of its stroke the wiper no longer follows the finger.

@@ -11,6 +11,8 @@ Vec2 iphoneWindshieldLayer::wiperStart() const {
     return winSize.width > 480 ? Vec2(450, 263) : Vec2(394, 263);
 }
 
+Vec2 iphoneWindshieldLayer::wiperStrokeStart() const { return Vec2(394, 263); }
+
 Vec2 iphoneWindshieldLayer::wiperEnd() const {
     return winSize.width > 480 ? Vec2(74, 169) : Vec2(66, 169);
 }

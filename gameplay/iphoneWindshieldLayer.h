@@ -19,8 +19,11 @@ public:
     static iphoneWindshieldLayer* create();
     bool init() override;
 
-    // Where the wiper rests and where its stroke ends (A and B).
+    // Where the wiper rests when the layer is built.
     tvo::Vec2 wiperStart() const;
+    // The two ends of the wiper's stroke: the dirt is measured from the upper-right end (A)
+    // towards the lower-left end (B), where the windshield counts as clean.
+    tvo::Vec2 wiperStrokeStart() const;
     tvo::Vec2 wiperEnd() const;
 
     tvo::Size winSize;

@@ -153,6 +153,35 @@ TEST_F(TroubleTest, AWiperPushedPastTheEndOfItsStrokeStopsFollowing) {
     EXPECT_FALSE(wiper->isDone());
 }
 
+TEST_F(TroubleTest, TheDirtShrinksWithTheStrokeFromItsUpperEndToItsLowerEnd) {
+    // The dirt left is (x - B.x) / (A.x - B.x) of the stroke, A = (394, 263) and B = (74, 169) on
+    // this wide window, plus one point; the wiper rests right of A, so the first part of a stroke
+    // cleans nothing. One drag after another, the dirt never grows.
+    shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    iphoneInGame* g = game();
+    g->windshieldLayer->setVisible(true);
+    iphonePitTasks* wiper = g->windshieldLayer->wiper;
+    ASSERT_EQ(wiper->getPosition(), Vec2(450, 263));
+    ProgressTimer* dirt = g->windshieldLayer->windshieldDirt;
+    struct Case {
+        float x;
+        float dirtAfter;
+    };
+    const Case cases[] = {
+        {420, 100},  // right of A: beyond the stroke, nothing cleaned
+        {394, 100},  // at A: 100 % of the stroke left, not below the dirt shown
+        {362, 91},   // 90 % left
+        {234, 51},   // half way
+        {330, 51},   // back to the right: no dirtier
+    };
+    for (const Case& c : cases) {
+        g->doMoveWiperToPoint(wiper, Vec2(c.x, 263));
+        EXPECT_NEAR(dirt->getPercentage(), c.dirtAfter, 1e-3) << "wiper dragged to x " << c.x;
+    }
+    EXPECT_FALSE(wiper->isDone());
+}
+
 class TimeLimitTest : public StopFixture {};
 
 TEST_F(TimeLimitTest, ASinglePlayerStopEndsAt300SecondsWithoutARecordAndStillShowsResults) {
