@@ -49,6 +49,12 @@ void DrawListRenderer::setBatch(SDL_Texture* tex, bool clipped, const SDL_Rect& 
 
 void DrawListRenderer::flush() {
     if (m_indices.empty()) return;
+    if (m_batchTexture) {
+        // Copies leave their tint and blend mode on the texture; triangles carry their own colours.
+        SDL_SetTextureColorMod(m_batchTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(m_batchTexture, 255);
+        SDL_SetTextureBlendMode(m_batchTexture, SDL_BLENDMODE_BLEND);
+    }
     SDL_RenderGeometry(m_renderer, m_batchTexture, m_vertices.data(), int(m_vertices.size()), m_indices.data(),
                        int(m_indices.size()));
     m_vertices.clear();
@@ -56,7 +62,7 @@ void DrawListRenderer::flush() {
 }
 
 void DrawListRenderer::drawQuad(SDL_Texture* tex, float tw, float th, float u0, float v0, float u1, float v1,
-                                const Vec2 px[4], Color4B color) {
+                                const Vec2 px[4], Color4B color, bool opaque) {
     if (isAxisAligned(px)) {
         // Upright pictures (nearly all of them) are plain copies; the quad's own orientation
         // says which way the source is mirrored.
@@ -77,6 +83,8 @@ void DrawListRenderer::drawQuad(SDL_Texture* tex, float tw, float th, float u0, 
         int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
         SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex, color.a);
+        // An opaque picture at full opacity is a plain copy (much cheaper in software).
+        SDL_SetTextureBlendMode(tex, opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyExF(m_renderer, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         return;
     }
@@ -156,7 +164,8 @@ void DrawListRenderer::render(const DrawList& list, const ExactFit& fit) {
                 const TextureStore::Entry* e = m_textures.get(*q.texture);
                 if (!e) break;
                 setBatch(e->texture, q.clipped, clip);
-                drawQuad(e->texture, float(e->width), float(e->height), q.u0, q.v0, q.u1, q.v1, px, q.color);
+                drawQuad(e->texture, float(e->width), float(e->height), q.u0, q.v0, q.u1, q.v1, px, q.color,
+                         e->opaque);
                 break;
             }
             case DrawQuad::Kind::Text:

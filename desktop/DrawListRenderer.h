@@ -35,7 +35,7 @@ private:
     // One quad in window pixels (corners bottom-left, bottom-right, top-right, top-left); `tex`
     // nullptr for a flat colour.
     void drawQuad(SDL_Texture* tex, float tw, float th, float u0, float v0, float u1, float v1,
-                  const Vec2 pixelCorners[4], Color4B color);
+                  const Vec2 pixelCorners[4], Color4B color, bool opaque = false);
     void addText(const DrawQuad& q, const ExactFit& fit, const SDL_Rect& clip);
     void setBatch(SDL_Texture* tex, bool clipped, const SDL_Rect& clip);
     void flush();

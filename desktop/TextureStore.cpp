@@ -27,14 +27,14 @@ const TextureStore::Entry* TextureStore::get(const Texture2D& texture) {
     auto it = m_entries.find(texture.getId());
     if (it == m_entries.end()) {
         Entry e;
-        e.texture = load(texture, e.width, e.height);
+        e.texture = load(texture, e);
         it = m_entries.emplace(texture.getId(), e).first;
     }
     it->second.lastUsed = m_frame;
     return it->second.texture ? &it->second : nullptr;
 }
 
-SDL_Texture* TextureStore::load(const Texture2D& texture, int& w, int& h) {
+SDL_Texture* TextureStore::load(const Texture2D& texture, Entry& entry) {
     // The header size is known without decoding: refuse oversized pictures before SDL_image
     // allocates for them.
     if (texture.getPixelsWide() > kMaxSide || texture.getPixelsHigh() > kMaxSide) {
@@ -51,6 +51,7 @@ SDL_Texture* TextureStore::load(const Texture2D& texture, int& w, int& h) {
     SDL_Texture* result = nullptr;
     if (surface) {
         result = SDL_CreateTextureFromSurface(m_renderer, surface);
+        entry.opaque = !SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette;
         SDL_FreeSurface(surface);
     } else if (const Image* image = texture.getImage()) {
         // Textures made from pixels (or files SDL_image refused): upload the engine's RGBA8.
@@ -65,7 +66,7 @@ SDL_Texture* TextureStore::load(const Texture2D& texture, int& w, int& h) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(result, SDL_BLENDMODE_BLEND);
-    SDL_QueryTexture(result, nullptr, nullptr, &w, &h);
+    SDL_QueryTexture(result, nullptr, nullptr, &entry.width, &entry.height);
     return result;
 }
 

@@ -23,6 +23,7 @@ public:
     struct Entry {
         SDL_Texture* texture = nullptr;  // nullptr when loading failed (not retried)
         int width = 0, height = 0;
+        bool opaque = false;  // the picture has no alpha channel: copies need no blending
         uint64_t lastUsed = 0;
     };
 
@@ -40,7 +41,7 @@ public:
     size_t size() const { return m_entries.size(); }
 
 private:
-    SDL_Texture* load(const Texture2D& texture, int& w, int& h);
+    SDL_Texture* load(const Texture2D& texture, Entry& entry);
 
     SDL_Renderer* m_renderer;
     uint64_t m_keepFrames;

@@ -33,6 +33,16 @@ void writeTwoColourPng(const std::string& path, int w = 64, int h = 32) {
     ASSERT_TRUE(image.saveToPNG(path));
 }
 
+// The same halves as a JPEG: a picture without an alpha channel.
+void writeTwoColourJpeg(const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_Rect left{0, 0, 32, 32}, right{32, 0, 32, 32};
+    SDL_FillRect(s, &left, SDL_MapRGB(s->format, Uint8(kRed.r), Uint8(kRed.g), Uint8(kRed.b)));
+    SDL_FillRect(s, &right, SDL_MapRGB(s->format, Uint8(kBlue.r), Uint8(kBlue.g), Uint8(kBlue.b)));
+    ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
 size_t countBright(const OffscreenCanvas& c, int x0, int y0, int x1, int y1) {
     size_t n = 0;
     for (int y = y0; y < y1; ++y)
@@ -49,6 +59,7 @@ protected:
     void SetUp() override {
         writeTwoColourPng((dir.path() / "halves.png").string());
         writeTwoColourPng((dir.path() / "big-halves.png").string(), 1136, 640);
+        writeTwoColourJpeg((dir.path() / "halves.jpg").string());
         canvas = std::make_unique<OffscreenCanvas>(dir.str(), int(GetParam().width), int(GetParam().height));
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
@@ -68,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Render, ::testing::Values(Size(1136, 640), Siz
 TEST_P(Render, PicturesLandWhereTheirNodesAreScaledRotatedFlippedAndFaded) {
     struct Case {
         const char* what;
+        const char* file;
         bool flipX;
         float rotation;
         uint8_t opacity;
@@ -76,16 +88,19 @@ TEST_P(Render, PicturesLandWhereTheirNodesAreScaledRotatedFlippedAndFaded) {
     };
     // The sprite is 32 x 16 points at content scale 2, shown at scale 4: 128 x 64 points.
     const Case cases[] = {
-        {"plain", false, 0, 255, {-32, 0}, {32, 0}, kRed, kBlue},
-        {"flipped", true, 0, 255, {-32, 0}, {32, 0}, kBlue, kRed},
-        {"half turn", false, 180, 255, {-32, 0}, {32, 0}, kBlue, kRed},
-        {"quarter turn clockwise", false, 90, 255, {0, 32}, {0, -32}, kRed, kBlue},
-        {"half faded", false, 0, 128, {-32, 0}, {32, 0}, Rgba{110, 15, 15, 255}, Rgba{15, 20, 105, 255}},
+        {"plain", "halves.png", false, 0, 255, {-32, 0}, {32, 0}, kRed, kBlue},
+        {"flipped", "halves.png", true, 0, 255, {-32, 0}, {32, 0}, kBlue, kRed},
+        {"half turn", "halves.png", false, 180, 255, {-32, 0}, {32, 0}, kBlue, kRed},
+        {"quarter turn clockwise", "halves.png", false, 90, 255, {0, 32}, {0, -32}, kRed, kBlue},
+        {"half faded", "halves.png", false, 0, 128, {-32, 0}, {32, 0}, Rgba{110, 15, 15, 255}, Rgba{15, 20, 105, 255}},
+        {"opaque picture", "halves.jpg", false, 0, 255, {-32, 0}, {32, 0}, kRed, kBlue},
+        {"opaque picture half faded", "halves.jpg", false, 0, 128, {-32, 0}, {32, 0}, Rgba{110, 15, 15, 255},
+         Rgba{15, 20, 105, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene->removeAllChildren();
-        Sprite* s = Sprite::create("halves.png");
+        Sprite* s = Sprite::create(c.file);
         ASSERT_NE(s, nullptr);
         s->setPosition(Vec2(300, 170));
         s->setScale(4);
