@@ -36,6 +36,10 @@ public:
     static constexpr int kBrakeDustTag = 101;
     static constexpr int kTroubleSignTag = 102;
     static constexpr float kTimeLimit = 300.0f;
+    // The tutorial's final screen: a touch strictly within kRealStopRadius of this point starts
+    // a real stop (the button is drawn on the final picture; it is no node of its own).
+    static constexpr tvo::Vec2 kRealStopButton{92, 77};
+    static constexpr float kRealStopRadius = 50.0f;
 
     // Entry points: a normal stop (single-player or online round), a stop of the given type,
     // the tutorial.

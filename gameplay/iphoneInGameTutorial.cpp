@@ -12,8 +12,6 @@
 using namespace tvo;
 
 namespace {
-const Vec2 kRealStopButton(92, 77);
-constexpr float kRealStopRadius = 50.0f;
 constexpr int kStepAll = 5;
 }  // namespace
 
@@ -48,12 +46,14 @@ void iphoneInGame::showTutorialEnd() {
 }
 
 void iphoneInGame::checkTutorial(const Vec2& p, bool ended) {
-    if (tutorialStep != kStepAll || ended || !tutorialPrompt) return;
-    if (!bTutorialExitShown && !bTireFree && tutorialPrompt->isVisible()) {
-        tutorialPrompt->setVisible(false);
+    if (ended || !tutorialPrompt) return;
+    if (!bTutorialExitShown) {
+        if (tutorialStep == kStepAll && !bTireFree && tutorialPrompt->isVisible()) tutorialPrompt->setVisible(false);
         return;
     }
-    if (!bTutorialExitShown || !tutorialPrompt->isVisible()) return;
+    // The final screen normally follows the car's exit, long after step 5; a tutorial that ran
+    // into the time limit shows it at whatever step it had reached, and must still be left.
+    if (!tutorialPrompt->isVisible()) return;
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     if (shared->isDistanceBetweenPoint(p, kRealStopButton, kRealStopRadius)) {
         unscheduleAllSelectors();

@@ -545,7 +545,7 @@ bool StopBot::playTutorialEnd() {
     gap();
     Vec2 at;
     if (m_options.tutorialRealStop) {
-        at = Vec2(92, 77);  // the "real stop" button drawn on the final picture
+        at = iphoneInGame::kRealStopButton;  // drawn on the final picture, no node of its own
     } else if (!touchesBox(g->tutorialExit, g, at)) {
         return fail("the tutorial exit is off screen");
     }

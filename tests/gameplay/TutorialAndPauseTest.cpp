@@ -121,6 +121,23 @@ TEST_F(TutorialTest, TheRealStopButtonStartsANormalStopButNotFrom50PointsAway) {
     EXPECT_EQ(game()->gameType, kGameNormal);
 }
 
+TEST_F(TutorialTest, ATutorialLeftUntouchedUntilTheTimeLimitCanStillBeLeftForTheHub) {
+    ASSERT_NE(requestStop(false, true), nullptr);
+    parkCar();
+    iphoneInGame* g = game();
+    host->advance(300.1);
+    ASSERT_TRUE(g->bTimedOut);
+    ASSERT_TRUE(g->bTutorialExitShown);
+    EXPECT_EQ(g->tutorialStep, kTaskGasCan) << "the stop ended at its first step";
+    EXPECT_TRUE(shows(g->tutorialPrompt, "iphoneTutorialDone.png"));
+    ASSERT_NE(g->tutorialExit, nullptr);
+
+    tap(centreOf(g->tutorialExit));
+    EXPECT_EQ(shared()->nNextScene, 1);
+    EXPECT_TRUE(loadingRuns());
+    EXPECT_FALSE(shared()->bTutorialMode);
+}
+
 class PauseTest : public StopFixture {
 protected:
     iphonePause* openPause() {
