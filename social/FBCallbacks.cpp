@@ -7,24 +7,11 @@
 #include "platform/Services.h"
 #include "social/FBHelperDelegate.h"
 #include "social/FBSocialObject.h"
+#include "social/YesNoAnswer.h"
 
 namespace {
 
 FBHelperDelegate* registered() { return FBSocialObject::sharedInstance()->getFBHelperDelegate(); }
-
-// The hub's answers to the two questions; a hub without one of them ignores that answer.
-template <class Hub>
-void answerHub(Hub* hub, bool yes, int kind) {
-    if (kind == 1) {
-        if (yes) {
-            if constexpr (requires { hub->actionResignYes(); }) hub->actionResignYes();
-        } else {
-            if constexpr (requires { hub->actionResignNo(); }) hub->actionResignNo();
-        }
-    } else if (kind == 2 && yes) {
-        if constexpr (requires { hub->actionRematch(); }) hub->actionRematch();
-    }
-}
 
 }  // namespace
 
@@ -57,5 +44,6 @@ void yesNoDialogCallback(bool yes, int kind) {
     if (!running) return;
     auto* hub = dynamic_cast<iphoneMainMenu*>(running->getChildByTag(iphoneMainMenu::kHubTag));
     if (!hub) return;  // the question outlived the hub: nothing to answer
-    answerHub(hub, yes, kind);
+    if (!answerYesNo(hub, yes, kind))
+        tvo::log("BRIDGE: the hub has no action for answer %s to question kind %d; ignored", yes ? "yes" : "no", kind);
 }
