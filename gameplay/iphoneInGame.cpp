@@ -245,7 +245,9 @@ void iphoneInGame::checkToFlipOrShowDropJack() {
     log(" time to show jack drop: %d", fuelAndTire);
     if (!dropButton) return;
 
-    if (notDone == 1 && bLeftSide && !bWindshieldClean && lastLeft->taskType == kTaskWiper)
+    // Once the jack is down on this side the button has done its job: a loose nut tightened
+    // while the car waits for the wiper must not bring it back.
+    if (notDone == 1 && bLeftSide && !bWindshieldClean && !bJackDropped && lastLeft->taskType == kTaskWiper)
         dropButton->setVisible(true);
     if (notDone == 0 && bLeftSide && !bPouring && !bJackDropped) {
         if (bPitStarted) dropButton->setVisible(true);

@@ -107,6 +107,40 @@ TEST_F(DropJackTest, OnlineFittingTheTireWithoutGasShowsNoButtonOnEitherSide) {
     EXPECT_FALSE(dropShown()) << "left side: nuts loose, no gas";
 }
 
+TEST_F(DropJackTest, OnlineANutTightenedAfterTheLeftDropDoesNotBringTheButtonBack) {
+    // Online with a dirty windshield: the car waits on the ground after the left drop; a nut
+    // left loose can still be tapped then, and finishing it leaves only the wiper to do.
+    shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    parkCar();
+    runtime::StopBot bot(*host, stepByStep());
+    workWheel(bot);
+    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+    ASSERT_TRUE(bot.tapDropJack(false));
+    host->advance(1.5);
+    ASSERT_TRUE(game()->bLeftSide);
+    ASSERT_TRUE(bot.pourGasIfReady(false));
+    host->advance(5.1);
+    ASSERT_TRUE(bot.pourGasIfReady(false));
+    host->advance(5.1);
+    ASSERT_TRUE(bot.setGunMode(false));
+    workWheel(bot);
+    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
+    ASSERT_TRUE(bot.tapDropJack(true));
+    EXPECT_EQ(game()->looseNuts, 1);
+    host->advance(1.0);
+    ASSERT_TRUE(game()->windshieldLayer->isVisible());
+
+    iphonePitTasks* loose = nullptr;
+    for (iphonePitTasks* nut : game()->tasksOfType(kTaskLugNut))
+        if (!nut->isDone()) loose = nut;
+    ASSERT_NE(loose, nullptr);
+    tap(loose->getPosition());
+    ASSERT_TRUE(loose->isDone());
+    EXPECT_FALSE(dropShown()) << "the jack is already down on this side";
+    EXPECT_EQ(game()->looseNuts, 1);
+}
+
 TEST_F(DropJackTest, SinglePlayerNeverShowsTheButtonWithLooseNuts) {
     ASSERT_NE(requestStop(false), nullptr);
     parkCar();
