@@ -2,6 +2,7 @@
 
 #include "HubFixture.h"
 #include "app/iphoneLoading.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
 
 using namespace tvo;
@@ -154,8 +155,9 @@ TEST_P(HubBackTest, BackFromTheGarage) {
 
     EXPECT_EQ(menu->currentScreen, c.screenAfter);
     EXPECT_NEAR(menu->garageList->getPositionX(), 0, 1e-3);
-    if (c.secondColumn)
+    if (c.secondColumn) {
         for (Sprite* tile : menu->carFamily1) EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * menu->winSize.width);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,4 +268,80 @@ TEST_F(HubScreenTest, UpdateHeaderReplacesTheMatchHeaderInPlace) {
     EXPECT_EQ(menu->matchHeader->getPosition(), first);
     EXPECT_EQ(menu->matchHeader->getZOrder(), 1);
     EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), "KVT_0009_You-Won@2x.png"));
+}
+
+// Leaving the settings screen closes the account form: its boxes, captions and create button go
+// from the hub, and with no game account signed in Sign In and Create Account come back in place.
+TEST_F(HubScreenTest, LeavingSettingsClosesTheAccountForm) {
+    for (bool gameAccount : {false, true}) {
+        SCOPED_TRACE(gameAccount);
+        settings()->setBoolForKey(SettingsKeys::kSavUserLogin, gameAccount);
+        iphoneMainMenu* menu = enterHub();
+        menu->layerTransition(menu->settingsScreen);
+        settle();
+
+        // The form as the account flow opens it: the two buttons hidden, the pieces on the hub.
+        auto hiddenButton = [] {
+            MenuItem* button = MenuItemImage::create("dummyBtn.png", "dummyBtn.png", [](Ref*) {});
+            button->setPosition(100, 20);
+            button->setVisible(false);
+            button->setEnabled(false);
+            return button;
+        };
+        menu->signInButton = hiddenButton();
+        menu->createAccountButton = hiddenButton();
+        menu->settingsScreen->addChild(Menu::create({menu->signInButton, menu->createAccountButton}));
+        RefPtr<Node> nameBox(menu->userNameBox = EditBox::create(Size(200, 30)));
+        RefPtr<Node> passwordBox(menu->passwordBox = EditBox::create(Size(200, 30)));
+        RefPtr<Node> nameCaption(menu->userNameCaption = Sprite::create("dummyBtn.png"));
+        RefPtr<Node> passwordCaption(menu->passwordCaption = Sprite::create("dummyBtn.png"));
+        menu->accountFormButton = MenuItemImage::create("dummyBtn.png", "dummyBtn.png", [](Ref*) {});
+        RefPtr<Node> formMenu(Menu::create({menu->accountFormButton}));
+        for (Node* piece : {nameBox.get(), passwordBox.get(), nameCaption.get(), passwordCaption.get(), formMenu.get()})
+            menu->addChild(piece, 5);
+        menu->accountFormOpen = true;
+
+        menu->layerTransition(menu->welcomeScreen);
+        EXPECT_FALSE(menu->accountFormOpen);
+        for (Node* piece : {nameBox.get(), passwordBox.get(), nameCaption.get(), passwordCaption.get(), formMenu.get()})
+            EXPECT_EQ(piece->getParent(), nullptr);
+        EXPECT_EQ(menu->userNameBox, nullptr);
+        EXPECT_EQ(menu->accountFormButton, nullptr);
+
+        MenuItem* signIn = menu->signInButton;
+        MenuItem* create = menu->createAccountButton;
+        if (gameAccount) {
+            EXPECT_FALSE(signIn->isVisible());
+            EXPECT_FALSE(create->isVisible());
+        } else {
+            EXPECT_TRUE(signIn->isVisible() && signIn->isEnabled());
+            EXPECT_TRUE(create->isVisible() && create->isEnabled());
+            EXPECT_FLOAT_EQ(create->getPositionY(), menu->winSize.height / 2);
+            EXPECT_FLOAT_EQ(signIn->getPositionY(), create->getPositionY() - 2.2f * signIn->getContentSize().height);
+        }
+    }
+}
+
+// The match screen's two trouble maker icons are hidden when the screen is left and removed when
+// the hub is left.
+TEST_F(HubScreenTest, TroubleMakerIconsHideWithTheMatchScreenAndGoWithTheHub) {
+    iphoneMainMenu* menu = enterHub();
+    menu->layerTransition(menu->matchScreen);
+    settle();
+    RefPtr<Sprite> own(menu->ownTroubleMarker = Sprite::create("dummyBtn.png"));
+    RefPtr<Sprite> opp(menu->oppTroubleMarker = Sprite::create("dummyBtn.png"));
+    menu->matchScreen->addChild(own.get());
+    menu->matchScreen->addChild(opp.get());
+
+    menu->layerTransition(menu->welcomeScreen);
+    EXPECT_FALSE(own->isVisible());
+    EXPECT_FALSE(opp->isVisible());
+
+    own->setVisible(true);
+    menu->layerTransition(menu->newMatchScreen);  // from a screen other than the match screen
+    EXPECT_TRUE(own->isVisible());
+
+    enterHub();
+    EXPECT_EQ(own->getParent(), nullptr);
+    EXPECT_EQ(opp->getParent(), nullptr);
 }
