@@ -15,8 +15,9 @@ test: deps
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks desktop_benchmarks
 	$(RELEASE_DIR)/bin/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(RELEASE_DIR)/bin/desktop_benchmarks --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 play: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
