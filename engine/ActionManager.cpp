@@ -27,6 +27,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end()) return;
     action->retain();
     element->actions.push_back(action);
+    if (m_frameOpen) m_startedThisFrame.insert(action);
     action->startWithTarget(target);
 }
 
@@ -93,7 +94,21 @@ void ActionManager::pauseTarget(const Node* target) {
 }
 
 void ActionManager::resumeTarget(const Node* target) {
-    if (auto element = find(target)) element->paused = false;
+    auto element = find(target);
+    if (!element || !element->paused) return;
+    element->paused = false;
+    // Resumed actions count time from the end of this frame, as new ones do.
+    if (m_frameOpen) m_startedThisFrame.insert(element->actions.begin(), element->actions.end());
+}
+
+void ActionManager::beginFrame() {
+    m_startedThisFrame.clear();
+    m_frameOpen = true;
+}
+
+void ActionManager::endFrame() {
+    m_frameOpen = false;
+    m_startedThisFrame.clear();
 }
 
 void ActionManager::update(float dt) {
@@ -107,6 +122,7 @@ void ActionManager::update(float dt) {
             if (element->removed) break;
             auto& live = element->actions;
             if (std::find(live.begin(), live.end(), action.get()) == live.end()) continue;
+            if (m_startedThisFrame.count(action.get())) continue;
             action->step(dt);
             if (element->removed) break;
             if (action->isDone()) {

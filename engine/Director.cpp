@@ -137,12 +137,17 @@ void Director::mainLoop(float dt) {
     if (!m_animating) return;
     dt = std::max(0.0f, dt);
     m_lastDt = dt;
+    // Timers and actions started from here on count time from the end of this frame.
+    m_scheduler->beginFrame();
+    m_actionManager->beginFrame();
     deliverTouches();
     HttpClient::getInstance()->poll();
     if (!m_paused) {
         m_actionManager->update(dt);
         m_scheduler->update(dt);
     }
+    m_actionManager->endFrame();
+    m_scheduler->endFrame();
     m_totalTime += dt;
     ++m_frameCount;
     setNextScene();

@@ -5,7 +5,9 @@
 // One frame:
 //   1. deliver queued touches (touches work while paused: pause overlays stay usable)
 //   2. poll the HTTP client (completions in the order the requests were issued)
-//   3. unless paused: run actions, then update call-backs, then timers
+//   3. unless paused: run actions, then update call-backs, then timers. A timer or action
+//      started during this step (by a touch, a completion, an action or a timer) is first
+//      advanced in the next frame: its time counts from the end of the frame that started it.
 //   4. switch to a scene given to replaceScene (the old one: onExit, cleanup, released)
 //   5. rebuild the draw list from the running scene
 //   6. write the settings store if something changed

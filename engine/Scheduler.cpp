@@ -13,6 +13,7 @@ void Scheduler::scheduleUpdate(Node* target, bool paused) {
     auto entry = std::make_shared<UpdateEntry>();
     entry->target = target;
     entry->paused = paused || isTargetPaused(target);
+    entry->startedInFrame = startFrame();
     m_updates.push_back(entry);
 }
 
@@ -43,6 +44,7 @@ void Scheduler::schedule(std::function<void(float)> fn, Node* target, const std:
     timer->delay = std::max(0.0f, delay);
     timer->inDelay = timer->delay > 0;
     timer->paused = paused || isTargetPaused(target);
+    timer->startedInFrame = startFrame();
     m_timers.push_back(timer);
 }
 
@@ -88,10 +90,14 @@ void Scheduler::pauseTarget(const Node* target) {
 
 void Scheduler::resumeTarget(const Node* target) {
     m_pausedTargets.erase(target);
-    for (auto& e : m_updates)
-        if (e->target == target) e->paused = false;
-    for (auto& t : m_timers)
-        if (t->target == target) t->paused = false;
+    // A resumed entry counts time from the end of this frame, as a new one does.
+    auto resume = [&](auto& entry) {
+        if (entry->target != target || !entry->paused) return;
+        entry->paused = false;
+        entry->startedInFrame = startFrame();
+    };
+    for (auto& e : m_updates) resume(e);
+    for (auto& t : m_timers) resume(t);
 }
 
 bool Scheduler::isTargetPaused(const Node* target) const { return m_pausedTargets.count(target) != 0; }
@@ -100,17 +106,25 @@ size_t Scheduler::updateCount() const { return m_updates.size(); }
 
 size_t Scheduler::timerCount() const { return m_timers.size(); }
 
+void Scheduler::beginFrame() {
+    ++m_frame;
+    m_frameOpen = true;
+}
+
+void Scheduler::endFrame() { m_frameOpen = false; }
+
 void Scheduler::update(float dt) {
-    // Snapshots: call-backs may add or remove entries; removed ones are flagged and skipped.
+    // Snapshots: call-backs may add or remove entries; removed ones are flagged and skipped, and
+    // ones started during this frame wait for the next.
     std::vector<std::shared_ptr<UpdateEntry>> updates = m_updates;
     for (auto& e : updates) {
-        if (e->removed || e->paused) continue;
+        if (e->removed || e->paused || startedThisFrame(e->startedInFrame)) continue;
         RefPtr<Node> hold(e->target);
         e->target->update(dt);
     }
     std::vector<std::shared_ptr<Timer>> timers = m_timers;
     for (auto& t : timers) {
-        if (t->removed || t->paused) continue;
+        if (t->removed || t->paused || startedThisFrame(t->startedInFrame)) continue;
         fireTimer(t, dt);
     }
 }

@@ -9,8 +9,15 @@
 //
 // Call-backs may schedule, unschedule or free anything: the tick walks a snapshot and skips
 // entries removed meanwhile.
+//
+// Time starts counting at the end of the frame in which an entry starts: an entry created (or
+// whose target is resumed) while a frame step runs is first advanced in the next frame, whoever
+// starts it (a touch handler, an HTTP completion, an action, another timer). So a delay of D
+// seconds started during frame N fires in the first frame at which D seconds have passed since
+// frame N ended. The director brackets each step with beginFrame() / endFrame().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +50,11 @@ public:
     void resumeTarget(const Node* target);
     bool isTargetPaused(const Node* target) const;
 
+    // Marks the frame step the director is running; entries started between the two calls skip
+    // this frame's update().
+    void beginFrame();
+    void endFrame();
+
     // Runs update entries (in the order they were scheduled), then timers.
     void update(float dt);
 
@@ -54,6 +66,7 @@ private:
         Node* target = nullptr;
         bool paused = false;
         bool removed = false;
+        uint64_t startedInFrame = 0;
     };
     struct Timer {
         Node* target = nullptr;
@@ -67,12 +80,18 @@ private:
         unsigned fired = 0;
         bool paused = false;
         bool removed = false;
+        uint64_t startedInFrame = 0;
     };
     void fireTimer(const std::shared_ptr<Timer>& timer, float dt);
+    // The frame an entry starting now belongs to (0 outside a frame step: it counts the next one).
+    uint64_t startFrame() const { return m_frameOpen ? m_frame : 0; }
+    bool startedThisFrame(uint64_t startedInFrame) const { return m_frameOpen && startedInFrame == m_frame; }
 
     std::vector<std::shared_ptr<UpdateEntry>> m_updates;
     std::vector<std::shared_ptr<Timer>> m_timers;
     std::unordered_map<const Node*, unsigned> m_pausedTargets;  // value unused; membership = paused
+    uint64_t m_frame = 0;
+    bool m_frameOpen = false;
 };
 
 }  // namespace tvo
