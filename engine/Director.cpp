@@ -134,7 +134,12 @@ void Director::deliverTouches() {
 }
 
 void Director::mainLoop(float dt) {
-    if (!m_animating) return;
+    if (!m_animating) {
+        // No frames run in the background, but a setting changed meanwhile must still reach the
+        // disk: the app may be killed there without coming back.
+        UserDefault::getInstance()->flushIfDirty();
+        return;
+    }
     dt = std::max(0.0f, dt);
     m_lastDt = dt;
     // Timers and actions started from here on count time from the end of this frame.
@@ -163,7 +168,11 @@ void Director::drawScene() {
 
 // ---- teardown ----
 
-void Director::end() { reset(); }
+void Director::end() {
+    reset();
+    // Exit: what the old scene wrote while being torn down is kept too.
+    UserDefault::getInstance()->flushIfDirty();
+}
 
 void Director::reset() {
     if (EditBox* box = EditBox::focused()) box->endEditing();

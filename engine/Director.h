@@ -12,7 +12,7 @@
 //   5. rebuild the draw list from the running scene
 //   6. write the settings store if something changed
 //   7. drain the autorelease pool
-// While the animation is stopped mainLoop does nothing.
+// While the animation is stopped mainLoop only writes the settings store if something changed.
 //
 // Coordinates: the window ("frame") is in pixels, y down; design points are y up, mapped onto
 // the whole window by the exact-fit policy (each axis scaled on its own).

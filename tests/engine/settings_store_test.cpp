@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "TestTempDir.h"
@@ -136,6 +137,34 @@ TEST_F(SettingsStore, UnflushedChangesAreLostOnRestartButTheFrameStepWritesThem)
     EXPECT_FALSE(store->isDirty());
     store->reload();
     EXPECT_EQ(store->getIntegerForKey("a"), 2);
+}
+
+TEST_F(SettingsStore, ChangesInTheBackgroundAndAtExitReachTheDisk) {
+    struct Case {
+        const char* name;
+        std::function<void()> afterSet;
+    };
+    auto* director = tvo::Director::getInstance();
+    const Case cases[] = {
+        {"a host tick while the animation is stopped",
+         [director] {
+             director->stopAnimation();
+             director->mainLoop(1.0f / 60);
+             EXPECT_EQ(director->getFrameCount(), 0u);  // still no frame ran
+             director->startAnimation();
+         }},
+        {"the engine's end", [director] { director->end(); }},
+    };
+    int value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->reset();
+        store->setIntegerForKey("a", ++value);
+        c.afterSet();
+        EXPECT_FALSE(store->isDirty());
+        store->reload();  // what a restart reads
+        EXPECT_EQ(store->getIntegerForKey("a"), value);
+    }
 }
 
 TEST_F(SettingsStore, SettingTheSameValueAgainDoesNotDirtyTheStore) {
