@@ -98,6 +98,7 @@ size_t TouchDispatcher::delegateCount() const {
 void TouchDispatcher::reset() {
     removeAllDelegates();
     m_touches.clear();
+    m_swallowedAtBegan.clear();
 }
 
 void TouchDispatcher::touchesBegan(const Points& p) { dispatch(TouchPhase::Began, p); }
@@ -148,10 +149,10 @@ void TouchDispatcher::dispatch(TouchPhase phase, const Points& points) {
             // starts a drag and the end of the drag stay with it.
             bool swallows = h->swallows;
             if (phase == TouchPhase::Began) {
-                if (h->targeted->ccTouchBegan(touch.get(), &event) && !h->removed) {
-                    h->claimed.insert(id);
-                    claimedNow = true;
-                }
+                // A claimer that removed itself while claiming (a pop-up closing on the touch)
+                // hears no more of the touch, but still keeps it from the handlers below.
+                claimedNow = h->targeted->ccTouchBegan(touch.get(), &event);
+                if (claimedNow && !h->removed) h->claimed.insert(id);
             } else if (h->claimed.count(id)) {
                 claimedNow = true;
                 if (phase == TouchPhase::Moved) {
@@ -168,6 +169,14 @@ void TouchDispatcher::dispatch(TouchPhase phase, const Points& points) {
                 swallowed = true;
                 break;
             }
+        }
+        // A touch swallowed when it began stays away from the others for its whole life, even
+        // once its claimer is gone: they never heard it begin.
+        if (phase == TouchPhase::Began) {
+            if (swallowed) m_swallowedAtBegan.insert(id);
+        } else {
+            if (m_swallowedAtBegan.count(id)) swallowed = true;
+            if (phase != TouchPhase::Moved) m_swallowedAtBegan.erase(id);
         }
         if (!swallowed) rest.push_back(touch.get());
     }

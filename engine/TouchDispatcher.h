@@ -9,6 +9,8 @@
 // standard handlers the same way. Dispatch works on a snapshot and retains handlers that are
 // engine objects, so a handler may remove itself, remove its node or replace the scene. A handler
 // removed during a dispatch hears nothing more; one added during a dispatch joins afterwards.
+// A touch swallowed when it began is never passed on to later handlers, even if its claimer has
+// gone meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +92,7 @@ private:
     std::vector<HandlerPtr> m_standard;  // sorted
     std::vector<HandlerPtr> m_pending;   // added during a dispatch
     std::map<int, RefPtr<Touch>> m_touches;
+    std::set<int> m_swallowedAtBegan;  // fingers a targeted handler swallowed when they went down
     uint64_t m_nextOrder = 0;
     int m_dispatchDepth = 0;
 };

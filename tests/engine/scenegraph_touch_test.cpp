@@ -140,6 +140,7 @@ TEST_F(Touches, HandlerThatRemovesItsNodeOrReplacesTheScene) {
     self->init();
     self->autorelease();
     self->setTouchMode(Mode::OneByOne);
+    self->setSwallowsTouches(false);  // a swallowing one keeps the touch even as it leaves (below)
     self->setTouchEnabled(true);
     self->onBegan = [&] { self->removeFromParent(); };
     scene->addChild(self);
@@ -166,6 +167,41 @@ TEST_F(Touches, HandlerThatRemovesItsNodeOrReplacesTheScene) {
     tap(2, Vec2(10, 10));
     EXPECT_EQ(Director::getInstance()->getRunningScene(), next);
     Director::getInstance()->getTouchDispatcher()->removeDelegate(&replace);
+}
+
+TEST_F(Touches, ASwallowedTouchStaysSwallowedWhenItsClaimerGoes) {
+    struct Case {
+        const char* name;
+        bool leaveInBegan;  // else the claimer leaves between the finger's down and its moves
+        Log expected;
+    };
+    const Case cases[] = {
+        {"pop-up closing as it claims", true, Log{"popup:began:1"}},
+        {"claimer removed while the finger is down", false, Log{"popup:began:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::getInstance()->reset();
+        Scene* scene = runScene();
+        Log log;
+        scene->addChild(RecordingLayer::make("game", &log, Mode::AllAtOnce));
+        RecordingLayer* popup = RecordingLayer::make("popup", &log, Mode::OneByOne, -1, true);
+        if (c.leaveInBegan) popup->onBegan = [popup] { popup->removeFromParent(); };
+        scene->addChild(popup);
+        auto* director = Director::getInstance();
+        director->queueTouch(TouchPhase::Began, 1, Vec2(50, 50));
+        step();
+        if (!c.leaveInBegan) popup->removeFromParent();
+        director->queueTouch(TouchPhase::Moved, 1, Vec2(60, 50));
+        director->queueTouch(TouchPhase::Ended, 1, Vec2(60, 50));
+        step();
+        EXPECT_EQ(log, c.expected);
+
+        // The next finger reaches the game again.
+        log.clear();
+        tap(2, Vec2(50, 50));
+        EXPECT_EQ(log, (Log{"game:began:2", "game:ended:2"}));
+    }
 }
 
 TEST_F(Touches, WindowPixelsToDesignPoints) {
