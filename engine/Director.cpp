@@ -118,12 +118,18 @@ void Director::deliverTouches() {
     if (m_touchQueue.empty()) return;
     std::vector<QueuedTouch> queue;
     queue.swap(m_touchQueue);
-    // Consecutive events of one phase go out together, as several fingers in one call.
+    // Consecutive events of one phase go out together, as several fingers in one call; a finger
+    // that comes again (several moves between two frames) starts the next call, so each call
+    // holds a finger once and every step of its movement is seen.
     size_t i = 0;
     while (i < queue.size()) {
         TouchPhase phase = queue[i].phase;
         TouchDispatcher::Points points;
-        for (; i < queue.size() && queue[i].phase == phase; ++i) points.emplace_back(queue[i].id, queue[i].point);
+        auto inCall = [&points](int id) {
+            return std::any_of(points.begin(), points.end(), [id](const auto& p) { return p.first == id; });
+        };
+        for (; i < queue.size() && queue[i].phase == phase && !inCall(queue[i].id); ++i)
+            points.emplace_back(queue[i].id, queue[i].point);
         switch (phase) {
             case TouchPhase::Began: m_touchDispatcher->touchesBegan(points); break;
             case TouchPhase::Moved: m_touchDispatcher->touchesMoved(points); break;

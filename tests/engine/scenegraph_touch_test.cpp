@@ -126,6 +126,36 @@ TEST_F(Touches, TwoFingersAtOnceKeepTheirIds) {
     EXPECT_EQ(director->getTouchDispatcher()->activeTouchCount(), 1u);  // finger 7 is still down
 }
 
+TEST_F(Touches, SeveralMovesOfAFingerBetweenFramesAreEachSeen) {
+    Scene* scene = runScene();
+    Log log;
+    auto* multi = RecordingLayer::make("multi", &log, Mode::AllAtOnce);
+    scene->addChild(multi);
+    std::vector<Vec2> deltas;
+    struct Deltas : StandardTouchDelegate {
+        std::vector<Vec2>* out;
+        void ccTouchesMoved(const std::vector<Touch*>& ts, Event*) override {
+            for (Touch* t : ts)
+                if (t->getID() == 1) out->push_back(t->getDelta());
+        }
+    } watcher;
+    watcher.out = &deltas;
+    auto* director = Director::getInstance();
+    director->getTouchDispatcher()->addStandardDelegate(&watcher, 5);
+    director->queueTouch(TouchPhase::Began, 1, Vec2(100, 100));
+    director->queueTouch(TouchPhase::Began, 2, Vec2(300, 100));
+    step();
+    // A host with several motion events per frame: finger 1 moves twice, finger 2 once.
+    log.clear();
+    director->queueTouch(TouchPhase::Moved, 1, Vec2(110, 100));
+    director->queueTouch(TouchPhase::Moved, 2, Vec2(300, 120));
+    director->queueTouch(TouchPhase::Moved, 1, Vec2(130, 100));
+    step();
+    EXPECT_EQ(log, (Log{"multi:moved:12", "multi:moved:1"}));  // never the same finger twice in a call
+    EXPECT_EQ(deltas, (std::vector<Vec2>{Vec2(10, 0), Vec2(20, 0)}));
+    director->getTouchDispatcher()->removeDelegate(&watcher);
+}
+
 struct Freed : RecordingLayer {
     Freed(bool* flag, Log* log) : RecordingLayer("self", log), flag(flag) {}
     ~Freed() override { *flag = true; }
