@@ -107,6 +107,8 @@ bool HttpClient::startNext() {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxResponseBytes));
         curl_easy_setopt(easy, CURLOPT_PRIVATE, active);
         const auto& body = request->getRequestData();
+        // Never a null body pointer: curl would then read the body from its read call-back (stdin).
+        const char* bodyData = body.empty() ? "" : body.data();
         switch (request->getRequestType()) {
             case HttpRequest::Type::GET:
                 curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -114,18 +116,18 @@ bool HttpClient::startNext() {
             case HttpRequest::Type::POST:
                 curl_easy_setopt(easy, CURLOPT_POST, 1L);
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bodyData);
                 break;
             case HttpRequest::Type::PUT:
                 curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bodyData);
                 break;
             case HttpRequest::Type::DELETE:
                 curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
                 if (!body.empty()) {
                     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-                    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+                    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bodyData);
                 }
                 break;
         }

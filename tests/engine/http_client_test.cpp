@@ -220,6 +220,20 @@ TEST_F(Http, CompletionsArriveInIssueOrderOneRequestOnTheWire) {
     EXPECT_EQ(client->requestLog()[1].url, server.url("/post"));
 }
 
+TEST_F(Http, EmptyBodiesGoOutAsZeroLengthBodies) {
+    LoopbackServer server([](const std::string& req) {
+        size_t bodyAt = req.find("\r\n\r\n");
+        return answer(200, req.substr(0, req.find(' ')) + "[" + req.substr(bodyAt + 4) + "]");
+    });
+    send(server.url("/post"), "post", HttpRequest::Type::POST);
+    send(server.url("/put"), "put", HttpRequest::Type::PUT);
+    ASSERT_TRUE(pollUntil(2));
+    EXPECT_EQ(done[0].body, "POST[]");
+    EXPECT_EQ(done[1].body, "PUT[]");
+    for (const std::string& request : server.requests())
+        EXPECT_NE(request.find("Content-Length: 0\r\n"), std::string::npos) << request;
+}
+
 TEST_F(Http, CompletionsRunInsideTheFrameStep) {
     LoopbackServer server([](const std::string&) { return answer(200, "ok"); });
     tvo::Director::getInstance()->reset();
