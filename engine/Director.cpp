@@ -110,6 +110,11 @@ void Director::pause() { m_paused = true; }
 
 void Director::resume() { m_paused = false; }
 
+void Director::stopAnimation() {
+    m_animating = false;
+    UserDefault::getInstance()->flushIfDirty();
+}
+
 void Director::queueTouch(TouchPhase phase, int id, Vec2 designPoint) {
     m_touchQueue.push_back(QueuedTouch{phase, id, designPoint});
 }

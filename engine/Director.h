@@ -71,7 +71,8 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
-    void stopAnimation() { m_animating = false; }
+    // Stops the frame steps (the app goes to the background) and writes pending settings now.
+    void stopAnimation();
     void startAnimation() { m_animating = true; }
     bool isAnimating() const { return m_animating; }
     void mainLoop(float dt);

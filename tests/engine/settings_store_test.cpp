@@ -142,29 +142,31 @@ TEST_F(SettingsStore, UnflushedChangesAreLostOnRestartButTheFrameStepWritesThem)
 TEST_F(SettingsStore, ChangesInTheBackgroundAndAtExitReachTheDisk) {
     struct Case {
         const char* name;
-        std::function<void()> afterSet;
+        std::function<void()> beforeSet, afterSet;
     };
     auto* director = tvo::Director::getInstance();
+    auto nothing = [] {};
     const Case cases[] = {
-        {"a host tick while the animation is stopped",
+        {"going to the background stops the animation", nothing, [director] { director->stopAnimation(); }},
+        {"a change in the background, then a host tick", [director] { director->stopAnimation(); },
          [director] {
-             director->stopAnimation();
              director->mainLoop(1.0f / 60);
              EXPECT_EQ(director->getFrameCount(), 0u);  // still no frame ran
-             director->startAnimation();
          }},
-        {"the engine's end", [director] { director->end(); }},
+        {"the engine's end", nothing, [director] { director->end(); }},
     };
     int value = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         director->reset();
+        c.beforeSet();
         store->setIntegerForKey("a", ++value);
         c.afterSet();
         EXPECT_FALSE(store->isDirty());
         store->reload();  // what a restart reads
         EXPECT_EQ(store->getIntegerForKey("a"), value);
     }
+    director->startAnimation();
 }
 
 TEST_F(SettingsStore, SettingTheSameValueAgainDoesNotDirtyTheStore) {
