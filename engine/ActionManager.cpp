@@ -122,7 +122,7 @@ void ActionManager::update(float dt) {
             if (element->removed) break;
             auto& live = element->actions;
             if (std::find(live.begin(), live.end(), action.get()) == live.end()) continue;
-            if (m_startedThisFrame.count(action.get())) continue;
+            if (!m_startedThisFrame.empty() && m_startedThisFrame.count(action.get())) continue;
             action->step(dt);
             if (element->removed) break;
             if (action->isDone()) {
