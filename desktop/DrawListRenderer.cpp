@@ -124,8 +124,12 @@ void DrawListRenderer::addText(const DrawQuad& q, const ExactFit& fit, const SDL
     float scale = fit.scaleY();
     int pixelSize = int(std::lround(q.fontSize * scale));
     const TextCache::Entry* e = m_texts.get(q.fontPath, pixelSize, q.text, 0, q.hAlign);
-    // Wrap only a box that is narrower than the text would need: labels with dimensions.
-    if (e && e->width > int(std::ceil(boxW * scale)) + 1)
+    // Wrap only a box that is narrower than the text would need and tall enough for a second
+    // line: labels with dimensions. A one-line box is the engine's own measure of the text, which
+    // the rasteriser's hinting at window size can exceed by a few pixels ("100%" on the fuel
+    // gauge); breaking such a text would put half of it below its box.
+    const bool roomForTwoLines = boxH * scale >= 1.8f * float(e ? e->height : 0);
+    if (e && roomForTwoLines && e->width > int(std::ceil(boxW * scale)) + 1)
         e = m_texts.get(q.fontPath, pixelSize, q.text, int(std::floor(boxW * scale)), q.hAlign);
     if (!e) return;
     float textW = e->width / scale, textH = e->height / scale;

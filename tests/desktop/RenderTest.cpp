@@ -206,6 +206,57 @@ TEST_P(Render, LabelTextIsDrawnInsideItsBoxInItsColour) {
     EXPECT_TRUE(near(best, Rgba{255, 220, 0, 255}, 12)) << best;
 }
 
+// A label without dimensions keeps its one line even where the window's hinting makes the text a
+// few pixels wider than the engine measured (the fuel gauge's small "100%"); a label with
+// dimensions breaks its text inside its box.
+TEST_P(Render, LabelsBreakTheirTextOnlyWhenTheirBoxHasRoomForMoreLines) {
+    struct Case {
+        const char* text;
+        float size;
+        Size dimensions;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"100%", 10, Size(), false},
+        {"88.8% FUEL", 9, Size(), false},
+        {"Drag the gas can to the filler and let it pour", 12, Size(120, 80), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        scene->removeAllChildren();
+        LabelTTF* label = LabelTTF::create(c.text, "Arial", c.size, c.dimensions, TextAlignment::Left);
+        ASSERT_NE(label, nullptr);
+        label->setAnchorPoint(Vec2(1, 0.5f));
+        label->setPosition(Vec2(400, 160));
+        scene->addChild(label);
+        canvas->renderFrame();
+
+        Rect box = label->worldBoundingBox();
+        Vec2 tl = canvas->fit.designToWindow(Vec2(box.getMinX(), box.getMaxY()));
+        Vec2 br = canvas->fit.designToWindow(Vec2(box.getMaxX(), box.getMinY()));
+        int w = int(GetParam().width), h = int(GetParam().height);
+        // Rows of text: bright rows separated by dark ones.
+        int rows = 0;
+        bool inRow = false;
+        int lowest = -1;
+        for (int y = 0; y < h; ++y) {
+            bool bright = countBright(*canvas, 0, y, w, y + 1) > 0;
+            if (bright && !inRow) ++rows;
+            if (bright) lowest = y;
+            inRow = bright;
+        }
+        ASSERT_GT(rows, 0) << "the text is drawn";
+        if (c.wraps) {
+            EXPECT_GE(rows, 2) << "the text breaks into lines";
+            EXPECT_EQ(countBright(*canvas, int(br.x) + 2, 0, w, h), 0u) << "nothing runs past the box";
+        } else {
+            EXPECT_EQ(rows, 1) << "one line";
+            EXPECT_LE(lowest, int(br.y) + 2) << "nothing below the box";
+        }
+        EXPECT_GE(lowest, int(tl.y));
+    }
+}
+
 TEST(TextureStore, TexturesTheEngineDroppedAreReleased) {
     TempDir dir;
     writeTwoColourPng((dir.path() / "halves.png").string());

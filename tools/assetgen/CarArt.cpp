@@ -81,12 +81,19 @@ void livery(Canvas& c, const Livery& l, double x0, double x1, double bodyTop, do
     cairo_fill(cr);
 }
 
-void wheelArch(Canvas& c, double cx, double cy, double r) {
+// The dark well cut into the body around a wheel. It ends at the body's lower edge: below the
+// sill the tire stands against the ground, not against a black block.
+void wheelArch(Canvas& c, double cx, double cy, double r, double bodyBottom) {
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, cx - r - 3, cy - r - 3, 2 * r + 6, bodyBottom - (cy - r - 3));
+    cairo_clip(cr);
     c.fillCircle(cx, cy, r, {0.06, 0.06, 0.07, 1});
     c.circle(cx, cy, r);
     c.color({0, 0, 0, 0.6});
-    cairo_set_line_width(c.cr(), 3);
-    cairo_stroke(c.cr());
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 // Rear half, drawn as a car facing right (its back end at the left edge). The left-side picture
@@ -130,8 +137,10 @@ void drawCarRear(const ManifestEntry& e, Canvas& c) {
     c.color(black);
     cairo_fill(cr);
     carText(c, mirrored, "TORVALO RACING", w * 0.30, bodyBottom - 26, 16, l.number);
-    numberRoundel(c, mirrored, car, w * 0.82, h * 0.52, 30, l);
-    wheelArch(c, wx, wy, 80);
+    // The number stays clear of the jack at the window's edge on both sides (right side: screen
+    // x 394..454; left side, mirrored: 92..152).
+    numberRoundel(c, mirrored, car, w * 0.70, h * 0.52, 30, l);
+    wheelArch(c, wx, wy, 80, bodyBottom);
     // Filler neck: the can's nozzle tip must meet this point.
     c.fillCircle(fx, fy, 12, {0.1, 0.1, 0.1, 1});
     c.circle(fx, fy, 12);
@@ -145,9 +154,13 @@ void drawCarRear(const ManifestEntry& e, Canvas& c) {
 // Front half: roof, windshield, hood and the front wheel (drawn in, it never comes off).
 void drawCarFront(const ManifestEntry& e, Canvas& c) {
     cairo_t* cr = c.cr();
-    double w = c.width(), h = c.height();
+    double w = c.width();
     int car = std::atoi(e.param("car", "0").c_str());
     Livery l = liveryFor(car);
+    // The body is laid out for a 240-point picture centred on the rest height; a taller picture
+    // adds room below (and the same above) so the whole front wheel fits down to the ground.
+    double h = 240;
+    cairo_translate(cr, 0, (c.height() - h) / 2);
     double bodyBottom = h - 40;
     std::vector<double> body = {0, bodyBottom, 0, 4, w * 0.35, 4, w * 0.55, 70, w * 0.95, 92, w, 120, w, bodyBottom};
     c.polygon(body);
@@ -176,8 +189,8 @@ void drawCarFront(const ManifestEntry& e, Canvas& c) {
     cairo_fill(cr);
     numberRoundel(c, false, car, w * 0.22, h * 0.55, 34, l);
     double fwx = w - 170, fwy = h / 2 + 60.87;
-    wheelArch(c, fwx, fwy, 80);
-    c.fillCircle(fwx, fwy, 69, {0.1, 0.1, 0.11, 1});
+    wheelArch(c, fwx, fwy, 80, bodyBottom);
+    c.fillCircle(fwx, fwy, 70, {0.1, 0.1, 0.11, 1});
     c.fillCircle(fwx, fwy, 44, steel);
     c.fillCircle(fwx, fwy, 14, shade(steel, 0.6));
     c.fillRoundRect(w - 30, 104, 26, 12, 4, yellow);  // headlight decal

@@ -200,7 +200,7 @@ void drawGasCan(const ManifestEntry& e, Canvas& c) {
 
 void drawGaugeHud(const ManifestEntry& e, Canvas& c) {
     double w = c.width(), h = c.height();
-    c.fillRoundRect(0, 0, w, h, 8, {0.05, 0.08, 0.12, 0.88});
+    c.fillRoundRect(0, 0, w, h, 8, {0.05, 0.08, 0.12, e.paramFloat("alpha", 0.5)});
     c.strokeRoundRect(0, 0, w, h, 8, orange, 1.5);
     c.text(e.param("caption", "FUEL 1"), 26, h / 2, 8.5, Align::Center, Face::Bold, orange, 42);
     // Frame around the gauge track (centred 12.5 points right of the picture's centre).
@@ -224,7 +224,7 @@ void drawGaugeBar(const ManifestEntry& e, Canvas& c) {
         c.color({1, 1, 1, 0.35});
         cairo_fill(c.cr());
     } else {
-        c.fillRoundRect(0, 0, w, h, 3, {0.16, 0.18, 0.2, 1});
+        c.fillRoundRect(0, 0, w, h, 3, {0.16, 0.18, 0.2, e.paramFloat("alpha", 1)});
         for (int i = 1; i < 10; ++i) {
             cairo_rectangle(c.cr(), w * i / 10.0, h * 0.55, 0.8, h * 0.45);
             c.color({1, 1, 1, 0.25});
@@ -324,7 +324,11 @@ void drawTarget(const ManifestEntry&, Canvas& c) {
 void drawWiper(const ManifestEntry&, Canvas& c) {
     cairo_t* cr = c.cr();
     double w = c.width(), h = c.height();
-    // Squeegee: handle to the upper right, rubber blade along the lower left.
+    // The pit stop shows the wiper mirrored (it belongs to the left side), so the picture is
+    // drawn mirrored: on screen the handle is to the upper right, the rubber blade along the
+    // lower left (the end that leads down the stroke), and the caption reads.
+    cairo_translate(cr, w, 0);
+    cairo_scale(cr, -1, 1);
     c.fillRoundRect(w * 0.45, 4, w * 0.5, h * 0.32, h * 0.16, orange);
     c.text("DRAG", w * 0.70, 4 + h * 0.16, 9, Align::Center, Face::Bold, navy);
     cairo_move_to(cr, w * 0.55, h * 0.36);

@@ -146,6 +146,45 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
             c.verticalGradient(v[0], v[1], v[2], v[3], v[3] / 2.6, shade(col, 1.18), shade(col, 0.86));
         }
     }
+    std::string discs = e.param("discs");  // "x,y,r,#colour;..." round buttons drawn on the panel
+    if (!discs.empty()) {
+        std::stringstream ss(discs);
+        std::string item;
+        while (std::getline(ss, item, ';')) {
+            double v[3] = {0, 0, 0};
+            std::stringstream is(item);
+            std::string part;
+            int n = 0;
+            Rgba col = green;
+            while (std::getline(is, part, ',')) {
+                if (n < 3) v[n] = std::atof(part.c_str());
+                else col = parseColor(part, green);
+                ++n;
+            }
+            c.fillCircle(v[0], v[1] + 2, v[2], {0, 0, 0, 0.35});
+            c.fillCircle(v[0], v[1], v[2], shade(col, 0.6));
+            c.fillCircle(v[0], v[1], v[2] - 3, col);
+            c.fillCircle(v[0], v[1] - v[2] * 0.08, v[2] - 6, shade(col, 1.12));
+        }
+    }
+    std::string emblem = e.param("emblem");  // "glyph@x,y,size,#colour": a large glyph on a disc
+    if (!emblem.empty()) {
+        size_t at = emblem.find('@');
+        std::stringstream is(emblem.substr(at == std::string::npos ? emblem.size() : at + 1));
+        std::string part;
+        double v[3] = {w / 2, h / 2, std::min(w, h) / 3};
+        Rgba col = orange;
+        for (int n = 0; std::getline(is, part, ','); ++n) {
+            if (n < 3) v[n] = std::atof(part.c_str());
+            else col = parseColor(part, orange);
+        }
+        c.fillCircle(v[0], v[1], v[2] / 2, shade(fill, 0.75));
+        c.circle(v[0], v[1], v[2] / 2 - 1);
+        c.color(col);
+        cairo_set_line_width(c.cr(), 2);
+        cairo_stroke(c.cr());
+        drawGlyph(c, emblem.substr(0, at), v[0], v[1], v[2] * 0.6, col);
+    }
     std::string body = e.param("text");
     if (!body.empty())
         c.textBlock(body, 10, top + 6, w - 20, h - top - 12, e.paramFloat("size", 14), Align::Center, Face::Bold, ink);
@@ -165,25 +204,32 @@ void drawButton(const ManifestEntry& e, Canvas& c) {
     }
     double r = e.paramFloat("radius", h / 2.6);
     double inset = e.paramFloat("inset", std::max(1.0, h / 18));
+    // `insetright`: extra clear room at the right end, for a button the game places partly past
+    // the window's right edge (the pill and its caption stay in view).
+    double left = inset, right = w - inset - e.paramFloat("insetright", 0);
+    double bw = right - left;
     double dy = state == "down" ? 1.0 : 0.0;
-    c.fillRoundRect(inset, inset + 1.5, w - 2 * inset, h - 2 * inset, r, {0, 0, 0, 0.35});
-    c.verticalGradient(inset, inset + dy, w - 2 * inset, h - 2 * inset - 1.5, r, shade(fill, 1.18), shade(fill, 0.86));
-    c.strokeRoundRect(inset, inset + dy, w - 2 * inset, h - 2 * inset - 1.5, r, shade(fill, 0.6), std::max(1.0, h / 24));
+    c.fillRoundRect(left, inset + 1.5, bw, h - 2 * inset, r, {0, 0, 0, 0.35});
+    c.verticalGradient(left, inset + dy, bw, h - 2 * inset - 1.5, r, shade(fill, 1.18), shade(fill, 0.86));
+    c.strokeRoundRect(left, inset + dy, bw, h - 2 * inset - 1.5, r, shade(fill, 0.6), std::max(1.0, h / 24));
     std::string caption = e.param("caption");
     std::string glyph = e.param("glyph");
     double textSize = e.paramFloat("textsize", h * 0.42);
-    double cx = w / 2;
+    // The caption is centred in the room the glyph leaves and never runs past the pill.
+    double textLeft = left + 4, textRight = right - 4;
     if (!glyph.empty()) {
-        double gs = h * 0.55;
-        drawGlyph(c, glyph, inset + h * 0.5, h / 2 + dy, gs, ink);
-        cx = w / 2 + h * 0.25;
+        double gs = e.paramFloat("glyphsize", h * 0.55);
+        double gx = left + std::max(gs * 0.5 + 4, std::min(h * 0.5, bw * 0.22));
+        drawGlyph(c, glyph, gx, h / 2 + dy, gs, ink);
+        textLeft = gx + gs * 0.4 + 2;
     }
+    double cx = (textLeft + textRight) / 2, room = textRight - textLeft;
     std::string sub = e.param("sub");
     if (sub.empty()) {
-        c.text(caption, cx, h / 2 + dy - 0.5, textSize, Align::Center, Face::Bold, ink, w - 2 * inset - (glyph.empty() ? 8 : h));
+        c.text(caption, cx, h / 2 + dy - 0.5, textSize, Align::Center, Face::Bold, ink, room);
     } else {
-        c.text(caption, cx, h * 0.40 + dy, textSize, Align::Center, Face::Bold, ink, w - 12);
-        c.text(sub, cx, h * 0.74 + dy, textSize * 0.55, Align::Center, Face::Regular, ink, w - 12);
+        c.text(caption, cx, h * 0.40 + dy, textSize, Align::Center, Face::Bold, ink, room);
+        c.text(sub, cx, h * 0.74 + dy, textSize * 0.55, Align::Center, Face::Regular, ink, room);
     }
 }
 
