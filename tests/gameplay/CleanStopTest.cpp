@@ -56,13 +56,12 @@ TEST_F(StopFixture, CleanSinglePlayerStopRunsEveryClockUnlocksCar3AndRecordsAtTh
     ASSERT_FALSE(g->unlockedCarPictures().empty());
     EXPECT_EQ(g->unlockedCarPictures().front(), "iphoneUnlockCar3.png");
 
-    // Nothing is recorded until the reveal, 1.3 s after the screen is shown (77 or 78 frames,
-    // depending on whether the frame that built the screen counts).
+    // Nothing is recorded until the reveal, 1.3 s (78 frames) after the frame that showed the screen.
     EXPECT_TRUE(std::isinf(shared()->maPitStopTimes[0]));
-    host->stepFrames(75);
+    host->stepFrames(77);
     EXPECT_FALSE(results->isRevealed());
     EXPECT_TRUE(std::isinf(shared()->maPitStopTimes[0]));
-    host->stepFrames(3);
+    host->stepFrames(1);
     EXPECT_TRUE(results->isRevealed());
 
     // The best lists now hold the stop.

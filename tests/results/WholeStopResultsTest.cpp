@@ -38,8 +38,7 @@ TEST_F(WholeStopResults, CleanStopRevealsAfterOnePointThreeSecondsWithItsRating)
         host->stepFrames(1);
         ++frames;
     }
-    EXPECT_GE(frames, 77);
-    EXPECT_LE(frames, 79);
+    EXPECT_EQ(frames, 78);
 
     char text[32];
     shared()->convertToTime(text, total);
