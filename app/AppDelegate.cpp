@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/BuildSettings.h"
+#include "app/FontAliases.h"
 #include "app/Logo.h"
 #include "app/SearchPaths.h"
 #include "app/SettingsKeys.h"
@@ -11,10 +12,6 @@
 #include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
-#if __has_include("app/FontAliases.h")
-#include "app/FontAliases.h"
-#define TORVALO_HAVE_FONT_ALIASES 1
-#endif
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -25,9 +22,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setContentScaleFactor(2.0f);
 
     tvo::FileUtils::getInstance()->setSearchPaths(gameSearchPaths());
-#ifdef TORVALO_HAVE_FONT_ALIASES
+    // The game's font names resolve to the faces the pack uses.
     registerFontAliases();
-#endif
 
     // An online round's result and the round number never carry over into a new run.
     tvo::UserDefault* settings = tvo::UserDefault::getInstance();
