@@ -27,8 +27,10 @@ bool iphoneWindshieldLayer::init() {
     windshieldClean->setPosition(centre);
     addChild(windshieldClean);
 
+    // The viewport keeps the position its rectangle gives it (the clean glass's lower-left corner), so
+    // the dirt picture inside it lies exactly over the glass. Placed at the glass's centre instead, a
+    // second, cut-off copy of the dirt would show up and to the right of the windshield.
     GSEngine::GSViewport* viewport = GSEngine::GSViewport::viewportWithRect(windshieldClean->boundingBox());
-    viewport->setPosition(centre);
     viewport->setAnchorPoint(Vec2(0, 0));
     windshieldViewport = viewport;
     addChild(viewport);

@@ -135,6 +135,34 @@ TEST_F(TroubleTest, TheDirtyWindshieldKeepsTheClockRunningUntilWipedAndNeverGets
     EXPECT_FLOAT_EQ(settings()->getFloatForKey(SettingsKeys::kTotalTime), stopped);
 }
 
+TEST_F(TroubleTest, TheDirtIsDrawnOnceOverTheGlassAndNowhereElse) {
+    shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    iphoneWindshieldLayer* layer = game()->windshieldLayer;
+    layer->setVisible(true);
+    host->stepFrames(1);
+    const Rect glass = layer->windshieldClean->worldBoundingBox();
+    const Rect dirt = layer->windshieldDirtSprite->worldBoundingBox();
+    EXPECT_FLOAT_EQ(dirt.getMinX(), glass.getMinX());
+    EXPECT_FLOAT_EQ(dirt.getMinY(), glass.getMinY());
+    EXPECT_FLOAT_EQ(dirt.size.width, glass.size.width);
+    EXPECT_FLOAT_EQ(dirt.size.height, glass.size.height);
+    // Every drawn piece of the dirt picture (its quad, cut by its clip rectangle) stays inside the glass.
+    int dirtQuads = 0;
+    for (const DrawQuad& q : Director::getInstance()->getDrawList().quads()) {
+        if (q.node != layer->windshieldDirtSprite && q.node != layer->windshieldDirt) continue;
+        ++dirtQuads;
+        Rect drawn(q.corners[0], Size());
+        for (const Vec2& c : q.corners) drawn = drawn.unionWith(Rect(c, Size()));
+        if (q.clipped) drawn = drawn.intersection(q.clip);
+        EXPECT_GE(drawn.getMinX(), glass.getMinX() - 0.01f);
+        EXPECT_GE(drawn.getMinY(), glass.getMinY() - 0.01f);
+        EXPECT_LE(drawn.getMaxX(), glass.getMaxX() + 0.01f);
+        EXPECT_LE(drawn.getMaxY(), glass.getMaxY() + 0.01f);
+    }
+    EXPECT_GE(dirtQuads, 1);
+}
+
 TEST_F(TroubleTest, AWiperPushedPastTheEndOfItsStrokeStopsFollowing) {
     shared()->bTearOffActive = true;
     ASSERT_NE(requestStop(true), nullptr);
