@@ -18,18 +18,9 @@
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
 
-#if __has_include("app/ZUV_SharedClass.h")
 #include "app/ZUV_SharedClass.h"
-#define TORVALO_HAVE_SAVE_FILE 1
-#endif
-#if __has_include("runtime/bots/StopBot.h")
 #include "runtime/bots/StopBot.h"
-#define TORVALO_HAVE_STOP_BOT 1
-#endif
-#if __has_include("social/DesktopAndroidBridge.h")
 #include "social/DesktopAndroidBridge.h"
-#define TORVALO_HAVE_DESKTOP_BRIDGE 1
-#endif
 
 namespace tvo::desktop {
 
@@ -131,9 +122,7 @@ void DesktopApp::installServices() {
     s.textInput = &m_textInput;
     platform::install(s);  // analytics stays with the recorder: the desktop reports nowhere
     EditBox::setTextInputHost(&m_textInput);
-#ifdef TORVALO_HAVE_DESKTOP_BRIDGE
     installAndroidBridge(&DesktopAndroidBridge::instance());
-#endif
 }
 
 void DesktopApp::updateSizes() {
@@ -233,9 +222,7 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
 }
 
 void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
-#ifdef TORVALO_HAVE_STOP_BOT
     runtime::registerStopBot(runner);
-#endif
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,
                                             std::string& e) {
@@ -259,10 +246,8 @@ bool DesktopApp::runScript(const std::string& path, std::ostream& out, std::stri
 }
 
 void DesktopApp::flushState() {
-#ifdef TORVALO_HAVE_SAVE_FILE
     noteSceneChange();
     if (m_progressLoaded) ZUV_SharedClass::sharedInstance()->saveValuesFromSaveFile();
-#endif
     UserDefault::getInstance()->flush();
 }
 
@@ -323,9 +308,7 @@ void DesktopApp::shutdown() {
     }
     // Back to the recorders before our implementations go away.
     platform::installRecorders();
-#ifdef TORVALO_HAVE_DESKTOP_BRIDGE
     installAndroidBridge(nullptr);
-#endif
     m_host.reset();
     m_audio.close();
     m_drawer.reset();

@@ -20,7 +20,6 @@
 #include "engine/Texture2D.h"
 #include "runtime/HeadlessHost.h"
 
-#if __has_include("gameplay/iphoneInGame.h") && __has_include("runtime/bots/StopBot.h")
 #include "app/SettingsKeys.h"
 #include "app/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
@@ -29,8 +28,6 @@
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphonePitTasks.h"
 #include "runtime/bots/StopBot.h"
-#define TORVALO_HAVE_PIT_STOP 1
-#endif
 
 namespace fs = std::filesystem;
 using namespace tvo;
@@ -148,7 +145,6 @@ TEST(ProgramScreenshot, SplashFromTheProgramShowsTheSplashPicture) {
     EXPECT_EQ(mismatched, 0) << "of " << checked << " points";
 }
 
-#ifdef TORVALO_HAVE_PIT_STOP
 
 class GameScreens : public ::testing::Test {
 protected:
@@ -238,9 +234,7 @@ TEST_F(GameScreens, ResultsScreenAfterTheBotsStop) {
     EXPECT_GE(checked, 3) << "the results screen has pictures of its own";
 }
 
-#endif
 
-#if __has_include("app/AppDelegate.h")
 #include <SDL_mixer.h>
 
 class GameLifeCycle : public ::testing::Test {
@@ -321,4 +315,3 @@ TEST_F(GameLifeCycle, ClosingWritesTheSettingsAndTheSaveFileOnceProgressWasRead)
         EXPECT_NE(text.str().find("desktop_close_marker"), std::string::npos);
     }
 }
-#endif
