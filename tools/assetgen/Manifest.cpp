@@ -1,5 +1,7 @@
 #include "Manifest.h"
 
+#include "app/SearchPaths.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -204,32 +206,7 @@ bool loadManifest(const std::string& path, Manifest& out, std::string* error) {
     return parseManifest(ss.str(), out, error);
 }
 
-const std::vector<std::string>& searchFolders() {
-    static const std::vector<std::string> folders = {
-        "iphone5",
-        "Garage",
-        "Garage/1",
-        "Garage/2",
-        "Garage/3",
-        "Garage/9",
-        "Garage/11",
-        "iPhone Resources",
-        "iPhone Resources/Cars",
-        "iPhone Resources/InGame",
-        "iPhone Resources/Summary",
-        "iPhone Resources/Summary/iphoneSingleSummary.xaml_Bitmaps",
-        "iPhone Resources/Tutorial",
-        "MatchScreen",
-        "NewUI",
-        "Records",
-        "Settings",
-        "Single Player",
-        "Sounds",
-        "Summary",
-        "fonts",
-        "obstacle",
-    };
-    return folders;
-}
+// The generator writes into exactly the folders the game searches.
+const std::vector<std::string>& searchFolders() { return gameSearchPaths(); }
 
 }  // namespace assetgen
