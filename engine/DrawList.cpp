@@ -2,6 +2,13 @@
 
 namespace tvo {
 
+void DrawQuad::setCorners(const AffineTransform& world, const Rect& r) {
+    corners[0] = world.apply(Vec2(r.getMinX(), r.getMinY()));
+    corners[1] = world.apply(Vec2(r.getMaxX(), r.getMinY()));
+    corners[2] = world.apply(Vec2(r.getMaxX(), r.getMaxY()));
+    corners[3] = world.apply(Vec2(r.getMinX(), r.getMaxY()));
+}
+
 void DrawList::clear() {
     m_quads.clear();
     m_clips.clear();

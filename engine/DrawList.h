@@ -24,6 +24,8 @@ struct DrawQuad {
     Kind kind = Kind::Textured;
     // Corners in design points: bottom-left, bottom-right, top-right, top-left.
     Vec2 corners[4];
+    // Sets the corners to a node-space rectangle taken through the node-to-world transform.
+    void setCorners(const AffineTransform& world, const Rect& local);
     // Textured: the texture and the source rectangle in texture pixels (origin top-left of the
     // image). Flips are already applied by swapping the texture coordinates.
     const Texture2D* texture = nullptr;

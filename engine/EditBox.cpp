@@ -156,11 +156,7 @@ void EditBox::draw(DrawList& list, const AffineTransform& world, uint8_t display
     if (shown.empty()) return;
     DrawQuad q;
     q.kind = DrawQuad::Kind::Text;
-    float w = m_contentSize.width, h = m_contentSize.height;
-    q.corners[0] = world.apply(Vec2(0, 0));
-    q.corners[1] = world.apply(Vec2(w, 0));
-    q.corners[2] = world.apply(Vec2(w, h));
-    q.corners[3] = world.apply(Vec2(0, h));
+    q.setCorners(world, Rect(Vec2(), m_contentSize));
     const Color3B& c = m_text.empty() ? m_placeholderColor : m_fontColor;
     q.color = Color4B{c.r, c.g, c.b, displayedOpacity};
     q.fontPath = m_fontPath;

@@ -203,11 +203,7 @@ void LabelTTF::draw(DrawList& list, const AffineTransform& world, uint8_t displa
     if (m_text.empty()) return;
     DrawQuad q;
     q.kind = DrawQuad::Kind::Text;
-    float w = m_contentSize.width, h = m_contentSize.height;
-    q.corners[0] = world.apply(Vec2(0, 0));
-    q.corners[1] = world.apply(Vec2(w, 0));
-    q.corners[2] = world.apply(Vec2(w, h));
-    q.corners[3] = world.apply(Vec2(0, h));
+    q.setCorners(world, Rect(Vec2(), m_contentSize));
     q.color = Color4B{m_color.r, m_color.g, m_color.b, displayedOpacity};
     q.fontPath = m_fontPath;
     q.fontSize = m_fontSize;

@@ -293,10 +293,7 @@ void Node::drawSolid(DrawList& list, const AffineTransform& world, const Rect& r
                      uint8_t opacity) const {
     DrawQuad q;
     q.kind = DrawQuad::Kind::Solid;
-    q.corners[0] = world.apply(Vec2(r.getMinX(), r.getMinY()));
-    q.corners[1] = world.apply(Vec2(r.getMaxX(), r.getMinY()));
-    q.corners[2] = world.apply(Vec2(r.getMaxX(), r.getMaxY()));
-    q.corners[3] = world.apply(Vec2(r.getMinX(), r.getMaxY()));
+    q.setCorners(world, r);
     q.color = Color4B{color.r, color.g, color.b, opacity};
     q.node = this;
     list.add(q);

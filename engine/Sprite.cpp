@@ -135,10 +135,7 @@ SpriteFrame* Sprite::displayFrame() const {
 void Sprite::makeTexturedQuad(DrawQuad& q, const AffineTransform& world, const Rect& r, const Texture2D* texture,
                               const Rect& tex, bool flipX, bool flipY, const Color3B& color, uint8_t opacity) {
     q.kind = DrawQuad::Kind::Textured;
-    q.corners[0] = world.apply(Vec2(r.getMinX(), r.getMinY()));
-    q.corners[1] = world.apply(Vec2(r.getMaxX(), r.getMinY()));
-    q.corners[2] = world.apply(Vec2(r.getMaxX(), r.getMaxY()));
-    q.corners[3] = world.apply(Vec2(r.getMinX(), r.getMaxY()));
+    q.setCorners(world, r);
     q.texture = texture;
     // Texture pixels, origin at the top-left of the image: (u0, v0) is the source corner drawn at
     // the top-left corner of the quad, (u1, v1) the one drawn at its bottom-right.
