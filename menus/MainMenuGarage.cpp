@@ -34,16 +34,7 @@ std::string tileImage(int car) { return "GarageMenu-Car" + std::to_string(car) +
 
 void iphoneMainMenu::buildGarageScreen() {
     const float w = winSize.width, h = winSize.height;
-    Sprite* bar = Sprite::create("KVT_0000s_0000_Garage-TopBar-iPhone4@2x.png");
-    const Size barSize = bar->getContentSize();
-    bar->setPosition(w - barSize.width / 2, h - barSize.height / 2);
-    garageScreen->addChild(bar, 1);
-
-    MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
-                                            Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
-                                            [this](Ref* s) { actionBackWithoutLoading(s); });
-    back->setPosition(bar->getPositionX() + barSize.width / 2 - 45, bar->getPositionY());
-    garageScreen->addChild(Menu::create({back}), 1);
+    Sprite* bar = addTopBarWithBack(garageScreen, "KVT_0000s_0000_Garage-TopBar-iPhone4@2x.png", true);
 
     // Dragged by the hub's tap detection; the scroll view only clips.
     garageList = Layer::create();

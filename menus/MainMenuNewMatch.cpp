@@ -19,16 +19,7 @@ constexpr float kListExtra = 300.0f;
 
 void iphoneMainMenu::buildNewMatchScreen() {
     const float w = winSize.width, h = winSize.height;
-    Sprite* bar = Sprite::create("_0000_TopBar@2x.png");
-    const Size barSize = bar->getContentSize();
-    bar->setPosition(w - barSize.width / 2, h - barSize.height / 2);
-    newMatchScreen->addChild(bar, 1);
-
-    MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
-                                            Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
-                                            [this](Ref* s) { actionBackWithoutLoading(s); });
-    back->setPosition(bar->getPositionX() - barSize.width / 2 + 45, bar->getPositionY());
-    newMatchScreen->addChild(Menu::create({back}), 1);
+    Sprite* bar = addTopBarWithBack(newMatchScreen, "_0000_TopBar@2x.png", false);
 
     // The list is dragged by the hub's own tap detection, so the scroll view only clips.
     newMatchList = Layer::create();

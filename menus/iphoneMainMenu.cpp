@@ -184,6 +184,21 @@ Layer* iphoneMainMenu::addScreen(int screen, bool inView, int z) {
     return layer;
 }
 
+Sprite* iphoneMainMenu::addTopBarWithBack(Layer* screen, const std::string& barImage, bool backAtRightEnd) {
+    Sprite* bar = Sprite::create(barImage);
+    const Size barSize = bar->getContentSize();
+    bar->setPosition(winSize.width - barSize.width / 2, winSize.height - barSize.height / 2);
+    screen->addChild(bar, 1);
+
+    MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
+                                            Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
+                                            [this](Ref* s) { actionBackWithoutLoading(s); });
+    const float endOffset = barSize.width / 2 - 45;
+    back->setPosition(bar->getPositionX() + (backAtRightEnd ? endOffset : -endOffset), bar->getPositionY());
+    screen->addChild(Menu::create({back}), 1);
+    return bar;
+}
+
 void iphoneMainMenu::buildScreens() {
     welcomeScreen = addScreen(kScreenWelcome, true);
     matchListScreen = addScreen(kScreenMatchList, false);

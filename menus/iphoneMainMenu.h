@@ -219,6 +219,9 @@ public:
 private:
     void buildScreens();
     tvo::Layer* addScreen(int screen, bool inView, int z = 0);
+    // A screen's top bar, right-aligned under the top edge, with a 90 x 40 back hot spot at one of
+    // its ends running actionBackWithoutLoading; returns the bar.
+    tvo::Sprite* addTopBarWithBack(tvo::Layer* screen, const std::string& barImage, bool backAtRightEnd);
     void buildWelcomeScreen();
     void buildNewMatchScreen();
     void buildNoConnectionScreen();
