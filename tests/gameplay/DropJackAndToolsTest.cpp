@@ -77,10 +77,7 @@ TEST_F(DropJackTest, OnlineTheButtonShowsWithLooseNutsOnceBothCansAndTheTireAreD
     ASSERT_NE(requestStop(true), nullptr);
     parkCar();
     runtime::StopBot bot(*host, stepByStep());
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
+    ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
     ASSERT_EQ(game()->cansDone, 2);
     ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0));
     ASSERT_TRUE(bot.pumpJack());
@@ -119,10 +116,7 @@ TEST_F(DropJackTest, OnlineANutTightenedAfterTheLeftDropDoesNotBringTheButtonBac
     ASSERT_TRUE(bot.tapDropJack(false));
     host->advance(1.5);
     ASSERT_TRUE(game()->bLeftSide);
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
+    ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
     ASSERT_TRUE(bot.setGunMode(false));
     workWheel(bot);
     ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
@@ -145,10 +139,7 @@ TEST_F(DropJackTest, SinglePlayerNeverShowsTheButtonWithLooseNuts) {
     ASSERT_NE(requestStop(false), nullptr);
     parkCar();
     runtime::StopBot bot(*host, stepByStep());
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
+    ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
     workWheel(bot);
     host->stepFrames(5);
     EXPECT_FALSE(dropShown());

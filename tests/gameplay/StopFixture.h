@@ -81,6 +81,14 @@ protected:
         }
     }
 
+    // Pours both gas cans, one after the other, each to the end of its 5-second pour.
+    void pourBothCans(tvo::runtime::StopBot& bot) {
+        ASSERT_TRUE(bot.pourGasIfReady(false)) << bot.report().error;
+        host->advance(5.1);
+        ASSERT_TRUE(bot.pourGasIfReady(false)) << bot.report().error;
+        host->advance(5.1);
+    }
+
     // One-finger gestures; each touch is delivered in the next frame.
     void tap(tvo::Vec2 p, int id = 7) {
         host->touchDown(id, p);
