@@ -81,6 +81,17 @@ void livery(Canvas& c, const Livery& l, double x0, double x1, double bodyTop, do
     cairo_fill(cr);
 }
 
+// Fills the current body outline with the livery's colour, lighter at the top, keeping the path.
+void fillBody(cairo_t* cr, const Livery& l, double h) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    const Rgba top = shade(l.body, 1.2), bottom = shade(l.body, 0.7);
+    cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, 1);
+    cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, 1);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+}
+
 // The dark well cut into the body around a wheel. It ends at the body's lower edge: below the
 // sill the tire stands against the ground, not against a black block.
 void wheelArch(Canvas& c, double cx, double cy, double r, double bodyBottom) {
@@ -113,12 +124,7 @@ void drawCarRear(const ManifestEntry& e, Canvas& c) {
     std::vector<double> body = {0, bodyBottom, 0, bodyTop + 40, 30, bodyTop, w * 0.55, bodyTop, w * 0.72, 4,
                                 w, 4, w, bodyBottom};
     c.polygon(body);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(p, 0, shade(l.body, 1.2).r, shade(l.body, 1.2).g, shade(l.body, 1.2).b, 1);
-    cairo_pattern_add_color_stop_rgba(p, 1, shade(l.body, 0.7).r, shade(l.body, 0.7).g, shade(l.body, 0.7).b, 1);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fillBody(cr, l, h);
     cairo_save(cr);
     cairo_clip(cr);
     livery(c, l, 0, w, bodyTop + 40, bodyBottom);
@@ -164,12 +170,7 @@ void drawCarFront(const ManifestEntry& e, Canvas& c) {
     double bodyBottom = h - 40;
     std::vector<double> body = {0, bodyBottom, 0, 4, w * 0.35, 4, w * 0.55, 70, w * 0.95, 92, w, 120, w, bodyBottom};
     c.polygon(body);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(p, 0, shade(l.body, 1.2).r, shade(l.body, 1.2).g, shade(l.body, 1.2).b, 1);
-    cairo_pattern_add_color_stop_rgba(p, 1, shade(l.body, 0.7).r, shade(l.body, 0.7).g, shade(l.body, 0.7).b, 1);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fillBody(cr, l, h);
     cairo_save(cr);
     cairo_clip(cr);
     livery(c, l, 0, w, 70, bodyBottom);
