@@ -17,6 +17,11 @@ tvo::Scene* iphoneLoading::scene() {
     return scene;
 }
 
+void iphoneLoading::requestNextScene(int code) {
+    ZUV_SharedClass::sharedInstance()->nNextScene = code;
+    tvo::Director::getInstance()->replaceScene(scene());
+}
+
 iphoneLoading* iphoneLoading::create() { return tvo::createAutoreleased<iphoneLoading>(); }
 
 bool iphoneLoading::init() {

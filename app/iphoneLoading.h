@@ -2,6 +2,7 @@
 // 2.5 s (3.0 s for a pit stop) builds the scene named by ZUV_SharedClass::nNextScene.
 #pragma once
 
+#include "app/SceneCodes.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
 
@@ -15,6 +16,9 @@ public:
     static constexpr float kWaitOther = 2.5f;
 
     static tvo::Scene* scene();
+    // A scene change through the loading scene: writes the next-scene code into the shared state,
+    // then replaces the running scene with a new loading scene.
+    static void requestNextScene(int code);
     static iphoneLoading* create();
     bool init() override;
 

@@ -37,7 +37,6 @@ void iphoneInGame::retryFromPause() {
 }
 
 void iphoneInGame::quitFromPause() {
-    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     if (isOnline()) {
         using namespace SettingsKeys;
         UserDefault* settings = UserDefault::getInstance();
@@ -48,7 +47,6 @@ void iphoneInGame::quitFromPause() {
         settings->setFloatForKey(kTotalTime, 30.0f);
         carLayer->stopSFX();
     }
-    shared->nNextScene = 1;
     Director::getInstance()->resume();
-    Director::getInstance()->replaceScene(iphoneLoading::scene());
+    iphoneLoading::requestNextScene(kNextSceneMainMenu);
 }

@@ -62,8 +62,7 @@ void iphoneInGame::displayResults() {
         return;
     }
     writeOnlineRound();
-    shared->nNextScene = 1;
-    Director::getInstance()->replaceScene(iphoneLoading::scene());
+    iphoneLoading::requestNextScene(kNextSceneMainMenu);
     doCheckingScores();
 }
 

@@ -59,14 +59,12 @@ void iphoneInGame::checkTutorial(const Vec2& p, bool ended) {
         unscheduleAllSelectors();
         setTouchEnabled(false);
         carLayer->stopSFX();
-        shared->nNextScene = 2;
-        Director::getInstance()->replaceScene(iphoneLoading::scene());
+        iphoneLoading::requestNextScene(kNextScenePitStop);
     } else if (tutorialExit && tutorialExit->boundingBox().containsPoint(p)) {
         shared->bTutorialMode = false;
         setTouchEnabled(false);
         TextureCache::getInstance()->removeUnusedTextures();
         unscheduleAllSelectors();
-        shared->nNextScene = 1;
-        Director::getInstance()->replaceScene(iphoneLoading::scene());
+        iphoneLoading::requestNextScene(kNextSceneMainMenu);
     }
 }

@@ -165,9 +165,8 @@ void iphonePause::B2iphonePause_QuitUp() {
     auto* game = dynamic_cast<iphoneInGame*>(getParent());
     shutDownOverlay();
     if (!game) {
-        ZUV_SharedClass::sharedInstance()->nNextScene = kNextSceneMainMenu;
         Director::getInstance()->resume();
-        Director::getInstance()->replaceScene(iphoneLoading::scene());
+        iphoneLoading::requestNextScene(kNextSceneMainMenu);
         return;
     }
     if (game->bTutorial) {

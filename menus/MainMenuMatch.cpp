@@ -3,6 +3,7 @@
 
 #include "app/SceneCodes.h"
 #include "app/SettingsKeys.h"
+#include "app/iphoneLoading.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
@@ -16,7 +17,7 @@ void iphoneMainMenu::touchInMatchScreen(int phase, Touch* touch) { trackTap(phas
 
 void iphoneMainMenu::actionPlay(Ref*) {
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, true);
-    goToLoading(kNextScenePitStop);
+    iphoneLoading::requestNextScene(kNextScenePitStop);
 }
 
 void iphoneMainMenu::updateHeader(const std::string& imageFile) {

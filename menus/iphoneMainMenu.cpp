@@ -242,17 +242,12 @@ void iphoneMainMenu::actionNewGame(Ref*) {
     setTouchEnabled(true);
 }
 
-void iphoneMainMenu::actionTutorial(Ref*) { goToLoading(kNextSceneTutorial); }
+void iphoneMainMenu::actionTutorial(Ref*) { iphoneLoading::requestNextScene(kNextSceneTutorial); }
 
 void iphoneMainMenu::actionSinglePlayerGame(Ref*) {
     MainMenuServices::logEvent("Single Player Riv Uvazs");
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-    goToLoading(kNextScenePitStop);
-}
-
-void iphoneMainMenu::goToLoading(int nextScene) {
-    ZUV_SharedClass::sharedInstance()->nNextScene = nextScene;
-    if (Scene* loading = iphoneLoading::scene()) Director::getInstance()->replaceScene(loading);
+    iphoneLoading::requestNextScene(kNextScenePitStop);
 }
 
 void iphoneMainMenu::actionTwitter(Ref*) {

@@ -232,7 +232,6 @@ private:
     void buildSearchResultScreen();
     void buildSettingsScreen();
     void buildRecordsScreen();
-    void goToLoading(int nextScene);
     void releaseLists();
     bool garageSlidLeft() const;
     void hideRematchButton();

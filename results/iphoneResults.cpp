@@ -382,8 +382,7 @@ void iphoneResults::B2iphoneRetryUp() {
 void iphoneResults::B2iphoneQuitUp() {
     printOption("Quit");
     leaveScreen();
-    ZUV_SharedClass::sharedInstance()->nNextScene = kNextSceneMainMenu;
-    Director::getInstance()->replaceScene(iphoneLoading::scene());
+    iphoneLoading::requestNextScene(kNextSceneMainMenu);
 }
 
 void iphoneResults::fbLoginCallBack(int) {}

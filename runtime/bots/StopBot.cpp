@@ -231,8 +231,7 @@ bool StopBot::startStopIfNeeded() {
     shared->bJackDropActive = shared->bJackDropActive || m_options.jackDrop;
     shared->bTearOffActive = shared->bTearOffActive || m_options.windshield;
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, m_options.online && !m_options.tutorial);
-    shared->nNextScene = m_options.tutorial ? 3 : 2;
-    Director::getInstance()->replaceScene(iphoneLoading::scene());
+    iphoneLoading::requestNextScene(m_options.tutorial ? kNextSceneTutorial : kNextScenePitStop);
     note(m_options.tutorial ? "requested the tutorial" : (m_options.online ? "requested an online round" : "requested a stop"));
     if (!waitFor([] { return findPitStop() != nullptr; }, 5.0)) return fail("the loading scene built no pit stop");
     return true;

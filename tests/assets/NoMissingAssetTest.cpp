@@ -63,8 +63,7 @@ protected:
     // Requests a scene through the loading scene, as the game does (code 1 hub, 2 stop, 3 tutorial).
     void requestScene(int code, bool online = false) {
         tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, online);
-        shared()->nNextScene = code;
-        tvo::Director::getInstance()->replaceScene(iphoneLoading::scene());
+        iphoneLoading::requestNextScene(code);
         host->advance(3.1);
     }
     void waitForPark() {

@@ -63,8 +63,7 @@ protected:
         apptest::freshProcess();
         host->advance(9.0);
         tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-        ZUV_SharedClass::sharedInstance()->nNextScene = 2;
-        tvo::Director::getInstance()->replaceScene(iphoneLoading::scene());
+        iphoneLoading::requestNextScene(2);
         host->advance(3.1);
         for (int i = 0; i < 600 && !(game() && game()->bPitStarted); ++i) host->stepFrames(1);
         ASSERT_NE(game(), nullptr);

@@ -162,8 +162,7 @@ protected:
     iphoneInGame* startStop() {
         app.host().advance(9.0);
         UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-        ZUV_SharedClass::sharedInstance()->nNextScene = 2;
-        Director::getInstance()->replaceScene(iphoneLoading::scene());
+        iphoneLoading::requestNextScene(2);
         app.host().advance(3.2);
         return runtime::StopBot::findPitStop();
     }

@@ -45,8 +45,7 @@ protected:
     // the pit stop scene is built; the car then needs 6.25 s to park.
     iphoneInGame* requestStop(bool online = false, bool tutorial = false) {
         settings()->setBoolForKey(SettingsKeys::kMultiplayerMode, online);
-        shared()->nNextScene = tutorial ? 3 : 2;
-        director()->replaceScene(iphoneLoading::scene());
+        iphoneLoading::requestNextScene(tutorial ? 3 : 2);
         for (int i = 0; i < 400 && !game(); ++i) host->stepFrames(1);
         return game();
     }
