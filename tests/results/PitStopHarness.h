@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppTestSupport.h"
 #include "app/SettingsKeys.h"
 #include "app/ZUV_SaveAndroid.h"
 #include "app/ZUV_SharedClass.h"
@@ -27,8 +28,7 @@ protected:
         host = std::make_unique<tvo::runtime::HeadlessHost>();
         ASSERT_TRUE(host->isBooted());
         // A fresh process: no save record read yet, the shared state at its first values.
-        ZUV_SaveAndroid::resetForTesting();
-        shared()->resetForTesting();
+        apptest::freshProcess();
     }
     void TearDown() override { host.reset(); }
 
