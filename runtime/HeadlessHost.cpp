@@ -73,7 +73,6 @@ void HeadlessHost::start() {
 
     director->setFrameSize(m_options.frameWidth, m_options.frameHeight);
     platform::installRecorders();
-    EditBox::setTextInputHost(platform::services().textInput);
     m_running = true;
 
     if (m_options.bootGame) {

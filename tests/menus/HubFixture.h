@@ -24,7 +24,7 @@
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/HeadlessHost.h"
-#include "social/RecordingAndroidBridge.h"
+#include "platform/recording/RecordingAndroidBridge.h"
 
 // PNG bytes of a small picture of one colour.
 inline std::string testPng(int w, int h, uint8_t red) {
@@ -41,8 +41,6 @@ protected:
     void SetUp() override {
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
-        RecordingAndroidBridge::instance().clear();
-        RecordingAndroidBridge::instance().connected = true;
         host = std::make_unique<tvo::runtime::HeadlessHost>();
         ASSERT_TRUE(host->isBooted());
         // The promotion check runs once per install; tests that want it clear the key.
@@ -117,7 +115,7 @@ protected:
     }
     static size_t bridgeCalls(const std::string& prefix) {
         size_t n = 0;
-        for (const std::string& call : RecordingAndroidBridge::instance().calls())
+        for (const std::string& call : tvo::platform::recorders().android->calls())
             if (call.rfind(prefix, 0) == 0) ++n;
         return n;
     }
