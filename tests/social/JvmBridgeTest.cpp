@@ -102,7 +102,7 @@ TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
                                                      "CALL getUserFBID",
                                                      "CALL inviteFreind",
                                                      "CALL postMessageDialog My stop: 12.500 \xF0\x9F\x8F\x81",
-                                                     "CALL openURL http://127.0.0.1:8765/store",
+                                                     "CALL openURL http://store.example.test/store",
                                                      "CALL challengeContact Beat 0:11.100",
                                                      "CALL isConnected",
                                                      "CALL showYesNoDialog Resign?|Match|1",

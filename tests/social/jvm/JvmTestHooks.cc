@@ -53,7 +53,7 @@ JNIEXPORT jstring JNICALL Java_com_helper_facebook_BridgeMain_driveCalls(JNIEnv*
     answers += "ANSWER getUserFBID=" + d.getUserFBID() + "\n";
     d.invitFriends();
     d.postFBMessageDialog("My stop: 12.500 \xF0\x9F\x8F\x81");
-    d.openURL("http://127.0.0.1:8765/store");
+    d.openURL("http://store.example.test/store");
     d.challengeContact("Beat 0:11.100");
     answers += std::string("ANSWER isConnected=") + (d.isConnected() ? "true" : "false") + "\n";
     d.showYesNoDialog("Resign?", "Match", 1);
