@@ -56,8 +56,8 @@ public:
     static constexpr int kTouchEnded = 3;
 
     static tvo::Scene* scene();
-    static iphoneMainMenu* create();
-    bool init() override;
+    [[nodiscard]] static iphoneMainMenu* create();
+    [[nodiscard]] bool init() override;
     ~iphoneMainMenu() override;
 
     void onEnter() override;
