@@ -120,7 +120,7 @@ public:
     void showCarPicture(int car);
     bool isCarArtPresent(int car) const;
     void slideGarageBack();  // the Back slide of the garage list, then carMenuClosed
-    std::vector<tvo::Sprite*>* familyOf(int tile);
+    std::vector<tvo::RefPtr<tvo::Sprite>>* familyOf(int tile);
 
     // ---- downloaded car art and promotion (MainMenuDownloads.cpp, MainMenuPromotion.cpp) ----
     void downLoadImage(int car);
@@ -178,7 +178,7 @@ public:
     tvo::Layer* troubleMakerScreen = nullptr;  // 12
     tvo::Layer* noConnectionScreen = nullptr;  // 13
 
-    std::vector<tvo::Sprite*> newMatchOptions;  // retained by the hub
+    std::vector<tvo::RefPtr<tvo::Sprite>> newMatchOptions;
     tvo::Layer* newMatchList = nullptr;
     tvo::Vec2 lastTouchPoint;
     bool touchIsTap = false;
@@ -189,7 +189,7 @@ public:
     float garageShiftWidth = 380.0f;
     tvo::MenuItemSprite* newGameButton = nullptr;
     tvo::Sprite* carPicture = nullptr;
-    std::vector<tvo::Node*> matchRows;  // retained by the hub
+    std::vector<tvo::RefPtr<tvo::Node>> matchRows;
     tvo::Sprite* matchHeader = nullptr;  // header image of the match screen (updateHeader)
     tvo::MenuItem* rematchButton = nullptr;   // match screen
     tvo::Sprite* ownTroubleMarker = nullptr;  // match screen: the two trouble maker markers
@@ -207,7 +207,7 @@ public:
 
     // garage
     tvo::Layer* garageList = nullptr;
-    std::vector<tvo::Sprite*> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;  // retained
+    std::vector<tvo::RefPtr<tvo::Sprite>> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;
 
     // downloads and promotion
     int pendingCar = 0;
