@@ -13,12 +13,12 @@ namespace {
 ZUV_SharedClass* g_shared = nullptr;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// Float to int as the device's conversion does it: saturating, NaN to 0 (a plain cast of
-// an empty +infinity slot would be undefined).
-int toInt(float v) {
+// To int as the device's conversion does it: saturating, NaN to 0 (a plain cast of an empty
+// +infinity slot would be undefined).
+int toInt(double v) {
     if (std::isnan(v)) return 0;
-    if (v >= 2147483520.0f) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
 
@@ -121,6 +121,7 @@ void ZUV_SharedClass::loadValuesFromSaveFile() {
     bSkillTiresDone = S::bSkillTiresDone;
     bSkillJackDone = S::bSkillJackDone;
     nNightRacer = S::nNightRacer;
+    m_progressLoaded = true;
 }
 
 void ZUV_SharedClass::saveValuesFromSaveFile() {
