@@ -56,12 +56,16 @@ void ZUV_SharedClass::resetForTesting() {
     nNextScene = 0;
     currentMatch.reset();
     matchDetailScores.clear();
+    m_progressLoaded = false;
 }
 
 int ZUV_SharedClass::convertToTime(char* buffer, float t) const {
-    const int minutes = toInt(std::floor(t / 60.0f));
-    const int seconds = toInt(t) % 60;
-    const int millis = toInt((t - std::floor(t)) * 1000.0f);
+    // In double: the stored float is truncated as it is. In float, the product with 1000 rounds
+    // a value just below a millisecond step (0.005f is 0.00499999...) up to the next one.
+    const double v = t;
+    const int minutes = toInt(std::floor(v / 60.0));
+    const int seconds = toInt(v) % 60;
+    const int millis = toInt((v - std::floor(v)) * 1000.0);
     const int n = minutes > 0 ? std::snprintf(buffer, 16, "%d:%02d.%03d", minutes, seconds, millis)
                               : std::snprintf(buffer, 16, "  %02d.%03d", seconds, millis);
     return std::min(n, 15);
