@@ -7,6 +7,7 @@
 #include "engine/Image.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -386,6 +387,9 @@ bool Image::readImageSize(const uint8_t* data, size_t len, int& width, int& heig
 }
 
 bool Image::readImageSize(const std::string& path, int& width, int& height) {
+    // A directory or device would make the stream throw; only regular files have a size to read.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     // Frame headers sit near the start; a JPEG with large metadata segments gets a second, whole read.
