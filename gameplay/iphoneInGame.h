@@ -177,9 +177,17 @@ private:
     // Fingers whose touch only hid the tutorial prompt: the rest of such a touch does nothing.
     bool isSwallowed(int touchId) const;
     void forgetSwallowed(int touchId);
+    // Lets go of everything the finger holds (a cancelled finger, or one lifted while paused).
+    void releaseTouch(int touchId);
+    // Fingers lifted while the engine was paused: released before the stop reacts to anything
+    // else once it runs again, so that a new finger with a reused id starts clean.
+    void releaseLostTouches();
 
     std::vector<std::string> m_unlockedCarPictures;
     std::vector<int> m_swallowedTouches;
+    std::vector<int> m_lostTouches;
+    // The jack-drop trouble maker has fired and the car falls off the jack shortly.
+    bool m_jackDropPending = false;
     bool m_scoresChecked = false;
     bool m_ended = false;
 };
