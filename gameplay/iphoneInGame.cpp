@@ -130,6 +130,8 @@ void iphoneInGame::initUI() {
             Sequence::create({Animate::create(countdown), CallFunc::create([this] { hideCountdown(); })}));
     }
 
+    initHints();
+
     windshieldLayer = iphoneWindshieldLayer::create();
     windshieldLayer->setVisible(false);
     addChild(windshieldLayer, 0);
@@ -190,6 +192,13 @@ void iphoneInGame::startGame() {
         tutorialStep = 0;
         setTutorialStep(0, "iphoneTutorialGas.png");
     }
+    if (countdownSprite) {
+        // The countdown ended while the car drove in; the moment the clock starts is marked.
+        setPicture(countdownSprite, "iphoneCountdownGo.png");
+        countdownSprite->setVisible(true);
+        countdownSprite->runAction(
+            Sequence::create({DelayTime::create(0.8f), CallFunc::create([this] { hideCountdown(); })}));
+    }
     setPitStart();
 }
 
@@ -205,6 +214,7 @@ void iphoneInGame::updateLoop(float dt) {
     releaseLostTouches();
     timeStats(dt);
     fillGas(dt);
+    updateHints(dt);
 }
 
 void iphoneInGame::checkIfJackAndLugComplete() {

@@ -284,8 +284,10 @@ void iphoneInGame::doMoveNewTire(iphonePitTasks* tire, const Vec2& target) {
         return;
     if (bTutorial && tutorialStep != 5) setTutorialStep(2, "iphoneTutorialTighten.png");
     tire->setOpacity(0);
+    // The wheel on the car is now the new tire: it keeps the new tire's look.
     Sprite* wheel = carLayer->tireSprite;
     wheel->stopAllActions();
+    setPicture(wheel, "iphoneNewTire.png");
     wheel->setOpacity(255);
     tire->setStateDone();
     tire->touchId = -1;
