@@ -120,3 +120,14 @@ TEST_F(StopFixture, TheCountdownEndsWithGoWhenTheClockStarts) {
     host->advance(1.0);
     EXPECT_FALSE(countdown->isVisible());
 }
+
+TEST_F(GuidesTest, TheWheelThatSpinsAwayKeepsTheNewTiresGold) {
+    runtime::StopBot bot(*host, stepByStep());
+    ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
+    ASSERT_NO_FATAL_FAILURE(workBothSides(bot));
+    host->advance(1.0);  // the car lands and leaves
+    Sprite* wheel = game()->carLayer->tireSprite;
+    EXPECT_EQ(pictureOf(wheel), "iphoneTireSpinning.png");
+    const Color3B white{255, 255, 255};
+    EXPECT_NE(wheel->getColor(), white) << "the spinning wheel is tinted like the new tire";
+}
