@@ -142,7 +142,9 @@ void drawCarRear(const ManifestEntry& e, Canvas& c) {
     cairo_rectangle(cr, 0, bodyBottom - 10, w, 10);
     c.color(black);
     cairo_fill(cr);
-    carText(c, mirrored, "TORVALO RACING", w * 0.30, bodyBottom - 26, 16, l.number);
+    // Sponsor text above the stripe, clear of the wheel and of the new tire's place on both sides
+    // (right side: screen 111..221 across, left side 325..435, left of the filler's label; y 262).
+    carText(c, mirrored, "TORVALO RACING", w * 0.36, h * 0.30, 11, l.number);
     // The number stays clear of the jack at the window's edge on both sides (right side: screen
     // x 394..454; left side, mirrored: 92..152).
     numberRoundel(c, mirrored, car, w * 0.70, h * 0.52, 30, l);
