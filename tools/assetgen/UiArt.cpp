@@ -185,9 +185,9 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
                 hex.push_back(v[1] + v[2] * std::sin(a));
             }
             c.polygon(hex);
-            c.color(shade(fill, 1.9));
+            c.color(shade(fill, 1.18));
             cairo_fill_preserve(c.cr());
-            c.color(shade(fill, 3.2));
+            c.color(shade(fill, 1.45));
             cairo_set_line_width(c.cr(), 1.5);
             cairo_stroke(c.cr());
             c.fillCircle(v[0], v[1], v[2] * 0.4, shade(fill, 0.7));
