@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Cars, ChosenCarTest,
                          ::testing::Values(ChosenCarCase{3, "M_0003_Blank-Car@2x.png", "FrontRightCar0.png"},
                                            ChosenCarCase{10, "M_0003_Blank-Car@2x.png", "FrontRightCar0.png"},
                                            ChosenCarCase{26, "GarageMenu-Car26.png", "FrontRightCar26.png"},
-                                           ChosenCarCase{4, "GarageMenu-Car4.png", "FrontRightCar4.png"}));
+                                           ChosenCarCase{4, "GarageMenu-Car4.png", "FrontRightCar4.png"}),
+                         [](const auto& info) { return "Car" + std::to_string(info.param.car); });
 
 TEST_F(SinglePlayerSessionTest, HowToPlayRunsTheTutorialAndItsExitReturnsToTheHub) {
     ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 10.0));
