@@ -8,8 +8,13 @@
 class GSLayoutItem : public tvo::Ref {
 public:
     [[nodiscard]] static GSLayoutItem* create() { return tvo::createAutoreleased<GSLayoutItem>(); }
-    // A new item held by the returned pointer (the pool lets go of its reference when it drains).
-    [[nodiscard]] static tvo::RefPtr<GSLayoutItem> make() { return tvo::RefPtr<GSLayoutItem>(create()); }
+    // A new item held only by the returned pointer (no autorelease pool involved: the layout parser
+    // also runs where no frame step drains the pool).
+    [[nodiscard]] static tvo::RefPtr<GSLayoutItem> make() {
+        tvo::RefPtr<GSLayoutItem> item(new GSLayoutItem());
+        item->release();
+        return item;
+    }
     [[nodiscard]] bool init() { return true; }
 
     // Removes the two characters before the first backslash, the backslash and the character
