@@ -8,38 +8,9 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 namespace tvo {
-
-namespace {
-
-// Decodes one UTF-8 sequence at s[i]; a malformed byte reads as U+FFFD and advances by one.
-uint32_t nextCodepoint(const std::string& s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    uint8_t b = byte(i);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-    if (extra == 0) {
-        ++i;
-        return b;
-    }
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    uint32_t cp = b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        uint8_t c = byte(i + size_t(k));
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
-
-}  // namespace
 
 FontResolver* FontResolver::getInstance() {
     static FontResolver instance;
@@ -95,7 +66,7 @@ void* FontResolver::faceFor(const std::string& path) {
     return face;
 }
 
-Size FontResolver::measureText(const std::string& fontPath, float size, const std::string& utf8) {
+Size FontResolver::measureText(const std::string& fontPath, float size, const std::string& text) {
     if (fontPath.empty() || size <= 0) return Size();
     auto face = static_cast<FT_Face>(faceFor(fontPath));
     if (!face) return Size();
@@ -106,8 +77,8 @@ Size FontResolver::measureText(const std::string& fontPath, float size, const st
     float widest = 0, line = 0;
     int lines = 1;
     FT_UInt previous = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        uint32_t cp = nextCodepoint(utf8, i);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = utf8::next(text, i);
         if (cp == '\n') {
             widest = std::max(widest, line);
             line = 0;
