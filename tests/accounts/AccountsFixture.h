@@ -58,10 +58,13 @@ protected:
         ZUV_SharedClass::sharedInstance()->resetForTesting();
     }
 
-    // A fresh host with its own data folder, as a second device would be.
-    void newDevice() {
+    // A fresh host with its own data folder, as a second device would be; with `dataDir`, the host
+    // of the device whose data lives there (its settings and its session).
+    void newDevice(const std::string& dataDir = "") {
         host.reset();
-        host = std::make_unique<tvo::runtime::HeadlessHost>();
+        tvo::runtime::HeadlessHost::Options options;
+        options.writableDir = dataDir;
+        host = std::make_unique<tvo::runtime::HeadlessHost>(options);
         ASSERT_TRUE(host->isBooted());
         // The promotion check runs once per install; these tests never want it.
         settings()->setBoolForKey(SettingsKeys::kGameLaunched, true);
