@@ -237,8 +237,8 @@ TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
     EXPECT_FALSE(hub()->signedInAsImage->isVisible());
 }
 
-// Reached from the new-match screen's random opponent (not the Settings button), a new account
-// goes straight on to a random match.
+// Reached from the new-match screen's random opponent, a new account goes straight on to a random
+// match.
 TEST_F(AccountsFixture, AnAccountMadeForARandomMatchGoesOnToOne) {
     ScriptedService service;
     ASSERT_TRUE(service.ok());
@@ -246,6 +246,8 @@ TEST_F(AccountsFixture, AnAccountMadeForARandomMatchGoesOnToOne) {
     service.answer("POST", "/v1/users", 200, userAnswer(kCut, kEmail));
     service.answer("GET", "/v1/users", 200, "{\"users\":[{\"name\":\"" + kCut + "\"},{\"name\":\"Rival\"}]}");
     enterHub();
+    // An earlier visit through the Settings button does not count.
+    openSettings();
     hub()->actionNewGame(nullptr);
     settle();
     tap("newMatchOption0");
