@@ -83,7 +83,7 @@ std::string edited(const std::string& json, const std::map<std::string, std::str
 class CloudServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ServiceProcess::available()) GTEST_SKIP() << "no torvalo-server in this build";
+        ASSERT_TRUE(ServiceProcess::available()) << "no " << ServiceProcess::binary();
         service = std::make_unique<ServiceProcess>();
         ASSERT_FALSE(service->url().empty()) << "the service did not come up:\n" << service->log();
         client = std::make_unique<ClientRuntime>(service->url());
@@ -384,7 +384,9 @@ TEST_F(CloudServiceTest, PushMessagesReachTheOtherPlayersDevice) {
     ASSERT_EQ(sent.statusCode, 200) << sent.body;
     ASSERT_EQ(sent.notifications.size(), 1u);
     EXPECT_EQ(sent.notifications[0].message, "ann is waiting for your turn.");
-    EXPECT_EQ(sent.notifications[0].deviceToken, bobsDevice.deviceToken);
+    // The sender sees a label of the device, never its token (the token is what lets a device fetch).
+    EXPECT_FALSE(sent.notifications[0].deviceToken.empty());
+    EXPECT_EQ(bobsDevice.deviceToken.find(sent.notifications[0].deviceToken), std::string::npos);
     CloudResponse stranger = run([&](Completion done) {
         PushNotificationService::getInstance()->sendPushMessageToUser("carl", payload, nullptr, done);
     });
