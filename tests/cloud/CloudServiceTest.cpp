@@ -405,3 +405,26 @@ TEST_F(CloudServiceTest, PushMessagesReachTheOtherPlayersDevice) {
     };
     EXPECT_EQ(payloadOf(messages.messages[0]), payload);
 }
+
+// Answers that are not what the protocol promises, served by the real service as static files under a
+// base address with a path of its own: the completion gets the status and empty lists.
+TEST(CloudServiceAnswersTest, MalformedAnswersGiveTheStatusAndEmptyLists) {
+    ASSERT_TRUE(ServiceProcess::available());
+    ServiceProcess service({
+        {"a/v1/users", "not json at all"},
+        {"b/v1/users", R"({"users":[{"email":"no name"},7,{"name":{"x":1}}],"token":"x\r\nEvil: 1"})"},
+        {"c/v1/users", std::string(200000, '[')},
+        {"d/v1/users", R"({"documents":"none","users":null,"scores":[{"user":"ann","score":"1e999"}]})"},
+    });
+    ASSERT_FALSE(service.url().empty()) << service.log();
+    for (const char* prefix : {"/a", "/b", "/c", "/d"}) {
+        ClientRuntime client(service.url() + prefix);
+        CloudResponse answer =
+            client.run([](Completion done) { UserService::getInstance()->GetAllUsers(nullptr, done); });
+        EXPECT_EQ(answer.statusCode, 200) << prefix;
+        EXPECT_FALSE(answer.body.empty()) << prefix;
+        EXPECT_TRUE(answer.users.empty()) << prefix;
+        EXPECT_TRUE(answer.documents.empty()) << prefix;
+        EXPECT_TRUE(answer.rankings.empty()) << prefix;
+    }
+}

@@ -17,7 +17,6 @@
 #include "app/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudSession.h"
-#include "cloud/RevisionMemory.h"
 #include "engine/Ref.h"
 #include "runtime/HeadlessHost.h"
 
@@ -55,14 +54,12 @@ public:
         m_host = std::make_unique<tvo::runtime::HeadlessHost>(options);
         cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
         cloud::CloudAPI::setBaseUrl(baseUrl);
-        cloud::CloudSession::forgetCachedForTesting();
-        cloud::RevisionMemory::getInstance()->clear();
+        cloud::CloudAPI::resetForTesting();
     }
     ~ClientRuntime() {
         m_host.reset();
         cloud::CloudAPI::setBaseUrl(m_previousUrl);
-        cloud::CloudSession::forgetCachedForTesting();
-        cloud::RevisionMemory::getInstance()->clear();
+        cloud::CloudAPI::resetForTesting();
     }
 
     tvo::runtime::HeadlessHost& host() { return *m_host; }

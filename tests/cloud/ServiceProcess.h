@@ -21,11 +21,17 @@ public:
     static std::string binary() { return std::string(TORVALO_BINARY_DIR) + "/bin/torvalo-server"; }
     static bool available() { return ::access(binary().c_str(), X_OK) == 0; }
 
-    ServiceProcess() {
+    // `staticFiles`: relative path -> contents, served read-only with --static.
+    explicit ServiceProcess(const std::vector<std::pair<std::string, std::string>>& staticFiles = {}) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tvo-cloud-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
         m_dir = pattern;
-        start();
+        for (const auto& [relative, contents] : staticFiles) {
+            const std::filesystem::path path = std::filesystem::path(m_dir) / "static" / relative;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << contents;
+        }
+        start(!staticFiles.empty());
     }
     ~ServiceProcess() {
         stop();
@@ -56,10 +62,14 @@ public:
     }
 
 private:
-    void start() {
+    void start(bool withStatic) {
         const std::string logPath = m_dir + "/service.log";
         const std::string data = m_dir + "/data";
         std::vector<std::string> args = {binary(), "--listen", "127.0.0.1:0", "--data", data};
+        if (withStatic) {
+            args.push_back("--static");
+            args.push_back(m_dir + "/static");
+        }
         m_pid = ::fork();
         if (m_pid == 0) {
             int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
