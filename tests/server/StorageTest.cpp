@@ -187,6 +187,8 @@ TEST_P(Storage, BodiesAreBounded) {
         EXPECT_EQ(r.body.find("SQL"), std::string::npos);
     }
     EXPECT_EQ(alice->call("POST", kDb + std::string(129, 'c'), R"({"a":"b"})").status, 400);
+    EXPECT_EQ(alice->call("GET", kDb + "games_alice", "", {}, {"X-Padding: " + std::string(100 * 1024, 'h')}).status, 431)
+        << "headers are bounded too";
     EXPECT_EQ(alice->call("PUT", findTarget("games_alice", "k", "v"), R"({"k":"v"})", {}, {"If-Match: soon"}).status, 400);
 }
 
