@@ -76,7 +76,7 @@ public:
         return status;
     }
 
-    const char* forUpdate() const override { return ""; }
+    std::string lockRows(const char*) const override { return {}; }
 
     SqlStatus plain(const char* sql) {
         char* message = nullptr;
