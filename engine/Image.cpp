@@ -429,19 +429,18 @@ bool Image::readImageSize(const std::string& path, int& width, int& height) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    // Frame headers sit near the start; a JPEG with large metadata segments gets a second, whole read.
-    std::vector<uint8_t> head(256 * 1024);
-    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    if (readImageSize(head.data(), head.size(), width, height)) return true;
-    if (head.size() < 256 * 1024 || detectFormat(head.data(), head.size()) != Format::JPEG) return false;
-    in.clear();
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size <= 0 || size > (64 << 20)) return false;
-    std::vector<uint8_t> all(static_cast<size_t>(size));
+    // A PNG's size is in its first 33 bytes and a JPEG's frame header is usually near the start;
+    // a JPEG with large metadata segments before it gets a second, whole read.
+    constexpr size_t kHead = 4096;
+    uint8_t head[kHead];
+    in.read(reinterpret_cast<char*>(head), std::streamsize(kHead));
+    size_t got = size_t(in.gcount());
+    if (readImageSize(head, got, width, height)) return true;
+    if (got < kHead || detectFormat(head, got) != Format::JPEG) return false;
+    if (st.st_size <= 0 || st.st_size > (64 << 20)) return false;
+    std::vector<uint8_t> all(static_cast<size_t>(st.st_size));
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(all.data()), size);
+    in.read(reinterpret_cast<char*>(all.data()), std::streamsize(all.size()));
     return readImageSize(all.data(), size_t(in.gcount()), width, height);
 }
 
