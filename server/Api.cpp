@@ -77,8 +77,10 @@ bool Api::Call::objectBody() {
     return true;
 }
 
-Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces)
-    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces) {}
+Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
+         TaskPool& writers)
+    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces),
+      writers_(writers) {}
 
 bool Api::verifySignature(const Request& request, std::string& why) {
     const std::string* key = request.header("x-torvalo-key");
@@ -162,6 +164,7 @@ struct Route {
     std::vector<const char*> shape;  // "*" matches any one segment
     bool needsSession;
     bool takesBody;
+    bool writes;  // runs on the writer pool
 };
 
 }  // namespace
@@ -184,23 +187,23 @@ void Api::handle(const Request& request, Reply reply) {
         Handler handler;
     };
     static const std::vector<Entry> routes = {
-        {{"POST", {"v1", "users"}, false, true}, &Api::createUser},
-        {{"GET", {"v1", "users"}, true, false}, &Api::getAllUsers},
-        {{"GET", {"v1", "users", "*"}, true, false}, &Api::getUser},
-        {{"POST", {"v1", "sessions"}, false, true}, &Api::authenticate},
-        {{"DELETE", {"v1", "sessions"}, true, false}, &Api::signOut},
-        {{"POST", {"v1", "db", "*", "*"}, true, true}, &Api::insertDocument},
-        {{"GET", {"v1", "db", "*", "*"}, true, false}, &Api::findAll},
-        {{"GET", {"v1", "db", "*", "*", "find"}, true, false}, &Api::findByKey},
-        {{"PUT", {"v1", "db", "*", "*", "find"}, true, true}, &Api::updateByKey},
-        {{"DELETE", {"v1", "db", "*", "*", "docs", "*"}, true, false}, &Api::deleteDocument},
-        {{"POST", {"v1", "scores", "*"}, true, true}, &Api::saveScore},
-        {{"GET", {"v1", "scores", "*"}, true, false}, &Api::topScores},
-        {{"POST", {"v1", "push", "registrations"}, false, false}, &Api::newDevice},
-        {{"POST", {"v1", "push", "devices"}, true, true}, &Api::registerDevice},
-        {{"POST", {"v1", "push", "messages"}, true, true}, &Api::sendPush},
-        {{"GET", {"v1", "push", "devices", "*", "messages"}, false, false}, &Api::fetchMessages},
-        {{"POST", {"v1", "push", "devices", "*", "ack"}, false, true}, &Api::ackMessages},
+        {{"POST", {"v1", "users"}, false, true, true}, &Api::createUser},
+        {{"GET", {"v1", "users"}, true, false, false}, &Api::getAllUsers},
+        {{"GET", {"v1", "users", "*"}, true, false, false}, &Api::getUser},
+        {{"POST", {"v1", "sessions"}, false, true, true}, &Api::authenticate},
+        {{"DELETE", {"v1", "sessions"}, true, false, true}, &Api::signOut},
+        {{"POST", {"v1", "db", "*", "*"}, true, true, true}, &Api::insertDocument},
+        {{"GET", {"v1", "db", "*", "*"}, true, false, false}, &Api::findAll},
+        {{"GET", {"v1", "db", "*", "*", "find"}, true, false, false}, &Api::findByKey},
+        {{"PUT", {"v1", "db", "*", "*", "find"}, true, true, true}, &Api::updateByKey},
+        {{"DELETE", {"v1", "db", "*", "*", "docs", "*"}, true, false, true}, &Api::deleteDocument},
+        {{"POST", {"v1", "scores", "*"}, true, true, true}, &Api::saveScore},
+        {{"GET", {"v1", "scores", "*"}, true, false, false}, &Api::topScores},
+        {{"POST", {"v1", "push", "registrations"}, false, false, true}, &Api::newDevice},
+        {{"POST", {"v1", "push", "devices"}, true, true, true}, &Api::registerDevice},
+        {{"POST", {"v1", "push", "messages"}, true, true, true}, &Api::sendPush},
+        {{"GET", {"v1", "push", "devices", "*", "messages"}, false, false, false}, &Api::fetchMessages},
+        {{"POST", {"v1", "push", "devices", "*", "ack"}, false, true, true}, &Api::ackMessages},
     };
     bool pathKnown = false;
     for (const Entry& e : routes) {
@@ -214,7 +217,21 @@ void Api::handle(const Request& request, Reply reply) {
         if (request.method != e.route.method) continue;
         if (e.route.needsSession && !signedIn(call)) return;
         if (e.route.takesBody && !call.objectBody()) return;
-        (this->*e.handler)(call);
+        if (!e.route.writes) {
+            (this->*e.handler)(call);
+            return;
+        }
+        // A write waits on its commit: hand it to the writer pool with its own copy of the request.
+        auto owned = std::make_shared<Request>(request);
+        auto body = std::make_shared<Json>(std::move(call.body));
+        Handler handler = e.handler;
+        Reply reply = call.reply;
+        UserRow user = call.user;
+        bool queued = writers_.submit([this, owned, body, handler, reply, user] {
+            Call later{*owned, reply, user, std::move(*body)};
+            (this->*handler)(later);
+        });
+        if (!queued) call.fail(Failure::Busy, {}, 1);
         return;
     }
     call.fail(pathKnown ? Failure::MethodNotAllowed : Failure::NotFound, pathKnown ? "" : "no such call");

@@ -13,6 +13,7 @@
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/Store.h"
+#include "server/TaskPool.h"
 
 namespace svc {
 
@@ -33,7 +34,9 @@ struct ApiConfig {
 
 class Api {
 public:
-    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces);
+    // `writers` runs the calls that write, so that HTTP threads never wait on a commit.
+    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
+        TaskPool& writers);
     void handle(const Request& request, Reply reply);
 
     struct Call;  // one request on its way through the handlers
@@ -70,6 +73,7 @@ private:
     PasswordHasher& hasher_;
     PushWaiters& waiters_;
     NonceGuard& nonces_;
+    TaskPool& writers_;
 };
 
 }  // namespace svc
