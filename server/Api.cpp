@@ -82,7 +82,7 @@ Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& wa
     : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces),
       writers_(writers) {}
 
-bool Api::verifySignature(const Request& request, std::string& why) {
+bool Api::verifySignature(const Request& request, std::string& why, int64_t& nonceExpires) {
     const std::string* key = request.header("x-torvalo-key");
     const std::string* time = request.header("x-torvalo-time");
     const std::string* nonce = request.header("x-torvalo-nonce");
@@ -117,22 +117,40 @@ bool Api::verifySignature(const Request& request, std::string& why) {
         why = "time stamp outside the window";
         return false;
     }
-    switch (nonces_.use(*nonce, stamp + config_.signatureWindow, now)) {
-        case NonceGuard::Result::Fresh: return true;
-        case NonceGuard::Result::Replayed: why = "replayed"; return false;
-        case NonceGuard::Result::Failed: why = "nonce store failed"; return false;
-    }
-    return false;
+    nonceExpires = stamp + config_.signatureWindow;
+    return true;
 }
 
-bool Api::signedIn(Call& call) {
+// The nonce of a well-signed request is used up here, and the session checked when the call needs one.
+// On PostgreSQL both are one round trip.
+bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
+    const std::string& nonce = *call.request.header("x-torvalo-nonce");
     const std::string* auth = call.request.header("authorization");
     const std::string prefix = "Bearer ";
-    if (!auth || auth->compare(0, prefix.size(), prefix) != 0 || !isHex(auth->substr(prefix.size()), 64)) {
-        call.fail(Failure::NotSignedIn);
-        return false;
+    bool bearer = auth && auth->compare(0, prefix.size(), prefix) == 0 && isHex(auth->substr(prefix.size()), 64);
+    int64_t now = unixNow();
+    if (needsSession && bearer && store_.db().isPostgres()) {
+        bool fresh = false;
+        Outcome o = store_.nonceAndSession(nonce, nonceExpires, sha256Hex(auth->substr(prefix.size())), now, fresh,
+                                           call.user);
+        if (o == Outcome::Internal) return call.fail(Failure::Internal), false;
+        if (!fresh) {
+            logLine("refused %s request: replayed", call.request.method.c_str());
+            return call.fail(Failure::BadSignature), false;
+        }
+        if (o != Outcome::Ok) return call.fail(Failure::NotSignedIn), false;
+        return true;
     }
-    Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), unixNow(), call.user);
+    switch (nonces_.use(nonce, nonceExpires, now)) {
+        case NonceGuard::Result::Fresh: break;
+        case NonceGuard::Result::Replayed:
+            logLine("refused %s request: replayed", call.request.method.c_str());
+            return call.fail(Failure::BadSignature), false;
+        case NonceGuard::Result::Failed: return call.fail(Failure::Internal), false;
+    }
+    if (!needsSession) return true;
+    if (!bearer) return call.fail(Failure::NotSignedIn), false;
+    Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), now, call.user);
     if (o == Outcome::Ok) return true;
     call.fail(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
     return false;
@@ -177,7 +195,8 @@ void Api::handle(const Request& request, Reply reply) {
         return;
     }
     std::string why;
-    if (!verifySignature(request, why)) {
+    int64_t nonceExpires = 0;
+    if (!verifySignature(request, why, nonceExpires)) {
         logLine("refused %s request: %s", request.method.c_str(), why.c_str());
         call.fail(Failure::BadSignature);
         return;
@@ -215,7 +234,7 @@ void Api::handle(const Request& request, Reply reply) {
         if (!match) continue;
         pathKnown = true;
         if (request.method != e.route.method) continue;
-        if (e.route.needsSession && !signedIn(call)) return;
+        if (!admit(call, e.route.needsSession, nonceExpires)) return;
         if (e.route.takesBody && !call.objectBody()) return;
         if (!e.route.writes) {
             (this->*e.handler)(call);
@@ -234,6 +253,7 @@ void Api::handle(const Request& request, Reply reply) {
         if (!queued) call.fail(Failure::Busy, {}, 1);
         return;
     }
+    if (!admit(call, false, nonceExpires)) return;
     call.fail(pathKnown ? Failure::MethodNotAllowed : Failure::NotFound, pathKnown ? "" : "no such call");
 }
 

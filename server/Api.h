@@ -44,8 +44,8 @@ public:
 private:
     using Handler = void (Api::*)(Call&);
 
-    bool verifySignature(const Request& request, std::string& why);
-    bool signedIn(Call& call);
+    bool verifySignature(const Request& request, std::string& why, int64_t& nonceExpires);
+    bool admit(Call& call, bool needsSession, int64_t nonceExpires);
     std::string clientAddress(const Request& request) const;
     Outcome rateLimit(const std::string& address, const std::string& account, double& retryAfter);
 
