@@ -129,31 +129,29 @@ bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
     const std::string prefix = "Bearer ";
     bool bearer = auth && auth->compare(0, prefix.size(), prefix) == 0 && isHex(auth->substr(prefix.size()), 64);
     int64_t now = unixNow();
+    auto refuse = [&call](Failure f) {
+        if (f == Failure::BadSignature) logLine("refused %s request: replayed", call.request.method.c_str());
+        call.fail(f);
+        return false;
+    };
     if (needsSession && bearer && store_.db().isPostgres()) {
         bool fresh = false;
         Outcome o = store_.nonceAndSession(nonce, nonceExpires, sha256Hex(auth->substr(prefix.size())), now, fresh,
                                            call.user);
-        if (o == Outcome::Internal) return call.fail(Failure::Internal), false;
-        if (!fresh) {
-            logLine("refused %s request: replayed", call.request.method.c_str());
-            return call.fail(Failure::BadSignature), false;
-        }
-        if (o != Outcome::Ok) return call.fail(Failure::NotSignedIn), false;
-        return true;
+        if (o == Outcome::Internal) return refuse(Failure::Internal);
+        if (!fresh) return refuse(Failure::BadSignature);
+        return o == Outcome::Ok || refuse(Failure::NotSignedIn);
     }
     switch (nonces_.use(nonce, nonceExpires, now)) {
         case NonceGuard::Result::Fresh: break;
-        case NonceGuard::Result::Replayed:
-            logLine("refused %s request: replayed", call.request.method.c_str());
-            return call.fail(Failure::BadSignature), false;
-        case NonceGuard::Result::Failed: return call.fail(Failure::Internal), false;
+        case NonceGuard::Result::Replayed: return refuse(Failure::BadSignature);
+        case NonceGuard::Result::Failed: return refuse(Failure::Internal);
     }
     if (!needsSession) return true;
-    if (!bearer) return call.fail(Failure::NotSignedIn), false;
+    if (!bearer) return refuse(Failure::NotSignedIn);
     Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), now, call.user);
     if (o == Outcome::Ok) return true;
-    call.fail(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
-    return false;
+    return refuse(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
 }
 
 std::string Api::clientAddress(const Request& request) const {
