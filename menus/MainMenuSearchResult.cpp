@@ -11,3 +11,7 @@ void iphoneMainMenu::buildSearchResultScreen() {}
 void iphoneMainMenu::getAllUsers() { log("MENU: random opponents are not part of this build yet"); }
 
 void iphoneMainMenu::searchUserPopup() { log("MENU: the opponent search is not part of this build yet"); }
+
+void iphoneMainMenu::createGame(const std::string&) { log("MENU: match creation is not part of this build yet"); }
+
+void iphoneMainMenu::actionRematch(Ref*) { log("MENU: rematches are not part of this build yet"); }

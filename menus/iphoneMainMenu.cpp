@@ -163,6 +163,7 @@ void iphoneMainMenu::initNewGame() {
         submitScore();
         welcomeScreen->setPositionX(winSize.width);
         summaryScreen->setPositionX(0);
+        showPendingRound();
         return;
     }
     currentScreen = kScreenWelcome;
