@@ -86,11 +86,11 @@ void iphoneMainMenu::showTroubleMaker() {
     troubleMakerItems[0]->setPosition(jackX - itemWidth - 12, y);
     troubleMakerItems[2]->setPosition(jackX + itemWidth + 12, y);
 
-    troubleMakerSkipButton = MenuItemImage::create(kSkipImage, kSkipImage, [this](Ref* s) { actionHideTroubleMaker(s); });
-    const Size skip = troubleMakerSkipButton->getContentSize();
-    troubleMakerSkipButton->setPosition(kPanelLeft + skip.width / 2, skip.height / 2);
-    troubleMakerSkipButton->setName("troubleMakerSkip");
-    buttons.push_back(troubleMakerSkipButton);
+    troubleMakerButton = MenuItemImage::create(kSkipImage, kSkipImage, [this](Ref* s) { actionHideTroubleMaker(s); });
+    const Size skip = troubleMakerButton->getContentSize();
+    troubleMakerButton->setPosition(kPanelLeft + skip.width / 2, skip.height / 2);
+    troubleMakerButton->setName("troubleMakerSkip");
+    buttons.push_back(troubleMakerButton);
     troubleMakerScreen->addChild(Menu::createWithArray(buttons), 1);
 }
 
@@ -101,10 +101,10 @@ void iphoneMainMenu::openTroubleMakerChooser(bool forOpponentTurn) {
     chosenTroubleMaker = 0;
     for (int i = 0; i < 3; ++i)
         if (troubleMakerItems[i]) troubleMakerItems[i]->setNormalImage(Sprite::create(kItems[i].normal));
-    if (troubleMakerSkipButton) {
-        troubleMakerSkipButton->setNormalImage(Sprite::create(kSkipImage));
-        troubleMakerSkipButton->setSelectedImage(Sprite::create(kSkipImage));
-        troubleMakerSkipButton->setEnabled(true);
+    if (troubleMakerButton) {
+        troubleMakerButton->setNormalImage(Sprite::create(kSkipImage));
+        troubleMakerButton->setSelectedImage(Sprite::create(kSkipImage));
+        troubleMakerButton->setEnabled(true);
     }
     layerTransition(troubleMakerScreen);
 }
@@ -130,14 +130,14 @@ void iphoneMainMenu::actionTroubleMakerSelect(Ref* sender) {
         troubleMakerItems[chosenTroubleMaker - 1]->setNormalImage(Sprite::create(kItems[chosenTroubleMaker - 1].normal));
     tapped->setNormalImage(Sprite::create(kItems[code - 1].picked));
     chosenTroubleMaker = code;
-    if (troubleMakerSkipButton) {
-        troubleMakerSkipButton->setNormalImage(Sprite::create(kContinueImage));
-        troubleMakerSkipButton->setSelectedImage(Sprite::create(kContinueImage));
+    if (troubleMakerButton) {
+        troubleMakerButton->setNormalImage(Sprite::create(kContinueImage));
+        troubleMakerButton->setSelectedImage(Sprite::create(kContinueImage));
     }
 }
 
 void iphoneMainMenu::actionHideTroubleMaker(Ref*) {
-    if (troubleMakerSkipButton) troubleMakerSkipButton->setEnabled(false);
+    if (troubleMakerButton) troubleMakerButton->setEnabled(false);
     if (chooserForOpponentTurn) {
         layerTransition(matchScreen);
         actionHideOppTroubleMaker();
