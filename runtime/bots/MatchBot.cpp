@@ -233,6 +233,8 @@ bool MatchBot::playTurn() {
     if (!tapNode("playButton")) return false;
     for (int i = 0; i < 600 && !StopBot::findPitStop(); ++i) m_host.stepFrames(1);
     StopBotOptions stop;
+    std::string stopError;
+    if (!StopBot::parseArgs(m_options.stopArgs, stop, stopError)) return fail(stopError);
     stop.online = true;
     stop.startStop = false;
     StopBot bot(m_host, stop);
@@ -341,6 +343,11 @@ bool MatchBot::parseArgs(const std::vector<std::string>& args, MatchBotOptions& 
             options.waitSeconds = std::atof(v.c_str());
         } else if (a == "--resign") {
             options.resign = true;
+        } else if (a == "--mistakes") {
+            if (!value(v)) return false;
+            options.stopArgs = {"--mistakes", v};
+            StopBotOptions probe;
+            if (!StopBot::parseArgs(options.stopArgs, probe, error)) return false;
         } else {
             return (error = "unknown option '" + a + "'", false);
         }

@@ -23,6 +23,7 @@ struct MatchBotOptions {
     std::string opponent;      // only a match against this player; empty: the first your-turn match
     double waitSeconds = 120;  // real seconds to wait for a turn
     bool resign = false;       // resign the match instead of playing it
+    std::vector<std::string> stopArgs;  // handed to the stop bot ("--mistakes loose-nut")
 };
 
 struct MatchBotReport {
@@ -70,7 +71,8 @@ private:
     size_t m_messagesSeen = 0;
 };
 
-// Adds "bot match [--trouble none|dust|jack|windshield] [--opponent NAME] [--wait SECONDS] [--resign]",
+// Adds "bot match [--trouble none|dust|jack|windshield] [--opponent NAME] [--wait SECONDS] [--resign]
+// [--mistakes LIST]",
 // "bot challenge NAME [--trouble ...]", "bot rematch --opponent NAME [--trouble ...]", "idle [SECONDS]",
 // "games" and "toplist NAME" to a script runner; "bot stop ..." keeps working.
 void registerMatchBot(ScriptRunner& runner);
