@@ -194,10 +194,10 @@ bool MatchBot::playTurn() {
         m_host.touchDown(kFinger, from);
         m_host.stepFrames(1);
         for (int step = 1; step <= 8; ++step) {
-            m_host.touchMove(kFinger, from + Vec2(0, 5.0f * float(step)));
+            m_host.touchMove(kFinger, from - Vec2(0, 5.0f * float(step)));
             m_host.stepFrames(1);
         }
-        m_host.touchUp(kFinger, from + Vec2(0, 40));
+        m_host.touchUp(kFinger, from - Vec2(0, 40));
         m_host.stepFrames(1);
         if (!waitIdle()) return false;
         settle();
@@ -345,7 +345,7 @@ bool MatchBot::parseArgs(const std::vector<std::string>& args, MatchBotOptions& 
             options.resign = true;
         } else if (a == "--mistakes") {
             if (!value(v)) return false;
-            options.stopArgs = {"--mistakes", v};
+            options.stopArgs = {"--online", "--mistakes", v};
             StopBotOptions probe;
             if (!StopBot::parseArgs(options.stopArgs, probe, error)) return false;
         } else {
