@@ -19,6 +19,8 @@
 #include "runtime/ScriptRunner.h"
 
 #include "app/ZUV_SharedClass.h"
+#include "runtime/bots/AccountBot.h"
+#include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"
 #include "social/DesktopAndroidBridge.h"
 
@@ -223,6 +225,8 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
 
 void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerStopBot(runner);
+    runtime::registerMatchBot(runner);
+    runtime::registerAccountBot(runner);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,
                                             std::string& e) {

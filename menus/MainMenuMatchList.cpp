@@ -181,12 +181,12 @@ void iphoneMainMenu::buildMatchRows() {
             y -= rowHeight;
             const GameProperties& m = matches[i];
             const Vec2 centre = row->getPosition();
-            LabelTTF* name = LabelTTF::create(m.oppName, kRowFont, 20, Size(250, 250), TextAlignment::Center);
+            LabelTTF* name = LabelTTF::create(m.oppName, kRowFont, 20, Size(250, 0), TextAlignment::Center);
             name->setColor(Color3B(0, 0, 0));
             name->setPosition(centre + Vec2(0, 10));
             matchListContent->addChild(name, 1);
             const std::string status = m.resultText.empty() ? "Round " + m.turnCount + "/3" : m.resultText;
-            LabelTTF* round = LabelTTF::create(status, kRowFont, 16, Size(250, 250), TextAlignment::Center);
+            LabelTTF* round = LabelTTF::create(status, kRowFont, 16, Size(250, 0), TextAlignment::Center);
             round->setColor(Color3B(0, 0, 0));
             round->setPosition(centre + Vec2(0, 10 - 25));
             matchListContent->addChild(round, 1);
