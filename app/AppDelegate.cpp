@@ -5,6 +5,7 @@
 #include "app/Logo.h"
 #include "app/SearchPaths.h"
 #include "app/SettingsKeys.h"
+#include "app/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -53,4 +54,9 @@ void AppDelegate::applicationWillEnterForeground() {
         tvo::log("restarting main menu scene");
         tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
     }
+}
+
+void AppDelegate::applicationWillTerminate() {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    if (shared->isProgressLoaded()) shared->saveValuesFromSaveFile();
 }

@@ -13,12 +13,12 @@ namespace {
 ZUV_SharedClass* g_shared = nullptr;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// Float to int as the device's conversion does it: saturating, NaN to 0 (a plain cast of
-// an empty +infinity slot would be undefined).
-int toInt(float v) {
+// To int as the device's conversion does it: saturating, NaN to 0 (a plain cast of an empty
+// +infinity slot would be undefined).
+int toInt(double v) {
     if (std::isnan(v)) return 0;
-    if (v >= 2147483520.0f) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
 
@@ -56,12 +56,16 @@ void ZUV_SharedClass::resetForTesting() {
     nNextScene = 0;
     currentMatch.reset();
     matchDetailScores.clear();
+    m_progressLoaded = false;
 }
 
 int ZUV_SharedClass::convertToTime(char* buffer, float t) const {
-    const int minutes = toInt(std::floor(t / 60.0f));
-    const int seconds = toInt(t) % 60;
-    const int millis = toInt((t - std::floor(t)) * 1000.0f);
+    // In double: the stored float is truncated as it is. In float, the product with 1000 rounds
+    // a value just below a millisecond step (0.005f is 0.00499999...) up to the next one.
+    const double v = t;
+    const int minutes = toInt(std::floor(v / 60.0));
+    const int seconds = toInt(v) % 60;
+    const int millis = toInt((v - std::floor(v)) * 1000.0);
     const int n = minutes > 0 ? std::snprintf(buffer, 16, "%d:%02d.%03d", minutes, seconds, millis)
                               : std::snprintf(buffer, 16, "  %02d.%03d", seconds, millis);
     return std::min(n, 15);
@@ -121,6 +125,7 @@ void ZUV_SharedClass::loadValuesFromSaveFile() {
     bSkillTiresDone = S::bSkillTiresDone;
     bSkillJackDone = S::bSkillJackDone;
     nNightRacer = S::nNightRacer;
+    m_progressLoaded = true;
 }
 
 void ZUV_SharedClass::saveValuesFromSaveFile() {

@@ -77,6 +77,9 @@ public:
     void addAsNewCar(int car);
     void loadValuesFromSaveFile();
     void saveValuesFromSaveFile();
+    // True once loadValuesFromSaveFile has run in this process: from then on the fields hold the
+    // player's progress.
+    bool isProgressLoaded() const { return m_progressLoaded; }
     bool isNightRacer() const { return false; }
 
     // Puts every field back to its initial value (tests simulate a fresh process).
@@ -84,4 +87,6 @@ public:
 
 private:
     ZUV_SharedClass();
+
+    bool m_progressLoaded = false;
 };

@@ -12,13 +12,11 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "runtime/EngineDemo.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
 
-#include "app/ZUV_SharedClass.h"
 #include "runtime/bots/AccountBot.h"
 #include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"
@@ -29,11 +27,6 @@ namespace tvo::desktop {
 DesktopApp::DesktopApp() = default;
 
 DesktopApp::~DesktopApp() { shutdown(); }
-
-float DesktopApp::clampStep(double seconds) {
-    if (!(seconds > 0)) return 0.f;
-    return seconds > kMaxStep ? kMaxStep : float(seconds);
-}
 
 bool DesktopApp::start(const Options& options, const std::string& programDir, std::string& error) {
     m_options = options;
@@ -108,7 +101,6 @@ bool DesktopApp::start(const Options& options, const std::string& programDir, st
         error = "the game did not start";
         return false;
     }
-    m_firstScene = Director::getInstance()->getRunningScene();
     installServices();
     updateSizes();
     return true;
@@ -178,22 +170,19 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
     m_input.handle(e, m_inputFit);
 }
 
-void DesktopApp::noteSceneChange() {
-    if (!m_progressLoaded && Director::getInstance()->getRunningScene() != m_firstScene) m_progressLoaded = true;
-}
-
-void DesktopApp::frame(float dt) {
+int DesktopApp::frame(double elapsed) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     // A dialog that opened under a held finger takes the pointer: the game sees it lifted.
     if (m_dialogs.isOpen() && m_input.fingersDown() > 0) m_input.cancelAll(m_inputFit);
     m_urlOpener.reap();
-    Director::getInstance()->mainLoop(dt);
-    m_simTime += dt;
-    noteSceneChange();
+    const int steps = m_clock.advance(elapsed);
+    for (int i = 0; i < steps; ++i) Director::getInstance()->mainLoop(kFrameDt);
+    m_simTime += steps * double(kFrameDt);
     draw();
     SDL_RenderPresent(m_renderer);
     m_drawer->endFrame();
+    return steps;
 }
 
 void DesktopApp::draw() {
@@ -244,15 +233,8 @@ bool DesktopApp::runScript(const std::string& path, std::ostream& out, std::stri
     uint64_t before = Director::getInstance()->getFrameCount();
     bool ok = runner.runFile(path);
     m_simTime += double(Director::getInstance()->getFrameCount() - before) * kFrameDt;
-    noteSceneChange();
     if (!ok) error = runner.lastError();
     return ok;
-}
-
-void DesktopApp::flushState() {
-    noteSceneChange();
-    if (m_progressLoaded) ZUV_SharedClass::sharedInstance()->saveValuesFromSaveFile();
-    UserDefault::getInstance()->flush();
 }
 
 int DesktopApp::run() {
@@ -287,13 +269,12 @@ int DesktopApp::run() {
             if (m_quit) break;
             Director::getInstance()->mainLoop(kFrameDt);
             m_simTime += kFrameDt;
-            noteSceneChange();
             continue;
         }
         uint64_t now = SDL_GetPerformanceCounter();
-        float dt = clampStep(double(now - last) / double(frequency));
+        const double elapsed = double(now - last) / double(frequency);
         last = now;
-        frame(dt);
+        frame(elapsed);
         if (!m_vsync) {
             // No vsync: hold the frame to 1/60 s.
             double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
@@ -306,10 +287,8 @@ int DesktopApp::run() {
 void DesktopApp::shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
-    if (m_host) {
-        flushState();
-        m_host->shutdown();
-    }
+    // The game's terminate hook writes what it keeps; the host then writes the settings store.
+    if (m_host) m_host->shutdown();
     // Back to the recorders before our implementations go away.
     platform::installRecorders();
     installAndroidBridge(nullptr);

@@ -2,11 +2,11 @@
 //
 // start() opens the window (or the offscreen one), boots the game through the same host the
 // headless runtime uses and installs the desktop implementations of the platform services
-// (sound, dialogs, text entry, web addresses, the Android side). run() is the frame loop: at 60
-// frames per second with vsync or a timer, every stall clamped to one step of at most 1/15 s;
-// offscreen it steps exactly 1/60 s per frame as fast as it can. Minimising the window sends the
-// game to the background, restoring it brings it back; closing writes the settings store and
-// the save file.
+// (sound, dialogs, text entry, web addresses, the Android side). run() is the frame loop: it
+// draws with vsync or a 1/60 s timer and advances the game in whole steps of 1/60 s from the
+// measured time (FrameClock), the same steps the driver runs; offscreen it steps exactly 1/60 s
+// per frame as fast as it can. Minimising the window sends the game to the background, restoring
+// it brings it back; closing runs the game's terminate hook and writes the settings store.
 #pragma once
 
 #include <iosfwd>
@@ -18,15 +18,13 @@
 #include "desktop/DialogOverlay.h"
 #include "desktop/DrawListRenderer.h"
 #include "desktop/ExactFit.h"
+#include "desktop/FrameClock.h"
 #include "desktop/InputRouter.h"
 #include "desktop/MixerAudioEngine.h"
 #include "desktop/Options.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
 
-namespace tvo {
-class Scene;
-}
 namespace tvo::runtime {
 class HeadlessHost;
 class ScriptRunner;
@@ -36,8 +34,7 @@ namespace tvo::desktop {
 
 class DesktopApp {
 public:
-    static constexpr float kFrameDt = 1.0f / 60.0f;
-    static constexpr float kMaxStep = 1.0f / 15.0f;
+    static constexpr float kFrameDt = FrameClock::kStep;
 
     DesktopApp();
     ~DesktopApp();
@@ -49,8 +46,9 @@ public:
     // The frame loop (script and screenshot included); returns the process exit code.
     int run();
 
-    // One frame: pending events, one engine step of `dt`, drawing and presenting.
-    void frame(float dt);
+    // One frame after `elapsed` seconds of real time: pending events, the whole 1/60 s engine
+    // steps that time makes up (see FrameClock), drawing and presenting. Returns the steps run.
+    int frame(double elapsed);
     void handleEvent(const SDL_Event& event);
     // Draws the current draw list and the dialogs into the back buffer (no present).
     void draw();
@@ -58,14 +56,11 @@ public:
     bool saveScreenshot(const std::string& path, std::string& error);
     // Runs a driver script against the game (the same commands as the driver).
     bool runScript(const std::string& path, std::ostream& out, std::string& error);
-    // Writes the save file (once the saved progress has been read) and the settings store.
-    void flushState();
     void shutdown();
 
     bool quitRequested() const { return m_quit; }
     bool isMinimised() const { return m_minimised; }
     double simulatedTime() const { return m_simTime; }
-    static float clampStep(double seconds);
 
     SDL_Window* window() const { return m_window; }
     SDL_Renderer* renderer() const { return m_renderer; }
@@ -80,7 +75,6 @@ private:
     void updateSizes();
     void installServices();
     void registerGameCommands(runtime::ScriptRunner& runner);
-    void noteSceneChange();
 
     Options m_options;
     SDL_Window* m_window = nullptr;
@@ -98,10 +92,7 @@ private:
     bool m_quit = false;
     bool m_minimised = false;
     double m_simTime = 0;
-    // The game reads its saved progress when it leaves its first scene; until then there is
-    // nothing of ours to write, and writing would replace the player's save with fresh values.
-    const Scene* m_firstScene = nullptr;
-    bool m_progressLoaded = false;
+    FrameClock m_clock;
     bool m_shutDown = false;
 };
 

@@ -12,7 +12,12 @@
 namespace tvo::desktop {
 
 namespace {
+// Effect channels at start; when every one is busy the pool grows up to kMaxChannels (a frame loop
+// that runs faster than real time, as offscreen, starts effects faster than they play out), and
+// past that the effect started longest ago gives its channel to the new one. A new effect is
+// never dropped: it is what the player has just done.
 constexpr int kChannels = 16;
+constexpr int kMaxChannels = 64;
 float clamp01(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
 int toMixerVolume(float v) { return int(std::lround(clamp01(v) * MIX_MAX_VOLUME)); }
 }  // namespace
@@ -132,7 +137,31 @@ unsigned MixerAudioEngine::playEffect(const std::string& file, bool loop) {
     if (!c) return id;
     int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (channel < 0) {
-        log("DESKTOP: no free channel for '%s': %s", file.c_str(), Mix_GetError());
+        const int channels = Mix_AllocateChannels(-1);
+        if (channels < kMaxChannels) {
+            Mix_AllocateChannels(std::min(channels * 2, kMaxChannels));
+            channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+        }
+    }
+    if (channel < 0) {
+        // Ids grow with every effect started, so the smallest id still playing is the oldest.
+        int oldest = -1;
+        unsigned oldestId = 0;
+        for (auto& [ch, started] : m_channelIds) {
+            if (Mix_Playing(ch) && (oldest < 0 || started < oldestId)) {
+                oldest = ch;
+                oldestId = started;
+            }
+        }
+        if (oldest < 0) oldest = Mix_GroupOldest(-1);
+        if (oldest >= 0) {
+            Mix_HaltChannel(oldest);
+            m_channelIds.erase(oldest);
+            channel = Mix_PlayChannel(oldest, c, loop ? -1 : 0);
+        }
+    }
+    if (channel < 0) {
+        log("DESKTOP: cannot play '%s': %s", file.c_str(), Mix_GetError());
         return id;
     }
     Mix_Volume(channel, toMixerVolume(m_effectsVolume));

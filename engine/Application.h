@@ -14,6 +14,8 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The host is closing the application: the last moment to write what must outlive the run.
+    virtual void applicationWillTerminate() = 0;
 
     // The registered application (the most recently constructed live one), or nullptr.
     static Application* getInstance();

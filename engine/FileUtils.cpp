@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/Log.h"
 
@@ -115,16 +114,47 @@ bool FileUtils::getContents(const std::string& path, std::string& out) {
     out.clear();
     std::string full = (!path.empty() && path.front() == '/') ? path : fullPathForFilename(path);
     if (full.empty()) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        log("FILE: cannot open '%s'", full.c_str());
+    return readRegularFile(full, out);
+}
+
+bool FileUtils::readRegularFile(const std::string& path, std::string& out, size_t maxBytes) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        log("FILE: cannot open '%s': %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        log("FILE: cannot read '%s'", full.c_str());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        log("FILE: '%s' is not a regular file", path.c_str());
+        ::close(fd);
         return false;
     }
+    if (size_t(st.st_size) > maxBytes) {
+        log("FILE: '%s' is larger than %zu bytes", path.c_str(), maxBytes);
+        ::close(fd);
+        return false;
+    }
+    std::string data;
+    data.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            log("FILE: cannot read '%s': %s", path.c_str(), std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (data.size() + size_t(n) > maxBytes) {
+            log("FILE: '%s' is larger than %zu bytes", path.c_str(), maxBytes);
+            ::close(fd);
+            return false;
+        }
+        data.append(buf, size_t(n));
+    }
+    ::close(fd);
     out = std::move(data);
     return true;
 }

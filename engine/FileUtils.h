@@ -39,8 +39,12 @@ public:
     std::string getWritablePath() const { return m_writable; }
     bool setWritablePath(const std::string& dir);
 
-    // Whole-file reads. Relative names resolve through the search paths first.
+    // Whole-file reads. Relative names resolve through the search paths first. A path that is not a
+    // regular file (a directory, a device) reads as missing, logged.
     bool getContents(const std::string& path, std::string& out);
+    // Reads the regular file at `path` (no search) into `out`: false, logged, when it is missing,
+    // not a regular file, larger than `maxBytes` or unreadable.
+    static bool readRegularFile(const std::string& path, std::string& out, size_t maxBytes = size_t(1) << 30);
     std::vector<uint8_t> getDataFromFile(const std::string& path);
 
     // Writes through a temporary file in the same directory: write, fsync, rename over the target,

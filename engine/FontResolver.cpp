@@ -8,38 +8,9 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 namespace tvo {
-
-namespace {
-
-// Decodes one UTF-8 sequence at s[i]; a malformed byte reads as U+FFFD and advances by one.
-uint32_t nextCodepoint(const std::string& s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    uint8_t b = byte(i);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-    if (extra == 0) {
-        ++i;
-        return b;
-    }
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    uint32_t cp = b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        uint8_t c = byte(i + size_t(k));
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
-
-}  // namespace
 
 FontResolver* FontResolver::getInstance() {
     static FontResolver instance;
@@ -95,19 +66,75 @@ void* FontResolver::faceFor(const std::string& path) {
     return face;
 }
 
-Size FontResolver::measureText(const std::string& fontPath, float size, const std::string& utf8) {
+Size FontResolver::measureText(const std::string& fontPath, float size, const std::string& text) {
+    std::string key;
+    key.reserve(fontPath.size() + text.size() + 8);
+    key.append(fontPath).push_back('\0');
+    key.append(reinterpret_cast<const char*>(&size), sizeof size).push_back('\0');
+    key.append(text);
+    if (auto it = m_measured.find(key); it != m_measured.end()) return it->second;
+    Size measured = measureUncached(fontPath, size, text);
+    if (m_measured.size() >= kMaxMeasured) m_measured.clear();
+    m_measured.emplace(std::move(key), measured);
+    return measured;
+}
+
+// Sets the face's size when it is not set already (setting a TrueType size runs its hinting
+// program, so it is done only when the size changes).
+bool FontResolver::setFaceSize(void* faceHandle, float size) {
+    auto face = static_cast<FT_Face>(faceHandle);
+    long charSize = std::lround(size * 64);
+    auto it = m_faceCharSize.find(faceHandle);
+    if (it != m_faceCharSize.end() && it->second == charSize) return true;
+    // Sizes in points map 1:1 to pixels here (72 dpi); 26.6 fixed point.
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(charSize), 72, 72) != 0) return false;
+    m_faceCharSize[faceHandle] = charSize;
+    return true;
+}
+
+Size FontResolver::measureUncached(const std::string& fontPath, float size, const std::string& text) {
     if (fontPath.empty() || size <= 0) return Size();
     auto face = static_cast<FT_Face>(faceFor(fontPath));
     if (!face) return Size();
-    // Sizes in points map 1:1 to pixels here (72 dpi); 26.6 fixed point.
-    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72) != 0) return Size();
-    const float lineHeight = float(face->size->metrics.height) / 64.0f;
-    const bool kerning = FT_HAS_KERNING(face);
+    std::string metricsKey = fontPath;
+    metricsKey.push_back('\0');
+    metricsKey.append(reinterpret_cast<const char*>(&size), sizeof size);
+    auto found = m_metrics.find(metricsKey);
+    if (found == m_metrics.end()) {
+        if (!setFaceSize(face, size)) return Size();
+        SizedMetrics fresh;
+        fresh.lineHeight = float(face->size->metrics.height) / 64.0f;
+        fresh.kerning = FT_HAS_KERNING(face);
+        found = m_metrics.emplace(metricsKey, std::move(fresh)).first;
+    }
+    SizedMetrics& metrics = found->second;
+    // Each glyph's hinted advance and each kerning pair is asked of FreeType once per font and size.
+    auto glyphFor = [&](uint32_t cp) -> const std::pair<uint32_t, float>& {
+        auto it = metrics.glyphs.find(cp);
+        if (it != metrics.glyphs.end()) return it->second;
+        FT_UInt glyph = FT_Get_Char_Index(face, cp);
+        float advance = 0;
+        if (setFaceSize(face, size) && FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
+            advance = float(face->glyph->advance.x) / 64.0f;
+        return metrics.glyphs.emplace(cp, std::make_pair(uint32_t(glyph), advance)).first->second;
+    };
+    auto kerningOf = [&](uint32_t left, uint32_t right) {
+        uint64_t pair = uint64_t(left) << 32 | right;
+        auto it = metrics.kerns.find(pair);
+        if (it != metrics.kerns.end()) return it->second;
+        float delta = 0;
+        FT_Vector v;
+        if (setFaceSize(face, size) && FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &v) == 0)
+            delta = float(v.x) / 64.0f;
+        metrics.kerns.emplace(pair, delta);
+        return delta;
+    };
+    const float lineHeight = metrics.lineHeight;
     float widest = 0, line = 0;
     int lines = 1;
-    FT_UInt previous = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        uint32_t cp = nextCodepoint(utf8, i);
+    uint32_t previous = 0;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = utf8::next(text, i);
         if (cp == '\n') {
             widest = std::max(widest, line);
             line = 0;
@@ -115,14 +142,12 @@ Size FontResolver::measureText(const std::string& fontPath, float size, const st
             ++lines;
             continue;
         }
-        FT_UInt glyph = FT_Get_Char_Index(face, cp);
-        if (kerning && previous && glyph) {
-            FT_Vector delta;
-            if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &delta) == 0) line += float(delta.x) / 64.0f;
-        }
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0) line += float(face->glyph->advance.x) / 64.0f;
+        const auto& [glyph, advance] = glyphFor(cp);
+        if (metrics.kerning && previous && glyph) line += kerningOf(previous, glyph);
+        line += advance;
         previous = glyph;
     }
+    widest = std::max(widest, line);
     widest = std::max(widest, line);
     return Size(std::ceil(widest), std::ceil(lineHeight * float(lines)));
 }

@@ -7,6 +7,7 @@
 #include "engine/Image.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -99,7 +100,45 @@ bool pngPrepare(png_structp png, png_infop info, PngReadContext* ctx) {
     return true;
 }
 
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Walks the chunks before decoding: the compressed pixel data (all IDAT chunks) may be at most a
+// little more than the picture's raw rows, which is what any encoder writes, even storing them
+// uncompressed. So a small file whose data would inflate to gigabytes is refused before a byte is
+// inflated, and the work per picture is bounded by its size. A chunk structure this walk cannot
+// follow is left to libpng, which refuses it.
+bool pngDataWithinBound(const uint8_t* data, size_t len, std::string& message) {
+    size_t pos = 8;
+    uint64_t rawBytes = 0, idatBytes = 0;
+    while (pos + 12 <= len) {
+        uint32_t chunkLen = be32(data + pos);
+        const uint8_t* type = data + pos + 4;
+        if (chunkLen > len - pos - 12) return true;
+        if (std::memcmp(type, "IHDR", 4) == 0 && chunkLen >= 13) {
+            const uint8_t* h = data + pos + 8;
+            uint64_t w = be32(h), ht = be32(h + 4);
+            unsigned depth = h[8], colour = h[9];
+            unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+            uint64_t rowBytes = (w * channels * depth + 7) / 8;
+            // Interlaced pictures have up to seven passes, each row with its own filter byte.
+            rawBytes = ht * (rowBytes + 1) + 7 * (ht + 8);
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            idatBytes += chunkLen;
+            // Stored deflate blocks add 5 bytes per 64 KiB; allow an eighth more and a margin.
+            if (rawBytes > 0 && idatBytes > rawBytes + rawBytes / 8 + 4096) {
+                message = "compressed data larger than the picture needs";
+                return false;
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        pos += size_t(chunkLen) + 12;
+    }
+    return true;
+}
+
 bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngReadContext* ctx) {
+    if (!pngDataWithinBound(data, len, ctx->message)) return false;
     ctx->data = data;
     ctx->len = len;
     ctx->pos = 0;
@@ -127,7 +166,7 @@ bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngRe
         return false;
     }
     png_read_image(png, ctx->rows.data());
-    png_read_end(png, nullptr);
+    // The rows are complete: nothing after them is read (trailing chunks carry nothing we show).
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -249,7 +288,6 @@ bool encodePng(const uint8_t* pixels, int w, int h, PngWriteContext* ctx) {
 
 // ---- header-only sizes ----
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 
 bool isSofMarker(uint8_t m) {
@@ -386,21 +424,23 @@ bool Image::readImageSize(const uint8_t* data, size_t len, int& width, int& heig
 }
 
 bool Image::readImageSize(const std::string& path, int& width, int& height) {
+    // A directory or device would make the stream throw; only regular files have a size to read.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    // Frame headers sit near the start; a JPEG with large metadata segments gets a second, whole read.
-    std::vector<uint8_t> head(256 * 1024);
-    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    if (readImageSize(head.data(), head.size(), width, height)) return true;
-    if (head.size() < 256 * 1024 || detectFormat(head.data(), head.size()) != Format::JPEG) return false;
-    in.clear();
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size <= 0 || size > (64 << 20)) return false;
-    std::vector<uint8_t> all(static_cast<size_t>(size));
+    // A PNG's size is in its first 33 bytes and a JPEG's frame header is usually near the start;
+    // a JPEG with large metadata segments before it gets a second, whole read.
+    constexpr size_t kHead = 4096;
+    uint8_t head[kHead];
+    in.read(reinterpret_cast<char*>(head), std::streamsize(kHead));
+    size_t got = size_t(in.gcount());
+    if (readImageSize(head, got, width, height)) return true;
+    if (got < kHead || detectFormat(head, got) != Format::JPEG) return false;
+    if (st.st_size <= 0 || st.st_size > (64 << 20)) return false;
+    std::vector<uint8_t> all(static_cast<size_t>(st.st_size));
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(all.data()), size);
+    in.read(reinterpret_cast<char*>(all.data()), std::streamsize(all.size()));
     return readImageSize(all.data(), size_t(in.gcount()), width, height);
 }
 

@@ -61,6 +61,17 @@ bool ParticleSystem::init(const std::string& plistFile) {
     return initWithDictionary(root, dirOf(fullPath));
 }
 
+namespace {
+
+// A blend factor from the file: a small non-negative whole number (the GL constants go up to
+// 0x0308); anything else, NaN and huge values included, gives the default.
+int blendFactor(float value, int def) {
+    if (!(value >= 0.0f && value <= 65535.0f) || value != std::floor(value)) return def;
+    return int(value);
+}
+
+}  // namespace
+
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& baseDir) {
     auto f = [&](const char* key, float def) { return d.has(key) ? d[key].asFloat(def) : def; };
     auto color = [&](const char* prefix, float def) {
@@ -72,7 +83,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     if (!(maxParticles >= 0)) maxParticles = 0;
     m_maxParticles = unsigned(std::min<double>(maxParticles, kMaxParticlesLimit));
     m_duration = f("duration", kDurationInfinity);
-    m_mode = int(f("emitterType", 0)) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
+    m_mode = f("emitterType", 0) == 1.0f ? EmitterMode::Radius : EmitterMode::Gravity;
     m_angle = f("angle", 0);
     m_angleVar = f("angleVariance", 0);
     m_speed = f("speed", 0);
@@ -104,8 +115,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     m_endRadiusVar = f("minRadiusVariance", 0);
     m_rotatePerSecond = f("rotatePerSecond", 0);
     m_rotatePerSecondVar = f("rotatePerSecondVariance", 0);
-    m_blendSrc = int(f("blendFuncSource", 1));
-    m_blendDst = int(f("blendFuncDestination", 0x0303));
+    m_blendSrc = blendFactor(f("blendFuncSource", 1), 1);
+    m_blendDst = blendFactor(f("blendFuncDestination", 0x0303), 0x0303);
     m_emissionRate = m_life > 0 ? float(m_maxParticles) / m_life : 0;
     // The emitter's own position in the file is ignored: the node is placed by its position.
     m_sourcePos = Vec2(0, 0);

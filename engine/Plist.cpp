@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -13,15 +15,27 @@ namespace tvo {
 
 namespace {
 
+// Truncates toward zero into the int64 range; NaN gives 0.
+int64_t clampedInteger(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775807.0) return INT64_MAX;
+    if (v <= -9223372036854775808.0) return INT64_MIN;
+    return int64_t(v);
+}
+
 const PlistValue& nullValue() {
     static const PlistValue v;
     return v;
 }
 
+// The element's own text and CDATA, without expanding entity references: a document cannot make a
+// small file grow into a huge string.
 std::string nodeText(xmlNode* node) {
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content ? reinterpret_cast<const char*>(content) : "";
-    if (content) xmlFree(content);
+    std::string text;
+    for (xmlNode* c = node->children; c; c = c->next) {
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            text += reinterpret_cast<const char*>(c->content);
+    }
     return text;
 }
 
@@ -62,6 +76,7 @@ bool base64Decode(const std::string& in, std::vector<uint8_t>& out) {
 }
 
 constexpr int kMaxDepth = 64;
+constexpr size_t kMaxDocumentBytes = size_t(64) << 20;
 
 bool convert(xmlNode* node, PlistValue& out, int depth, std::string& error) {
     if (depth > kMaxDepth) {
@@ -178,9 +193,9 @@ std::string PlistValue::asString(const std::string& def) const {
 int64_t PlistValue::asInteger(int64_t def) const {
     switch (m_type) {
         case Type::Integer: return m_int;
-        case Type::Real: return int64_t(m_real);
+        case Type::Real: return clampedInteger(m_real);
         case Type::Bool: return m_bool ? 1 : 0;
-        case Type::String: return std::strtoll(m_string.c_str(), nullptr, 10);
+        case Type::String: return std::strtoll(m_string.c_str(), nullptr, 10);  // clamps on overflow
         default: return def;
     }
 }
@@ -229,6 +244,10 @@ size_t PlistValue::size() const {
 bool parsePlist(const std::string& xml, PlistValue& out, std::string* error) {
     out = PlistValue();
     std::string err;
+    if (xml.size() > kMaxDocumentBytes) {
+        if (error) *error = "document larger than 64 MiB";
+        return false;
+    }
     // No network, no entity substitution, no DTD loading: the document's own bytes only.
     xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "plist.xml", nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);

@@ -1,15 +1,25 @@
 #include "engine/ScrollView.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "engine/ActionsInterval.h"
 #include "engine/Director.h"
 
 namespace tvo {
 
 namespace {
-constexpr int kBounceActionTag = 0x5C011;
+constexpr const char* kGlideKey = "ScrollView.glide";
+
+// One axis of a drag, from where the finger would have taken the content: inside [lo, hi] the
+// content follows the finger; past an end it follows at half speed and stops `overshoot` beyond.
+// Depending only on the finger's total travel, a drag out and back returns to where it began.
+float followAxis(float raw, float lo, float hi, float overshoot) {
+    if (lo > hi) std::swap(lo, hi);  // content smaller than the view
+    if (raw > hi) return hi + std::min((raw - hi) * 0.5f, overshoot);
+    if (raw < lo) return lo - std::min((lo - raw) * 0.5f, overshoot);
+    return raw;
 }
+}  // namespace
 
 ScrollView::ScrollView() {
     m_anchor = Vec2(0, 0);
@@ -95,15 +105,73 @@ Vec2 ScrollView::clampOffset(const Vec2& offset) const {
 void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
     if (!m_container) return;
     Vec2 target = clampOffset(offset);
-    m_container->stopActionByTag(kBounceActionTag);
+    stopGlide();
+    m_fingerOffsetValid = false;
     if (animated) {
-        auto* move = MoveTo::create(kBounceDuration, target);
-        move->setTag(kBounceActionTag);
-        m_container->runAction(move);
+        glideTo(target, true);
         return;
     }
     m_container->setPosition(target);
     didScroll();
+}
+
+void ScrollView::dragBy(const Vec2& delta) {
+    if (!m_container) return;
+    stopGlide();
+    Vec2 offset = getContentOffset();
+    // A new drag, or the content was moved by someone else since: start from where it is.
+    if (!m_fingerOffsetValid || offset != m_draggedOffset) {
+        m_fingerOffset = offset;
+        m_fingerOffsetValid = true;
+    }
+    m_fingerOffset = m_fingerOffset + delta;
+    const Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
+    const float fraction = m_bounceable ? kOvershootFraction : 0.0f;
+    if (scrollsX()) offset.x = followAxis(m_fingerOffset.x, lo.x, hi.x, m_viewSize.width * fraction);
+    if (scrollsY()) offset.y = followAxis(m_fingerOffset.y, lo.y, hi.y, m_viewSize.height * fraction);
+    m_container->setPosition(offset);
+    m_draggedOffset = offset;
+    didScroll();
+}
+
+void ScrollView::relax() {
+    m_fingerOffsetValid = false;
+    if (!m_container) return;
+    const Vec2 offset = getContentOffset();
+    const Vec2 clamped = clampOffset(offset);
+    Vec2 target = offset;
+    if (scrollsX()) target.x = clamped.x;
+    if (scrollsY()) target.y = clamped.y;
+    if (target != offset) glideTo(target, false);
+}
+
+void ScrollView::glideTo(const Vec2& target, bool bothAxes) {
+    m_gliding = true;
+    m_glideBothAxes = bothAxes;
+    m_glideElapsed = 0;
+    m_glideFrom = getContentOffset();
+    m_glideTo = target;
+    schedule(
+        [this](float dt) {
+            if (!m_container) return stopGlide();
+            m_glideElapsed += dt;
+            const float t = std::min(1.0f, m_glideElapsed / kBounceDuration);
+            const Vec2 at = t >= 1 ? m_glideTo : m_glideFrom + (m_glideTo - m_glideFrom) * t;
+            // Only the glided axes are written: an action may move the container along the other.
+            Vec2 position = m_container->getPosition();
+            if (m_glideBothAxes || scrollsX()) position.x = at.x;
+            if (m_glideBothAxes || scrollsY()) position.y = at.y;
+            m_container->setPosition(position);
+            didScroll();
+            if (t >= 1) stopGlide();
+        },
+        kGlideKey);
+}
+
+void ScrollView::stopGlide() {
+    if (!m_gliding) return;
+    m_gliding = false;
+    unschedule(kGlideKey);
 }
 
 Vec2 ScrollView::getContentOffset() const { return m_container ? m_container->getPosition() : Vec2(); }
@@ -130,7 +198,8 @@ bool ScrollView::ccTouchBegan(Touch* touch, Event*) {
     m_trackedId = touch->getID();
     m_touchMoved = false;
     m_dragging = false;
-    if (m_container) m_container->stopActionByTag(kBounceActionTag);
+    m_fingerOffsetValid = false;
+    stopGlide();
     return true;
 }
 
@@ -152,27 +221,14 @@ void ScrollView::ccTouchMoved(Touch* touch, Event*) {
         Director::getInstance()->getTouchDispatcher()->setSwallowsTouches(this, true);
         delta = total;  // the movement so far counts
     }
-    if (m_direction == Direction::Vertical) delta.x = 0;
-    if (m_direction == Direction::Horizontal) delta.y = 0;
-    Vec2 offset = getContentOffset() + delta;
-    if (m_bounceable) {
-        // Past the ends the content follows at half speed and springs back on release.
-        Vec2 clamped = clampOffset(offset);
-        offset = clamped + (offset - clamped) * 0.5f;
-        m_container->setPosition(offset);
-        didScroll();
-    } else {
-        setContentOffset(offset);
-    }
+    dragBy(delta);
 }
 
 void ScrollView::endDrag() {
     m_trackedId = -1;
     if (m_dragging) Director::getInstance()->getTouchDispatcher()->setSwallowsTouches(this, false);
     m_dragging = false;
-    Vec2 offset = getContentOffset();
-    Vec2 clamped = clampOffset(offset);
-    if (clamped != offset) setContentOffset(clamped, true);
+    relax();
 }
 
 void ScrollView::ccTouchEnded(Touch* touch, Event*) {

@@ -4,8 +4,14 @@
 // is the content offset. Offsets are kept between minContainerOffset() (content end) and
 // maxContainerOffset() (0, 0). A finger that goes down inside the view and moves more than
 // kDragThreshold points drags the content along the scroll direction; while dragging the scroll
-// view swallows that finger. When bounceable, a drag may pull past the ends and springs back on
-// release. Children of the container are clipped to the view in the draw list.
+// view swallows that finger. When bounceable, a drag may pull past the ends by at most
+// kOvershootFraction of the view's length (following the finger at half speed there) and springs
+// back on release; otherwise it stops at the ends. Children of the container are clipped to the
+// view in the draw list.
+//
+// A parent that tracks the finger itself (the view's own touches switched off) moves the content
+// with dragBy and calls relax when the finger lifts: the same limits and spring-back apply. Both
+// change only the scroll axes, so the container may be moved along the other axis by actions.
 #pragma once
 
 #include "engine/Layer.h"
@@ -25,6 +31,7 @@ public:
     enum class Direction { Horizontal, Vertical, Both };
     static constexpr float kDragThreshold = 5;
     static constexpr float kBounceDuration = 0.15f;
+    static constexpr float kOvershootFraction = 0.125f;
 
     ScrollView();
     ~ScrollView() override;
@@ -50,6 +57,11 @@ public:
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
+    // Moves the content by delta along the scroll direction, within the ends (and the short
+    // overshoot when bounceable), as a dragging finger does.
+    void dragBy(const Vec2& delta);
+    // Springs the content back inside its ends along the scroll direction (animated).
+    void relax();
 
     // Only the container (and what the game adds) is a child; adding goes into the container.
     using Layer::addChild;
@@ -66,6 +78,11 @@ public:
 
 private:
     Vec2 clampOffset(const Vec2& offset) const;
+    // Glides the scroll axes (or both axes) of the container to `target` over the bounce time.
+    void glideTo(const Vec2& target, bool bothAxes);
+    void stopGlide();
+    bool scrollsX() const { return m_direction != Direction::Vertical; }
+    bool scrollsY() const { return m_direction != Direction::Horizontal; }
     void endDrag();
     void didScroll();
     bool pointInView(const Vec2& designPoint) const;
@@ -77,6 +94,14 @@ private:
     bool m_dragging = false;
     bool m_touchMoved = false;
     int m_trackedId = -1;
+    // Where the finger would have taken the content without the ends; valid during one drag.
+    Vec2 m_fingerOffset;
+    Vec2 m_draggedOffset;  // where the last drag step put the content
+    bool m_fingerOffsetValid = false;
+    bool m_gliding = false;
+    bool m_glideBothAxes = false;
+    float m_glideElapsed = 0;
+    Vec2 m_glideFrom, m_glideTo;
     ScrollViewDelegate* m_delegate = nullptr;
 };
 

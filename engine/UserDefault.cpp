@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <strings.h>
 
@@ -80,6 +79,44 @@ struct JsonDeleter {
     void operator()(cJSON* j) const { cJSON_Delete(j); }
 };
 
+// Values that plain JSON cannot give back as they were stored are listed by key under this member:
+// a double that is integral (JSON would read it as an int), infinity and NaN (kept as their text),
+// and a string holding a NUL byte (kept as hexadecimal text).
+constexpr const char* kTypesMember = "#types";
+constexpr const char* kTypeDouble = "double";
+constexpr const char* kTypeHexString = "hexstring";
+
+bool fitsInt(double d) { return std::floor(d) == d && d >= double(INT_MIN) && d <= double(INT_MAX); }
+
+std::string toHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool fromHex(const char* text, std::string& out) {
+    out.clear();
+    auto nibble = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    size_t len = std::strlen(text);
+    if (len % 2) return false;
+    for (size_t i = 0; i < len; i += 2) {
+        int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += char(hi << 4 | lo);
+    }
+    return true;
+}
+
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
@@ -110,9 +147,8 @@ void UserDefault::reload() {
         log("SETTINGS: '%s' does not exist yet; starting empty", m_loadedFrom.c_str());
         return;
     }
-    std::ifstream in(m_loadedFrom, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::string text;
+    if (!FileUtils::readRegularFile(m_loadedFrom, text)) {
         log("SETTINGS: cannot read '%s'; starting empty", m_loadedFrom.c_str());
         return;
     }
@@ -124,18 +160,31 @@ void UserDefault::reload() {
                                    std::filesystem::copy_options::overwrite_existing, ec);
         return;
     }
+    const cJSON* types = cJSON_GetObjectItemCaseSensitive(root.get(), kTypesMember);
+    if (!cJSON_IsObject(types)) types = nullptr;
+    auto typeOf = [types](const char* key) -> std::string {
+        const cJSON* t = types ? cJSON_GetObjectItemCaseSensitive(types, key) : nullptr;
+        return cJSON_IsString(t) ? t->valuestring : "";
+    };
     for (cJSON* item = root->child; item; item = item->next) {
-        if (!item->string) continue;
+        if (!item->string || std::strcmp(item->string, kTypesMember) == 0) continue;
+        std::string type = typeOf(item->string);
         if (cJSON_IsBool(item)) {
             m_values[item->string] = bool(cJSON_IsTrue(item));
         } else if (cJSON_IsNumber(item)) {
             double d = item->valuedouble;
-            if (std::floor(d) == d && d >= double(INT_MIN) && d <= double(INT_MAX))
+            if (type != kTypeDouble && fitsInt(d))
                 m_values[item->string] = int(d);
             else
                 m_values[item->string] = d;
         } else if (cJSON_IsString(item)) {
-            m_values[item->string] = std::string(item->valuestring);
+            std::string bytes;
+            if (type == kTypeDouble)
+                m_values[item->string] = std::strtod(item->valuestring, nullptr);
+            else if (type == kTypeHexString && fromHex(item->valuestring, bytes))
+                m_values[item->string] = std::move(bytes);
+            else
+                m_values[item->string] = std::string(item->valuestring);
         } else {
             log("SETTINGS: skipping key '%s' of an unsupported type", item->string);
         }
@@ -152,6 +201,10 @@ void UserDefault::reset() {
 
 void UserDefault::setValue(const char* key, Value value) {
     if (!key) return;
+    if (std::strcmp(key, kTypesMember) == 0) {
+        log("SETTINGS: '%s' is reserved for the file's own use; not stored", key);
+        return;
+    }
     ensureLoaded();
     auto it = m_values.find(key);
     if (it != m_values.end() && it->second == value) return;
@@ -219,22 +272,34 @@ bool UserDefault::flush() {
         if (m_loadedFrom.empty()) return false;
     }
     std::unique_ptr<cJSON, JsonDeleter> root(cJSON_CreateObject());
+    cJSON* types = cJSON_CreateObject();
     for (const auto& [key, value] : m_values) {
         cJSON* item = nullptr;
-        if (auto* b = std::get_if<bool>(&value))
+        const char* type = nullptr;
+        if (auto* b = std::get_if<bool>(&value)) {
             item = cJSON_CreateBool(*b);
-        else if (auto* i = std::get_if<int>(&value))
+        } else if (auto* i = std::get_if<int>(&value)) {
             item = cJSON_CreateNumber(*i);
-        else if (auto* d = std::get_if<double>(&value))
-            item = std::isfinite(*d) ? cJSON_CreateNumber(*d) : nullptr;
-        else
-            item = cJSON_CreateString(std::get<std::string>(value).c_str());
-        if (!item) {
-            // JSON has no infinity or NaN: keep such a value as its text, which reads back the same.
-            item = cJSON_CreateString(toString(value).c_str());
+        } else if (auto* d = std::get_if<double>(&value)) {
+            // Written in its shortest exact text, so the same double comes back.
+            item = std::isfinite(*d) ? cJSON_CreateRaw(doubleText(*d).c_str()) : cJSON_CreateString(toString(value).c_str());
+            if (!std::isfinite(*d) || fitsInt(*d)) type = kTypeDouble;
+        } else {
+            const std::string& str = std::get<std::string>(value);
+            if (str.find('\0') != std::string::npos) {
+                item = cJSON_CreateString(toHex(str).c_str());
+                type = kTypeHexString;
+            } else {
+                item = cJSON_CreateString(str.c_str());
+            }
         }
         cJSON_AddItemToObject(root.get(), key.c_str(), item);
+        if (type) cJSON_AddItemToObject(types, key.c_str(), cJSON_CreateString(type));
     }
+    if (types->child)
+        cJSON_AddItemToObject(root.get(), kTypesMember, types);
+    else
+        cJSON_Delete(types);
     char* text = cJSON_Print(root.get());
     if (!text) return false;
     bool ok = FileUtils::getInstance()->writeFileAtomically(m_loadedFrom, text, std::strlen(text));

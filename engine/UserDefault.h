@@ -15,10 +15,13 @@
 //   string  <- bool: "true"/"false"; int: decimal; double: shortest text that reads back the same.
 // The default is returned only when the key is absent.
 //
-// On disk every number is a JSON number; a number read back that is integral and fits an int is
-// held as an int, any other as a double (the conversions above make the difference invisible).
-// JSON has no infinity or NaN: such a double is written as its text ("inf", "-inf", "nan"), which
-// the float and double getters read back as the same value.
+// Every value reads back after a restart as it was written: an int as the int, a double (and so a
+// float) as the same double, a string byte for byte. On disk a bool is a JSON bool, an int a JSON
+// number, a double a JSON number in its shortest exact text, a string a JSON string. What plain JSON
+// would give back differently is listed under the member "#types" (reserved: no key of that name is
+// stored): an integral double ("double"), infinity and NaN, kept as their text ("double"), and a
+// string holding a NUL byte, kept as hexadecimal text ("hexstring"). A file without that member reads
+// an integral number as an int and any other number as a double.
 #pragma once
 
 #include <map>

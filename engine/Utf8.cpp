@@ -2,54 +2,62 @@
 
 namespace tvo::utf8 {
 
-namespace {
-// Length in bytes of the character starting at `i`, or 0 when malformed.
-size_t charLength(const std::string& s, size_t i, uint32_t* cp) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    uint32_t v = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < n; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c >> 6) != 2) return 0;
-        v = (v << 6) | (c & 0x3F);
+uint32_t next(const std::string& s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b0 = byte(i);
+    size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > s.size()) {
+        ++i;
+        return kReplacement;
     }
-    if (cp) *cp = v;
-    return n;
+    uint32_t cp = length == 1 ? b0 : b0 & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    i += length;
+    if (cp < kMin[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    return cp;
 }
-}  // namespace
+
+void append(std::string& out, uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
 
 std::vector<uint32_t> decode(const std::string& text) {
     std::vector<uint32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        uint32_t cp = 0;
-        size_t n = charLength(text, i, &cp);
-        if (n == 0) {
-            out.push_back(0xFFFD);
-            ++i;
-        } else {
-            out.push_back(cp);
-            i += n;
-        }
-    }
+    for (size_t i = 0; i < text.size();) out.push_back(next(text, i));
     return out;
 }
 
 size_t length(const std::string& text) {
     size_t count = 0;
-    for (size_t i = 0; i < text.size(); ++count) {
-        size_t n = charLength(text, i, nullptr);
-        i += n ? n : 1;
-    }
+    for (size_t i = 0; i < text.size(); ++count) next(text, i);
     return count;
 }
 
 std::string prefix(const std::string& text, size_t count) {
     size_t i = 0;
-    for (size_t k = 0; k < count && i < text.size(); ++k) {
-        size_t n = charLength(text, i, nullptr);
-        i += n ? n : 1;
-    }
+    for (size_t k = 0; k < count && i < text.size(); ++k) next(text, i);
     return text.substr(0, i);
 }
 

@@ -21,6 +21,8 @@ namespace {
 constexpr float kDropSeconds = 0.75f;
 constexpr float kWheelLeavesGround = 7.5f;
 constexpr float kStepPoints = 10.0f;
+// Turns the spinning wheel's steel rim into the new tire's gold.
+constexpr Color3B kNewTireTint{255, 225, 115};
 
 // Cars whose art ships with the game; every other car uses downloaded art.
 bool hasBuiltInArt(int car) {
@@ -220,6 +222,11 @@ void iphoneCarLayer::flipCar() {
 
 void iphoneCarLayer::carExit() {
     tireSprite->setTexture(TextureCache::getInstance()->addImage("iphoneTireSpinning.png"));
+    // The wheel that spins away is the new tire fitted on this side: the spinning picture (the
+    // one the car arrived with) takes the new tire's gold rim.
+    iphoneInGame* game = pitStop();
+    iphonePitTasks* fitted = game ? game->findTask(kTaskNewTire) : nullptr;
+    if (fitted && fitted->isDone()) tireSprite->setColor(kNewTireTint);
     playCarExit();
     const float frontWidth = frontSprite->getContentSize().width;
     runAction(Sequence::create({EaseOut::create(MoveBy::create(2.25f, Vec2(-2 * frontWidth / 1.9f, 0)), 0.15f),

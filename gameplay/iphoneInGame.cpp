@@ -130,6 +130,8 @@ void iphoneInGame::initUI() {
             Sequence::create({Animate::create(countdown), CallFunc::create([this] { hideCountdown(); })}));
     }
 
+    initHints();
+
     windshieldLayer = iphoneWindshieldLayer::create();
     windshieldLayer->setVisible(false);
     addChild(windshieldLayer, 0);
@@ -190,6 +192,13 @@ void iphoneInGame::startGame() {
         tutorialStep = 0;
         setTutorialStep(0, "iphoneTutorialGas.png");
     }
+    if (countdownSprite) {
+        // The countdown ended while the car drove in; the moment the clock starts is marked.
+        setPicture(countdownSprite, "iphoneCountdownGo.png");
+        countdownSprite->setVisible(true);
+        countdownSprite->runAction(
+            Sequence::create({DelayTime::create(0.8f), CallFunc::create([this] { hideCountdown(); })}));
+    }
     setPitStart();
 }
 
@@ -202,8 +211,10 @@ void iphoneInGame::hideCountdown() {
 void iphoneInGame::updateLoop(float dt) {
     // The loop only runs while the engine is not paused, so an overlay seen here has closed.
     pauseLayer = nullptr;
+    releaseLostTouches();
     timeStats(dt);
     fillGas(dt);
+    updateHints(dt);
 }
 
 void iphoneInGame::checkIfJackAndLugComplete() {
@@ -212,7 +223,9 @@ void iphoneInGame::checkIfJackAndLugComplete() {
         if ((task->taskType == kTaskJack || task->taskType == kTaskLugNut) && task->isDone()) ++count;
     }
     if (bTutorial && count == 5 && tutorialStep == 2) setTutorialStep(1, "iphoneTutorialJack.png");
-    if (count == 6 && !bTireFree) {
+    // While the jack-drop trouble maker is about to fire the car still looks lifted, but it is
+    // going down: the old wheel stays on until the jack has lifted it again.
+    if (count == 6 && !bTireFree && !m_jackDropPending) {
         bTireFree = true;
         wrongToolCount = 0;
         carLayer->tireSprite->runAction(FadeOut::create(0.5f));
@@ -247,7 +260,10 @@ void iphoneInGame::checkToFlipOrShowDropJack() {
 
     // Once the jack is down on this side the button has done its job: a loose nut tightened
     // while the car waits for the wiper must not bring it back.
-    if (notDone == 1 && bLeftSide && !bWindshieldClean && !bJackDropped && lastLeft->taskType == kTaskWiper)
+    // Only the wiper left: the gas counts only once both cans have poured, not while the second
+    // one still pours (it is marked done as soon as it reaches the filler).
+    if (notDone == 1 && bLeftSide && !bWindshieldClean && !bJackDropped && lastLeft->taskType == kTaskWiper &&
+        !bPouring && cansDone >= 2)
         dropButton->setVisible(true);
     if (notDone == 0 && bLeftSide && !bPouring && !bJackDropped) {
         if (bPitStarted) dropButton->setVisible(true);

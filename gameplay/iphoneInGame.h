@@ -9,6 +9,7 @@
 //   iphoneInGameTrouble.cpp   brake dust, jack drop and the dirty windshield
 //   iphoneInGameTutorial.cpp  the guided tutorial stop
 //   iphoneInGamePause.cpp     opening the pause overlay and the continue / retry / quit hooks
+//   iphoneInGameHints.cpp     the gas target, the air-gun mode glow and the jack stand
 #pragma once
 
 #include <string>
@@ -166,7 +167,22 @@ public:
     // True once the stop has ended (results, hub or the tutorial's final screen follow).
     bool hasEnded() const { return m_ended; }
 
+    // ---- what the screen shows to guide the player (drawn only; no rule depends on it) ----
+    // The outline of the gas can where it pours, shown while a finger holds the can.
+    tvo::Sprite* gasTarget = nullptr;
+    // A glow behind the air-gun button of the mode the next nut job needs, while the gun is in
+    // the other mode.
+    tvo::Sprite* gunModeGlow = nullptr;
+    // The jack's pump body on the ground and its lifting post under the car's sill, so the car
+    // stands on the jack while it is lifted.
+    tvo::Sprite* jackBase = nullptr;
+    tvo::Sprite* jackSaddle = nullptr;
+    // The mode the next nut job needs: 1 tighten, 0 loosen, -1 none (no nut job is next).
+    int neededGunMode() const;
+
 private:
+    void initHints();
+    void updateHints(float dt);
     void showGunControls(bool visible);
     void placeNutsOnWheel();
     void writeOnlineRound();
@@ -177,9 +193,18 @@ private:
     // Fingers whose touch only hid the tutorial prompt: the rest of such a touch does nothing.
     bool isSwallowed(int touchId) const;
     void forgetSwallowed(int touchId);
+    // Lets go of everything the finger holds (a cancelled finger, or one lifted while paused).
+    void releaseTouch(int touchId);
+    // Fingers lifted while the engine was paused: released before the stop reacts to anything
+    // else once it runs again, so that a new finger with a reused id starts clean.
+    void releaseLostTouches();
 
     std::vector<std::string> m_unlockedCarPictures;
     std::vector<int> m_swallowedTouches;
+    std::vector<int> m_lostTouches;
+    // The jack-drop trouble maker has fired and the car falls off the jack shortly.
+    bool m_jackDropPending = false;
+    float m_hintClock = 0;
     bool m_scoresChecked = false;
     bool m_ended = false;
 };

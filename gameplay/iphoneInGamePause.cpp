@@ -25,6 +25,7 @@ void iphoneInGame::pauseGame() {
 void iphoneInGame::resumeFromPause() {
     pauseLayer = nullptr;
     Director::getInstance()->resume();
+    releaseLostTouches();
     iphonePitSound::resumeMusic();
 }
 

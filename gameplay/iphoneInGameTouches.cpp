@@ -38,6 +38,7 @@ bool inBox(const Node* node, const Vec2& p) { return node && node->boundingBox()
 
 void iphoneInGame::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
     if (isPaused()) return;
+    releaseLostTouches();
     for (Touch* touch : touches) {
         const Vec2 p = convertToNodeSpace(touch->getLocation());
         if (bTutorial && tutorialPrompt && tutorialPrompt->isVisible() && !bTutorialExitShown) {
@@ -58,6 +59,7 @@ void iphoneInGame::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
 
 void iphoneInGame::ccTouchesMoved(const std::vector<Touch*>& touches, Event*) {
     if (isPaused()) return;
+    releaseLostTouches();
     for (Touch* touch : touches) {
         if (!bPitStarted || isSwallowed(touch->getID())) continue;
         moveTouchedObjectToPoint(convertToNodeSpace(touch->getPreviousLocation()),
@@ -66,7 +68,13 @@ void iphoneInGame::ccTouchesMoved(const std::vector<Touch*>& touches, Event*) {
 }
 
 void iphoneInGame::ccTouchesEnded(const std::vector<Touch*>& touches, Event*) {
-    if (isPaused()) return;
+    if (isPaused()) {
+        // A finger lifted while the stop is frozen does no job, but whatever it held must not
+        // stay held by a finger that is gone: it is let go when play continues.
+        for (Touch* touch : touches) m_lostTouches.push_back(touch->getID());
+        return;
+    }
+    releaseLostTouches();
     for (Touch* touch : touches) {
         if (isSwallowed(touch->getID())) {
             forgetSwallowed(touch->getID());
@@ -87,15 +95,24 @@ void iphoneInGame::forgetSwallowed(int touchId) {
 
 void iphoneInGame::ccTouchesCancelled(const std::vector<Touch*>& touches, Event*) {
     // A cancelled finger does no job; it only lets go of what it held.
-    for (Touch* touch : touches) {
-        forgetSwallowed(touch->getID());
-        for (iphonePitTasks* task : tasks) {
-            if (task->touchId != touch->getID()) continue;
-            task->touchId = -1;
-            task->isDragged = false;
-            resetPositionOfTask(task);
-        }
+    for (Touch* touch : touches) releaseTouch(touch->getID());
+}
+
+void iphoneInGame::releaseTouch(int touchId) {
+    forgetSwallowed(touchId);
+    for (iphonePitTasks* task : tasks) {
+        if (task->touchId != touchId) continue;
+        task->touchId = -1;
+        task->isDragged = false;
+        resetPositionOfTask(task);
     }
+}
+
+void iphoneInGame::releaseLostTouches() {
+    if (m_lostTouches.empty()) return;
+    const std::vector<int> lost = std::move(m_lostTouches);
+    m_lostTouches.clear();
+    for (int id : lost) releaseTouch(id);
 }
 
 // ---- hits ----
@@ -250,6 +267,7 @@ void iphoneInGame::jackCompleteLift() {
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     if (shared->bJackDropActive) {
         shared->bJackDropActive = false;
+        m_jackDropPending = true;
         scheduleOnce([this](float) { obstacleDropJack(0.5f); }, "obstacleDropJack", 0.5f);
         return;
     }
@@ -266,8 +284,10 @@ void iphoneInGame::doMoveNewTire(iphonePitTasks* tire, const Vec2& target) {
         return;
     if (bTutorial && tutorialStep != 5) setTutorialStep(2, "iphoneTutorialTighten.png");
     tire->setOpacity(0);
+    // The wheel on the car is now the new tire: it keeps the new tire's look.
     Sprite* wheel = carLayer->tireSprite;
     wheel->stopAllActions();
+    setPicture(wheel, "iphoneNewTire.png");
     wheel->setOpacity(255);
     tire->setStateDone();
     tire->touchId = -1;

@@ -44,6 +44,7 @@ void iphoneInGame::showBrakeDust() {
 }
 
 void iphoneInGame::obstacleDropJack(float) {
+    m_jackDropPending = false;
     bJackTiming = true;
     carLayer->dropJack();
     addTroubleSign(Vec2(winSize.width - 100, 220));

@@ -3,6 +3,8 @@
 // left until Back slides it home. A car whose three pictures are not stored yet is downloaded
 // first (MainMenuDownloads.cpp) and chosen when all three have arrived.
 
+#include <algorithm>
+
 #include "app/SettingsKeys.h"
 #include "app/ZUV_SharedClass.h"
 #include "engine/Actions.h"
@@ -29,6 +31,8 @@ struct Family {
 };
 constexpr Family kFamilies[] = {{1, 18, 21}, {2, 22, 25}, {3, 26, 27}, {9, 28, 29}, {12, 30, 31}};
 
+constexpr const char* kDefaultCarPicture = "M_0003_Blank-Car@2x.png";
+
 std::string tileImage(int car) { return "GarageMenu-Car" + std::to_string(car) + ".png"; }
 }  // namespace
 
@@ -36,7 +40,8 @@ void iphoneMainMenu::buildGarageScreen() {
     const float w = winSize.width, h = winSize.height;
     Sprite* bar = addTopBarWithBack(garageScreen, "KVT_0000s_0000_Garage-TopBar-iPhone4@2x.png", true);
 
-    // Dragged by the hub's tap detection; the scroll view only clips.
+    // Dragged by the hub's tap detection through the scroll view, which clips and keeps the list
+    // between its ends.
     garageList = Layer::create();
     garageList->setContentSize(Size(w, 6.2f * h));
     ScrollView* scroll = ScrollView::create(Size(1.5f * w, h), garageList);
@@ -68,6 +73,10 @@ void iphoneMainMenu::buildGarageScreen() {
 }
 
 std::vector<Sprite*>* iphoneMainMenu::familyOf(int tile) {
+    return const_cast<std::vector<Sprite*>*>(familyOfTile(tile));
+}
+
+const std::vector<Sprite*>* iphoneMainMenu::familyOfTile(int tile) const {
     switch (tile) {
     case 1: return &carFamily1;
     case 2: return &carFamily2;
@@ -102,11 +111,29 @@ void iphoneMainMenu::chooseCar(int car) {
     showCarPicture(car);
 }
 
+bool iphoneMainMenu::isCarDrivable(int car) const {
+    // Cars 4, 18, 22 and 26 come with the game (the garage chooses them without an art check);
+    // the others need their three downloaded pictures. A family tile is not a car.
+    if (car == 4 || car == 18 || car == 22 || car == 26) return true;
+    if (car <= 0 || familyOfTile(car)) return false;
+    return isCarArtPresent(car);
+}
+
 void iphoneMainMenu::showCarPicture(int car) {
     if (!carPicture) return;
+    // The picture shows the car the next stop drives. A chosen number the stop cannot draw (the
+    // first car ever unlocked becomes the choice, and may be a family tile or a car whose pictures
+    // are not downloaded) drives the default car, so the default picture shows.
+    if (!isCarDrivable(car)) {
+        carPicture->setTexture(TextureCache::getInstance()->addImage(kDefaultCarPicture));
+        carPicture->setScale(1.0f);
+        return;
+    }
     Texture2D* texture = TextureCache::getInstance()->addImage(tileImage(car));
     carPicture->setTexture(texture);
-    carPicture->setTextureRect(Rect(0, 0, 270, 72));
+    // The tile's top-left 270 x 72, at most the tile itself.
+    const Size tile = texture ? texture->getContentSize() : Size(270, 72);
+    carPicture->setTextureRect(Rect(0, 0, std::min(270.0f, tile.width), std::min(72.0f, tile.height)));
     carPicture->setScale(0.65f);
 }
 

@@ -1,6 +1,8 @@
 // Screen 5, the new-match screen: a top bar with a back hot spot and the five new-match options in
 // a list the finger drags vertically. A tap runs every option whose picture holds the point.
 
+#include <algorithm>
+
 #include "app/BuildSettings.h"
 #include "app/SettingsKeys.h"
 #include "engine/Menu.h"
@@ -14,27 +16,40 @@ using namespace tvo;
 namespace {
 const char* const kOptionImages[] = {"btnRandomOpp@2x.png", "btnSearchOpp@2x.png", "btnOppFbFrnd@2x.png",
                                      "btnSinglePlayer@2x.png", "btnOppContact@2x.png"};
-constexpr float kListExtra = 300.0f;
+constexpr int kOptionCount = 5;
 }  // namespace
 
 void iphoneMainMenu::buildNewMatchScreen() {
     const float w = winSize.width, h = winSize.height;
     Sprite* bar = addTopBarWithBack(newMatchScreen, "_0000_TopBar@2x.png", false);
 
-    // The list is dragged by the hub's own tap detection, so the scroll view only clips.
+    // The options hang under the top bar, one picture height apart. The list is as tall as they
+    // need: when they fit on the screen it does not scroll (a drag only stretches it a little),
+    // otherwise it scrolls just far enough to bring the last option up.
+    Sprite* options[kOptionCount];
+    float lowestBottom = h;
+    for (int i = 0; i < kOptionCount; ++i) {
+        options[i] = Sprite::create(kOptionImages[i]);
+        const float optionHeight = options[i]->getContentSize().height;
+        lowestBottom = std::min(lowestBottom, bar->getPositionY() - (i + 1.5f) * optionHeight);
+    }
+    const float extra = lowestBottom < 0 ? -lowestBottom : 0.0f;
+
+    // Dragged by the hub's tap detection through the scroll view, which clips and keeps the list
+    // between its ends.
     newMatchList = Layer::create();
-    newMatchList->setContentSize(Size(w, h + kListExtra));
+    newMatchList->setContentSize(Size(w, h + extra));
     ScrollView* scroll = ScrollView::create(Size(w, h), newMatchList);
     scroll->setDirection(ScrollView::Direction::Vertical);
-    scroll->setContentSize(Size(w, h + kListExtra));
-    scroll->setContentOffset(Vec2(0, -kListExtra));
+    scroll->setContentSize(Size(w, h + extra));
+    scroll->setContentOffset(Vec2(0, -extra));
     scroll->setTouchEnabled(false);
     newMatchScreen->addChild(scroll);
 
-    for (int i = 0; i < 5; ++i) {
-        Sprite* option = Sprite::create(kOptionImages[i]);
+    for (int i = 0; i < kOptionCount; ++i) {
+        Sprite* option = options[i];
         const float optionHeight = option->getContentSize().height;
-        option->setPosition(bar->getPositionX(), bar->getPositionY() - (i + 1) * optionHeight + kListExtra);
+        option->setPosition(bar->getPositionX(), bar->getPositionY() - (i + 1) * optionHeight + extra);
         option->setName("newMatchOption" + std::to_string(i));
         newMatchList->addChild(option, 0, kFirstOptionTag + i);
         option->retain();
@@ -66,9 +81,11 @@ void iphoneMainMenu::runNewMatchOption(int index) {
         break;
     case 1: searchUserPopup(); break;
     case 2:
+        // Off until the sign-in answers (fbLoginCallBack); when none is started they come back at once.
         setTouchEnabled(false);
         if (!settings->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {
             layerTransition(settingsScreen);
+            setTouchEnabled(true);
         } else {
             createNewFBSession();
             openFBSession();

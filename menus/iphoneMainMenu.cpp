@@ -4,6 +4,8 @@
 
 #include "menus/iphoneMainMenu.h"
 
+#include <algorithm>
+
 #include "app/BuildSettings.h"
 #include "app/SceneCodes.h"
 #include "app/SettingsKeys.h"
@@ -14,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
@@ -27,6 +30,9 @@ namespace {
 constexpr float kTransitionTime = 0.125f;
 constexpr float kSocialStripWidth = 140.0f;
 constexpr float kSocialStripTime = 0.2f;
+// The left column ends at the background's divider line.
+constexpr float kLeftColumnRight = 199.0f;
+constexpr int kLeftColumnCoverZ = 1;
 }  // namespace
 
 Scene* iphoneMainMenu::scene() {
@@ -81,6 +87,8 @@ void iphoneMainMenu::onEnter() {
 }
 
 void iphoneMainMenu::onExit() {
+    // A car download still running belongs to no screen any more (see actionLoadingCancel).
+    pendingCar = 0;
     removeTroubleMaker();
     Layer::onExit();
 }
@@ -98,6 +106,18 @@ void iphoneMainMenu::initNewUI() {
     if (Sprite* bg = Sprite::create("KVT_iPhone_Background@2x.png")) {
         bg->setPosition(w / 2 - 70, h / 2);
         addChild(bg);
+        // The left column's part of the background again, above the screens (z 0) and below the
+        // buttons: a screen that reaches under the column (the garage's slid first column, its
+        // wide top bar) is hidden there.
+        const Size size = bg->getContentSize();
+        const float left = bg->getPositionX() - size.width / 2;
+        const float coverWidth = std::min(size.width, kLeftColumnRight - left);
+        if (coverWidth > 0) {
+            Sprite* cover = Sprite::create("KVT_iPhone_Background@2x.png", Rect(0, 0, coverWidth, size.height));
+            cover->setPosition(left + coverWidth / 2, bg->getPositionY());
+            cover->setName("leftColumnCover");
+            addChild(cover, kLeftColumnCoverZ);
+        }
     }
 
     // Invisible hot spots: the social strip toggle and the two social links left of the screen.
@@ -269,7 +289,12 @@ void iphoneMainMenu::actionMoveRight(Ref*) {
     runAction(MoveBy::create(kSocialStripTime, Vec2(dx, 0)));
 }
 
-void iphoneMainMenu::actionLoadingCancel(Ref*) { hideLoading(); }
+// Cancel hides the overlay and ends the car download in progress: its answers, when they come,
+// are still stored but choose no car and show no message.
+void iphoneMainMenu::actionLoadingCancel(Ref*) {
+    pendingCar = 0;
+    hideLoading();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Screen change
@@ -381,7 +406,10 @@ void iphoneMainMenu::ccTouchEnded(Touch* touch, Event*) {
         actionGotoGarage(nullptr);
 }
 
-void iphoneMainMenu::ccTouchCancelled(Touch*, Event*) { touchIsTap = false; }
+void iphoneMainMenu::ccTouchCancelled(Touch* touch, Event*) {
+    touchIsTap = false;
+    routeTouch(kTouchCancelled, touch);
+}
 
 void iphoneMainMenu::routeTouch(int phase, Touch* touch) {
     switch (currentScreen) {
@@ -400,6 +428,7 @@ void iphoneMainMenu::routeTouch(int phase, Touch* touch) {
 
 bool iphoneMainMenu::trackTap(int phase, Touch* touch, Node* draggedList) {
     const Vec2 point = convertToNodeSpace(touch->getLocation());
+    auto* scroll = draggedList ? dynamic_cast<ScrollView*>(draggedList->getParent()) : nullptr;
     switch (phase) {
     case kTouchBegan:
         lastTouchPoint = point;
@@ -407,13 +436,20 @@ bool iphoneMainMenu::trackTap(int phase, Touch* touch, Node* draggedList) {
         return false;
     case kTouchMoved: {
         const float dy = point.y - lastTouchPoint.y;
-        if (draggedList) draggedList->setPositionY(draggedList->getPositionY() + dy);
+        if (scroll)
+            scroll->dragBy(Vec2(0, dy));
+        else if (draggedList)
+            draggedList->setPositionY(draggedList->getPositionY() + dy);
         if (dy > 1 || dy < -1) touchIsTap = false;
         lastTouchPoint = point;
         return false;
     }
+    case kTouchCancelled:
+        if (scroll) scroll->relax();
+        return false;
     default:
         lastTouchPoint = point;
+        if (scroll) scroll->relax();
         return touchIsTap;
     }
 }

@@ -61,6 +61,7 @@ public:
     static constexpr int kTouchBegan = 1;
     static constexpr int kTouchMoved = 2;
     static constexpr int kTouchEnded = 3;
+    static constexpr int kTouchCancelled = 4;  // never a tap; a dragged list springs back
 
     static tvo::Scene* scene();
     static iphoneMainMenu* create();
@@ -106,7 +107,8 @@ public:
     void ccTouchEnded(tvo::Touch* touch, tvo::Event* event) override;
     void ccTouchCancelled(tvo::Touch* touch, tvo::Event* event) override;
     void routeTouch(int phase, tvo::Touch* touch);
-    // Shared tap detection; answers true when an ended touch is still a tap.
+    // Shared tap detection; answers true when an ended touch is still a tap. A dragged list moves
+    // through its scroll view, which stops it at the content's ends.
     bool trackTap(int phase, tvo::Touch* touch, tvo::Node* draggedList);
     void touchInSummaryScreen(int phase, tvo::Touch* touch);
     void touchInNewgameScreen(int phase, tvo::Touch* touch);
@@ -126,8 +128,11 @@ public:
     void chooseCar(int car);
     void showCarPicture(int car);
     bool isCarArtPresent(int car) const;
+    // The next stop can draw car n: built into the game, or its three pictures are stored.
+    bool isCarDrivable(int car) const;
     void slideGarageBack();  // the Back slide of the garage list, then carMenuClosed
     std::vector<tvo::Sprite*>* familyOf(int tile);
+    const std::vector<tvo::Sprite*>* familyOfTile(int tile) const;
 
     // ---- downloaded car art and promotion (MainMenuDownloads.cpp, MainMenuPromotion.cpp) ----
     void downLoadImage(int car);

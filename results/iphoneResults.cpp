@@ -35,8 +35,16 @@ constexpr int kLabelsLayerZ = 30;
 constexpr int kUnlockPictureZ = 70;
 constexpr int kFirstLugIcon = 7;
 constexpr int kLugIcons = 5;
-// How long each unlocked car's picture stays up after the reveal.
-constexpr float kUnlockPictureTime = 2.0f;
+// How long each unlock card stays up unless a tap skips it.
+constexpr float kUnlockCardTime = 2.5f;
+// The unlock cards' strip, under the split and best columns (16..382 wide, 10..54 high): no
+// time label is there, so a card never hides one.
+constexpr float kUnlockCardX = 199.0f;
+constexpr float kUnlockCardY = 32.0f;
+// The new-record badge covers the "THIS STOP" caption of the total panel, level with the total.
+constexpr float kBadgeOffsetWidths = 1.71f;
+constexpr float kBadgePulseScale = 1.1f;
+constexpr const char* kNextUnlockCard = "nextUnlockCard";
 
 // Split label heights, indexed by slot (slot 0, the total, has its own place).
 constexpr float kSplitY[iphoneResults::kSlots] = {0, 195, 170, 145, 120, 95, 70};
@@ -126,9 +134,7 @@ void iphoneResults::initUIForSPMode() {
     LabelBMFont* total = currentLabels[0];
     newRecordBadge = Sprite::create(kBadge);
     const Size badge = newRecordBadge->getContentSize();
-    newRecordBadge->setPosition(total->getPositionX() - badge.width * 1.8f,
-                                total->getPositionY() + total->boundingBox().size.height * 0.5f +
-                                    badge.height * 0.75f);
+    newRecordBadge->setPosition(total->getPositionX() - badge.width * kBadgeOffsetWidths, total->getPositionY());
     newRecordBadge->setOpacity(0);
     labelsLayer->addChild(newRecordBadge, kLabelZ);
 
@@ -257,30 +263,45 @@ void iphoneResults::flashNewRecord() {
     newRecordBadge->setScale(1.0f);
     newRecordBadge->runAction(FadeIn::create(0.25f));
     newRecordBadge->runAction(RepeatForever::create(
-        Sequence::create(ScaleTo::create(0.4f, 1.2f), ScaleTo::create(0.4f, 1.0f))));
+        Sequence::create(ScaleTo::create(0.4f, kBadgePulseScale), ScaleTo::create(0.4f, 1.0f))));
 }
 
 void iphoneResults::showUnlockPictures() {
     const iphoneInGame* game = pitStop();
     const std::vector<std::string>& names = game ? game->unlockedCarPictures() : unlockedNames;
-    const Size win = Director::getInstance()->getWinSize();
-    float delay = 0.0f;
     for (const std::string& name : names) {
-        // One picture at a time in the middle of the screen: pop in, hold, fade out.
-        Sprite* picture = Sprite::create(name);
-        picture->setPosition(win.width / 2, win.height / 2);
-        picture->setOpacity(0);
-        picture->setScale(0.5f);
-        picture->setVisible(false);
-        picture->setName(name);
-        addChild(picture, kUnlockPictureZ);
-        picture->runAction(Sequence::create(
-            DelayTime::create(delay), Show::create(),
-            Spawn::create(FadeIn::create(0.2f), ScaleTo::create(0.2f, 1.0f)),
-            DelayTime::create(kUnlockPictureTime - 0.4f), FadeOut::create(0.2f), Hide::create()));
-        unlockPictures.push_back(picture);
-        delay += kUnlockPictureTime;
+        Sprite* card = Sprite::create(name);
+        card->setPosition(kUnlockCardX, kUnlockCardY);
+        card->setVisible(false);
+        card->setName(name);
+        addChild(card, kUnlockPictureZ);
+        unlockPictures.push_back(card);
     }
+    shownUnlockCard = -1;
+    showNextUnlockCard();
+}
+
+void iphoneResults::showNextUnlockCard() {
+    unschedule(kNextUnlockCard);
+    if (shownUnlockCard >= 0 && shownUnlockCard < int(unlockPictures.size())) {
+        Sprite* done = unlockPictures[size_t(shownUnlockCard)];
+        done->stopAllActions();
+        done->setVisible(false);
+    }
+    if (shownUnlockCard < int(unlockPictures.size())) ++shownUnlockCard;
+    if (shownUnlockCard >= int(unlockPictures.size())) return;
+    // One card at a time in the strip under the times: pop in, hold, then the next one.
+    Sprite* card = unlockPictures[size_t(shownUnlockCard)];
+    card->setVisible(true);
+    card->setOpacity(0);
+    card->setScale(0.5f);
+    card->runAction(Spawn::create(FadeIn::create(0.2f), ScaleTo::create(0.2f, 1.0f)));
+    scheduleOnce([this](float) { showNextUnlockCard(); }, kNextUnlockCard, kUnlockCardTime);
+}
+
+Sprite* iphoneResults::shownUnlockPicture() const {
+    if (shownUnlockCard < 0 || shownUnlockCard >= int(unlockPictures.size())) return nullptr;
+    return unlockPictures[size_t(shownUnlockCard)];
 }
 
 void iphoneResults::unlockAndReport(int car, const char* picture) {
@@ -341,7 +362,15 @@ void iphoneResults::checkTouchedButton(const Vec2& point) {
 }
 
 void iphoneResults::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
-    for (Touch* touch : touches) checkTouchedButton(convertToNodeSpace(touch->getLocation()));
+    for (Touch* touch : touches) {
+        const Vec2 point = convertToNodeSpace(touch->getLocation());
+        // A tap on the unlock card in view skips to the next one.
+        if (Sprite* card = shownUnlockPicture(); card && card->boundingBox().containsPoint(point)) {
+            showNextUnlockCard();
+            continue;
+        }
+        checkTouchedButton(point);
+    }
 }
 
 void iphoneResults::redirector(Ref* sender) {

@@ -81,8 +81,10 @@ public:
     tvo::Sprite* getNewRecordBadge() const { return newRecordBadge; }
     tvo::Sprite* getLocalTab() const { return localTab; }
     tvo::Sprite* getOnlineTab() const { return onlineTab; }
-    // Pictures of the cars this stop unlocked, in unlock order (shown under the times).
+    // Cards of the cars this stop unlocked, in unlock order; from the reveal they show one at a
+    // time in the strip under the times, and a tap on the card in view skips it.
     const std::vector<tvo::Sprite*>& getUnlockPictures() const { return unlockPictures; }
+    tvo::Sprite* shownUnlockPicture() const;  // the card in view, null when none
     bool isNewRecordShown() const { return bNewRecord; }
     bool isRevealed() const { return bRevealed; }
 
@@ -94,6 +96,7 @@ private:
     void setLayoutMenuShown(bool shown);
     void unlockAndReport(int car, const char* picture);
     void showUnlockPictures();
+    void showNextUnlockCard();
     void leaveScreen();
     iphoneInGame* pitStop() const;
     // The stop's time for a slot, read from the pit stop.
@@ -111,6 +114,7 @@ private:
     float splitLabelScale = 0.42f;
     std::vector<std::string> unlockedNames;
     std::vector<tvo::Sprite*> unlockPictures;
+    int shownUnlockCard = -1;
     bool bNewRecord = false;
     bool bRevealed = false;
     bool bBuilt = false;

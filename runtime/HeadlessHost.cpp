@@ -122,6 +122,7 @@ void HeadlessHost::foreground() {
 void HeadlessHost::shutdown() {
     if (!m_running) return;
     m_running = false;
+    if (m_app) m_app->applicationWillTerminate();
     UserDefault::getInstance()->flushIfDirty();
     Director::getInstance()->reset();
     resetResourceServices();

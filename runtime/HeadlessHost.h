@@ -59,8 +59,9 @@ public:
     void foreground();
     bool isInBackground() const { return m_background; }
 
-    // Writes the settings store, tears down the scene and every engine singleton's state, deletes
-    // the AppDelegate and removes a temporary writable directory. Called by the destructor.
+    // Closes the application: its terminate hook runs (the game writes what it keeps), the
+    // settings store is written, the scene and every engine singleton's state are torn down, the
+    // AppDelegate is deleted and a temporary writable directory removed. Called by the destructor.
     void shutdown();
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
@@ -24,6 +25,13 @@ namespace {
 // The finger id used by tap and drag, apart from the ids scripts use for their own touches.
 constexpr int kSelectorFinger = 90;
 constexpr double kDefaultDragSeconds = 0.25;
+
+// The scene's main layer: its first child that is a layer, or nullptr.
+const Layer* mainLayer(const Scene* scene) {
+    for (const Node* child : scene->getChildren())
+        if (const auto* layer = dynamic_cast<const Layer*>(child)) return layer;
+    return nullptr;
+}
 
 bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
@@ -300,9 +308,14 @@ void ScriptRunner::registerBuiltins() {
     registerCommand("expect-scene", [](ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
         if (!needArgs(a, 1, 1, "expect-scene CLASSNAME", e)) return false;
         Scene* scene = Director::getInstance()->getRunningScene();
-        std::string actual = scene ? className(scene) : "(none)";
-        if (actual != a[0]) return (e = "the running scene is " + actual + ", not " + a[0], false);
-        return true;
+        if (!scene) return (e = "no scene is running, not " + a[0], false);
+        // The game's screens are plain scenes around one layer each: the layer names the screen.
+        const Layer* layer = mainLayer(scene);
+        if (className(scene) == a[0] || (layer && className(layer) == a[0])) return true;
+        e = "the running scene is " + className(scene);
+        if (layer) e += " with main layer " + className(layer);
+        e += ", not " + a[0];
+        return false;
     });
     registerCommand("expect-node", [](ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
         if (!needArgs(a, 1, 1, "expect-node SELECTOR", e)) return false;

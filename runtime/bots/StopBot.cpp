@@ -620,6 +620,14 @@ bool StopBot::parseArgs(const std::vector<std::string>& args, StopBotOptions& op
     return true;
 }
 
+std::string StopBot::shownTime(float seconds) {
+    if (!(seconds >= 0) || !std::isfinite(seconds)) return "-";
+    char buffer[16];
+    ZUV_SharedClass::sharedInstance()->convertToTime(buffer, seconds);
+    std::string text = buffer;
+    return text.substr(text.find_first_not_of(' '));
+}
+
 bool runStopBotCommand(ScriptRunner& r, const std::vector<std::string>& args, std::string& error) {
     StopBotOptions options;
     if (!StopBot::parseArgs(args, options, error)) return false;
@@ -627,8 +635,9 @@ bool runStopBotCommand(ScriptRunner& r, const std::vector<std::string>& args, st
     const bool ok = bot.run();
     const StopBotReport& rep = bot.report();
     std::ostream& out = r.out();
-    out << "bot stop: " << (ok ? "finished" : "failed") << " ending=" << rep.ending << " total=" << rep.totalTime
-        << " right=" << rep.rightSideTime << " left=" << rep.leftSideTime << " loose_nuts=" << rep.looseNuts
+    out << "bot stop: " << (ok ? "finished" : "failed") << " ending=" << rep.ending
+        << " total=" << StopBot::shownTime(rep.totalTime) << " right=" << StopBot::shownTime(rep.rightSideTime)
+        << " left=" << StopBot::shownTime(rep.leftSideTime) << " loose_nuts=" << rep.looseNuts
         << " mistake=" << (rep.mistakeMade ? 1 : 0) << " timed_out=" << (rep.timedOut ? 1 : 0) << "\n";
     for (const std::string& step : rep.steps) out << "  " << step << "\n";
     if (!ok) error = "bot stop: " + rep.error;

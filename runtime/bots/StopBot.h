@@ -68,6 +68,9 @@ public:
 
     // The pit stop layer of the running scene, or nullptr.
     static iphoneInGame* findPitStop();
+    // A time as the game's screens show it, without the leading spaces ("07.516", "1:02.345");
+    // "-" for a time the stop did not reach.
+    static std::string shownTime(float seconds);
 
     // Single jobs, for tests that play part of a stop; each returns false (and sets the report's
     // error) when the game did not react as it should.

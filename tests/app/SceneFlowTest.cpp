@@ -234,3 +234,29 @@ TEST_F(SceneFlowTest, ASavedSoundOffIsSilentAfterARestart) {
 }
 
 }  // namespace
+
+TEST_F(SceneFlowTest, ClosingWritesTheProgressOnlyOnceTheSaveFileWasRead) {
+    struct Case {
+        double seconds;
+        bool written;
+    };
+    // The logo runs before anything is read: writing then would replace the player's save with
+    // fresh values. The splash reads it; from then on closing writes what the run changed.
+    const Case cases[] = {{2.0, false}, {4.1, true}, {9.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        boot();
+        host->advance(c.seconds);
+        std::filesystem::remove(dir + ZUV_SaveAndroid::kFileName);
+        ZUV_SharedClass::sharedInstance()->nCompletedPit = 7;  // changed in memory only
+        host.reset();
+        EXPECT_EQ(std::filesystem::exists(dir + ZUV_SaveAndroid::kFileName), c.written);
+        apptest::freshProcess();
+        if (!c.written) continue;
+        boot();
+        host->advance(4.1);
+        EXPECT_EQ(ZUV_SharedClass::sharedInstance()->nCompletedPit, 7);
+        host.reset();
+        apptest::freshProcess();
+    }
+}

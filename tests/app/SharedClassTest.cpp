@@ -19,6 +19,8 @@ TEST(ConvertToTime, WritesMinutesOrTwoSpacesAndTruncatesMilliseconds) {
     const Case cases[] = {
         {12.5f, "  12.500"},  {75.25f, "1:15.250"},  {0.0f, "  00.000"},   {59.9999f, "  59.999"},
         {60.0f, "1:00.000"},  {600.0f, "10:00.000"}, {1.005f, "  01.004"}, {299.999f, "4:59.998"},
+        // Stored just below a millisecond step: truncated, not rounded up to it.
+        {0.005f, "  00.004"}, {12.158f, "  12.157"}, {60.632f, "1:00.631"},
     };
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     for (const Case& c : cases) {

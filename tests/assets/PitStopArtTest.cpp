@@ -20,6 +20,7 @@
 #include "engine/Texture2D.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneCarLayer.h"
+#include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphonePitTasks.h"
 #include "runtime/HeadlessHost.h"
@@ -154,15 +155,38 @@ protected:
         }
     }
 
+    // A first-time player's pour: the finger on the middle of the can's part in view, then one
+    // straight drag toward the place the outline shows. True when the can pours; `highest` is the
+    // highest point the finger had to reach.
+    bool pourFromTheMiddleOfTheCan(float& highest) {
+        iphonePitTasks* can = game()->findTask(kTaskGasCan);
+        const tvo::Rect box = can->boundingBox();
+        const Vec2 grab(box.getMidX(), (box.getMinY() + game()->winSize.height) * 0.5f);
+        host->touchDown(41, grab);
+        host->stepFrames(1);
+        const Vec2 path = game()->fillerPoint() - can->getPosition();
+        highest = grab.y;
+        for (int i = 1; i <= 30 && !game()->bPouring; ++i) {
+            const Vec2 finger = grab + path * (static_cast<float>(i) / 30.0f);
+            highest = std::max(highest, finger.y);
+            host->touchMove(41, finger);
+            host->stepFrames(1);
+        }
+        host->touchUp(41, grab + path);
+        host->stepFrames(1);
+        return game()->bPouring;
+    }
+
     std::unique_ptr<tvo::runtime::HeadlessHost> host;
 };
 
 TEST_F(PitStopArt, ControlsAtTheWindowEdgesDrawNothingPastThem) {
-    // The drop-jack button and the jack stand a few points past the right edge, the fuel gauge
-    // and the countdown touch the top, the HUD strip the bottom: their art must stay inside.
+    // The drop-jack button and the jack stand a few points past the right edge, the jack's pump
+    // body touches it, the fuel gauge and the countdown (showing GO! once the car has parked)
+    // touch the top, the HUD strip the bottom: their art must stay inside.
     const char* controls[] = {"iphoneDropJackButton.png", "iphoneRightSideJack.png", "iphoneGasHud1.png",
                               "iphoneHud.png",            "iphoneAirGun.png",        "iphonePause.png",
-                              "iphoneCountdown2.png"};
+                              "iphoneCountdownGo.png",    "iphoneJackBase.png"};
     for (const char* file : controls) {
         SCOPED_TRACE(file);
         std::vector<tvo::Sprite*> sprites;
@@ -172,16 +196,83 @@ TEST_F(PitStopArt, ControlsAtTheWindowEdgesDrawNothingPastThem) {
     }
     playRightSide();
     SCOPED_TRACE("left side");
-    std::vector<tvo::Sprite*> jacks;
-    collect(tvo::Director::getInstance()->getRunningScene(), "iphoneLeftSideJack.png", jacks);
-    ASSERT_FALSE(jacks.empty());
-    for (tvo::Sprite* s : jacks) EXPECT_EQ(drawnPastTheWindow(s), 0);
+    for (const char* file : {"iphoneLeftSideJack.png", "iphoneJackBase.png"}) {
+        SCOPED_TRACE(file);
+        std::vector<tvo::Sprite*> sprites;
+        collect(tvo::Director::getInstance()->getRunningScene(), file, sprites);
+        ASSERT_FALSE(sprites.empty());
+        for (tvo::Sprite* s : sprites) EXPECT_EQ(drawnPastTheWindow(s), 0);
+    }
 }
 
 TEST_F(PitStopArt, FillerNeckIsDrawnWhereTheNozzlePoursOnBothSides) {
     expectFillerNeckUnderTheNozzle("right");
     playRightSide();
     expectFillerNeckUnderTheNozzle("left");
+}
+
+TEST_F(PitStopArt, AFingerOnTheMiddleOfTheCanPoursWithoutLeavingTheWindow) {
+    // The filler point is above the window's top edge; a finger keeps a few points inside it.
+    const float reach = game()->winSize.height - 4;
+    float highest = 0;
+    EXPECT_TRUE(pourFromTheMiddleOfTheCan(highest)) << "right side";
+    EXPECT_LE(highest, reach) << "right side";
+    host->advance(5.2);
+    playRightSide();
+    EXPECT_TRUE(pourFromTheMiddleOfTheCan(highest)) << "left side";
+    EXPECT_LE(highest, reach) << "left side";
+}
+
+TEST_F(PitStopArt, TheFullPercentageFitsBetweenTheTrackAndTheWindowEdge) {
+    iphoneHudLayer* hud = game()->hudLayer;
+    hud->percentLabel->setString("100%");
+    const tvo::Rect label = hud->percentLabel->boundingBox();
+    EXPECT_GE(label.getMinX(), hud->gasEmpty->boundingBox().getMaxX()) << "the text runs over the track";
+    EXPECT_LE(label.getMaxX(), game()->winSize.width);
+    EXPECT_GE(label.getMinY(), hud->gasHud->boundingBox().getMinY());
+    EXPECT_LE(label.getMaxY(), hud->gasHud->boundingBox().getMaxY());
+}
+
+TEST_F(PitStopArt, TheJackHandleStaysAboveTheHudAndTheLiftedCarStandsOnTheJack) {
+    iphonePitTasks* jack = game()->findTask(kTaskJack);
+    tvo::Sprite* base = game()->jackBase;
+    tvo::Sprite* post = game()->jackSaddle;
+    ASSERT_TRUE(base->isVisible());
+    // Pumped all the way down: whatever of the handle shows below the pump body's top is inside
+    // the pump body's box (the body is drawn over it), and nothing reaches into the HUD.
+    jack->setPositionY(game()->winSize.height * 0.5f - 50);
+    tvo::Director::getInstance()->drawScene();
+    const DrawQuad* q = quadOf(jack);
+    ASSERT_NE(q, nullptr);
+    const tvo::Rect handle = jack->boundingBox(), body = base->boundingBox();
+    float lowest = handle.getMaxY();
+    for (float y = handle.getMinY() + 0.25f; y < handle.getMaxY(); y += 0.5f)
+        for (float x = handle.getMinX() + 0.25f; x < handle.getMaxX(); x += 1.0f) {
+            float u, v;
+            if (texelOf(*q, Vec2(x, y), u, v) && texelAt(*q->texture->getImage(), int(u), int(v)).a > 8)
+                lowest = std::min(lowest, y);
+        }
+    EXPECT_GE(lowest, body.getMinY() + 2) << "the handle shows below its pump body";
+    EXPECT_GE(body.getMinY(), 48.0f) << "the pump body stands on the HUD";
+    jack->setPositionY(jack->homePos.y);
+
+    // The post's pad meets the car's sill at rest and when the car is fully up.
+    tvo::runtime::StopBotOptions o;
+    o.startStop = false;
+    o.pourWhenReady = false;
+    o.waitForEnd = false;
+    tvo::runtime::StopBot bot(*host, o);
+    iphoneCarLayer* car = game()->carLayer;
+    auto sill = [car] {
+        return car->rearSprite->getPositionY() - car->rearSprite->getContentSize().height * 0.5f + 40.0f;
+    };
+    EXPECT_NEAR(post->boundingBox().getMaxY(), sill(), 0.5f) << "at rest";
+    ASSERT_TRUE(bot.pumpJack()) << bot.report().error;
+    host->stepFrames(1);
+    EXPECT_NEAR(car->getLiftValueOfCar(), iphoneCarLayer::kFullLift, 1e-3);
+    EXPECT_NEAR(post->boundingBox().getMaxY(), sill(), 0.5f) << "lifted";
+    EXPECT_GT(post->boundingBox().getMinY(), body.getMinY()) << "the post's foot shows below the pump body";
+    EXPECT_LT(post->boundingBox().getMinY(), body.getMaxY()) << "the post stands free of its pump body";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -112,5 +113,20 @@ TEST_F(MixerAudio, MissingAndUndecodableFilesPlayNothingWithoutFailing) {
     unsigned id = audio.playEffect("Broken.mp3");
     EXPECT_NE(id, 0u);
     EXPECT_EQ(audio.channelOf(id), -1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(MixerAudio, ANewEffectPlaysEvenWhenEveryChannelIsBusy) {
+    // Long looping effects keep every channel busy: the pool grows, and once it is at its largest
+    // the effect started first makes room for the newest.
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 100; ++i) {
+        ids.push_back(audio.playEffect("Beep.wav", true));
+        ASSERT_GE(audio.channelOf(ids.back()), 0) << "effect " << i << " was dropped";
+    }
+    EXPECT_GE(Mix_Playing(-1), 32);
+    EXPECT_EQ(audio.channelOf(ids.front()), -1) << "the oldest effect gave up its channel";
+    EXPECT_GE(audio.channelOf(ids[98]), 0) << "a recent effect still plays";
+    audio.stopAllEffects();
     EXPECT_EQ(Mix_Playing(-1), 0);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "TempDir.h"
@@ -21,6 +22,7 @@
 #include "runtime/HeadlessHost.h"
 
 #include "app/SettingsKeys.h"
+#include "app/ZUV_SaveAndroid.h"
 #include "app/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/UserDefault.h"
@@ -50,7 +52,9 @@ bool close(Px a, Px b, int tolerance) {
 }
 
 std::string str(Px p) {
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
+    std::ostringstream text;
+    text << "(" << p.r << "," << p.g << "," << p.b << ")";
+    return text.str();
 }
 
 fs::path screenshotDir() {
@@ -209,6 +213,9 @@ TEST_F(GameScreens, ResultsScreenAfterTheBotsStop) {
     std::string error;
     ASSERT_TRUE(app.runScript(script.string(), out, error)) << error << "\n" << out.str();
     EXPECT_NE(out.str().find("bot stop: finished ending=results"), std::string::npos) << out.str();
+    // Times as the results screen shows them: seconds with two digits, milliseconds with three.
+    EXPECT_TRUE(std::regex_search(out.str(), std::regex(R"( total=\d\d\.\d{3} right=\d\d\.\d{3} left=\d\d\.\d{3} )")))
+        << out.str();
     iphoneInGame* game = runtime::StopBot::findPitStop();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->resultsLayer, nullptr);
@@ -286,9 +293,12 @@ TEST_F(GameLifeCycle, ClosingWritesTheSettingsAndTheSaveFileOnceProgressWasRead)
     };
     // During the logo the saved progress has not been read yet: writing then would replace the
     // player's save with fresh values. From the splash on it is written at close.
-    const Case cases[] = {{2.0, false}, {9.0, true}};
+    const Case cases[] = {{9.0, true}, {2.0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
+        // Each case is a new process: nothing read by the one before counts.
+        ZUV_SaveAndroid::resetForTesting();
+        ZUV_SharedClass::sharedInstance()->resetForTesting();
         TempDir dir;
         desktop::Options o;
         o.offscreen = true;

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "desktop/DataPaths.h"
-#include "desktop/DesktopApp.h"
 #include "desktop/Options.h"
 #include "desktop/SystemUrlOpener.h"
 #include "TempDir.h"
@@ -94,12 +93,6 @@ TEST(DataPaths, PackIsFoundNextToTheProgramBeforeTheFallbacks) {
     EXPECT_EQ(assetsDirectory("", elsewhere, env.c_str(), builtIn), env);
     EXPECT_EQ(assetsDirectory("", elsewhere, nullptr, builtIn), builtIn);
     EXPECT_EQ(assetsDirectory("", elsewhere, nullptr, "/no/such/dir"), "");
-}
-
-TEST(DesktopApp, LongStallsAreClampedToOneShortStep) {
-    EXPECT_FLOAT_EQ(DesktopApp::clampStep(1.0 / 60), 1.0f / 60);
-    EXPECT_FLOAT_EQ(DesktopApp::clampStep(3.0), DesktopApp::kMaxStep);
-    EXPECT_FLOAT_EQ(DesktopApp::clampStep(-0.5), 0.f);
 }
 
 TEST(SystemUrlOpener, OnlyWebAddressesAreOpenable) {

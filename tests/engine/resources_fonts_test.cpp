@@ -198,6 +198,32 @@ TEST(Plist, ExternalEntitiesAreNotLoaded) {
     EXPECT_EQ(v.asString().find("SECRET"), std::string::npos);
 }
 
+TEST(Plist, InternalEntitiesAreNotExpanded) {
+    // One 10,000-letter entity referenced 3,000 times: a 10 KB document that would expand to 30 MB.
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"" + std::string(10000, 'a') +
+                      "\">]><plist><dict><key>k</key><string>x";
+    for (int i = 0; i < 3000; ++i) xml += "&a;";
+    xml += "y</string></dict></plist>";
+    PlistValue v;
+    std::string error;
+    ASSERT_TRUE(tvo::parsePlist(xml, v, &error)) << error;
+    EXPECT_EQ(v["k"].asString(), "xy");
+}
+
+TEST(Plist, IntegersFromOutOfRangeRealsAreClamped) {
+    struct Case {
+        const char* real;
+        int64_t expected;
+    };
+    const Case cases[] = {{"1e300", INT64_MAX}, {"-1e300", INT64_MIN}, {"nan", 0}, {"-7.9", -7}, {"3.5", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.real);
+        PlistValue v;
+        ASSERT_TRUE(tvo::parsePlist(std::string("<plist><real>") + c.real + "</real></plist>", v, nullptr));
+        EXPECT_EQ(v.asInteger(), c.expected);
+    }
+}
+
 TEST(FontResolver, AliasesThenFileNamesThenTheDefaultFont) {
     TestTempDir dir;
     const std::string system = tvo::FontResolver::defaultFontPath();

@@ -5,6 +5,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 
 #include "TestTempDir.h"
@@ -180,6 +182,46 @@ TEST(Image, LimitsAndBrokenDataAreErrorsNotCrashes) {
     for (size_t i = 60; i < broken.size() - 20; i += 7) broken[i] = char(broken[i] ^ 0x5A);
     Image image;
     EXPECT_FALSE(decode(broken, image));
+}
+
+// A 64 x 64 RGBA PNG whose compressed stream carries `extraZeros` bytes after the rows: a small file
+// that inflates far beyond what the picture needs.
+std::string pngWithTrailingData(size_t extraZeros) {
+    const int w = 64, h = 64;
+    std::vector<uint8_t> raw(size_t(h) * (w * 4 + 1), 0x7F);
+    for (int y = 0; y < h; ++y) raw[size_t(y) * (w * 4 + 1)] = 0;  // filter byte: none
+    raw.resize(raw.size() + extraZeros, 0);
+    uLongf packedLen = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedLen);
+    EXPECT_EQ(compress2(packed.data(), &packedLen, raw.data(), uLong(raw.size()), 9), Z_OK);
+    packed.resize(packedLen);
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+        auto be = [&](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
+        };
+        be(uint32_t(body.size()));
+        std::string typed(type, 4);
+        typed.append(body.begin(), body.end());
+        out += typed;
+        be(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    };
+    chunk("IHDR", {0, 0, 0, w, 0, 0, 0, h, 8, 6, 0, 0, 0});
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return out;
+}
+
+TEST(Image, CompressedDataBeyondWhatThePictureNeedsIsRefused) {
+    Image plain;
+    ASSERT_TRUE(decode(pngWithTrailingData(0), plain));
+    EXPECT_EQ(plain.getWidth(), 64);
+    // 64 MiB of zeros after the rows come to about 64 KB on the wire, under every size limit.
+    Image bomb;
+    std::string error;
+    EXPECT_FALSE(decode(pngWithTrailingData(size_t(64) << 20), bomb, {}, &error));
+    EXPECT_NE(error.find("compressed data larger"), std::string::npos) << error;
+    EXPECT_TRUE(bomb.getData().empty());
 }
 
 TEST(Image, SaveToPngRoundTripsAndWritesAtomically) {

@@ -138,6 +138,21 @@ TEST_F(Content, ParticleFilesWithFewKeysOrNoneAtAll) {
     EXPECT_EQ(ParticleSystem::create("absent.plist"), nullptr);
 }
 
+TEST_F(Content, OutOfRangeNumbersInAParticleFileGiveTheDefaults) {
+    writePng("spark.png", 8, 8);
+    const char* values[] = {"1e30", "-1e30", "nan", "-1", "2.5"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        std::string v = std::string("<real>") + value + "</real>";
+        std::string file = writeFile("odd.plist", particlePlist("<key>emitterType</key>" + v + "<key>blendFuncSource</key>" + v +
+                                                                "<key>blendFuncDestination</key>" + v));
+        ParticleSystem* ps = ParticleSystem::create(file);
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->getBlendSource(), 1);
+        EXPECT_EQ(ps->getBlendDestination(), 0x0303);
+    }
+}
+
 TEST_F(Content, ProgressBarShowsItsPercentage) {
     Texture2D* tex = TextureCache::getInstance()->addImage(writePng("bar.png", 100, 10));
     Scene* scene = runScene();

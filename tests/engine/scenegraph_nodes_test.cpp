@@ -183,6 +183,10 @@ TEST_F(Nodes, RemovedNodesLiveUntilThePoolDrains) {
     step(2);
     EXPECT_FALSE(movedFreed);
     EXPECT_EQ(moved->getParent(), b);
+    // Freed here, while the flag it writes is still alive (not when the fixture tears the scene down).
+    b->removeFromParent();
+    step();
+    EXPECT_TRUE(movedFreed);
 }
 
 TEST_F(Nodes, ReplacedSceneIsCleanedUpAndFreed) {

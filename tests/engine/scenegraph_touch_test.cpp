@@ -444,6 +444,54 @@ TEST_F(ScrollViews, BounceablePullsPastTheEndAndSpringsBack) {
     EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
 }
 
+TEST_F(ScrollViews, AFarPullStopsAShortOvershootPastTheEndAndSpringsBack) {
+    Scene* scene = runScene();
+    ScrollView* view = makeView(scene);
+    const float most = 100 * ScrollView::kOvershootFraction;  // an eighth of the view's height
+    drag(1, Vec2(100, 60), Vec2(100, 140), false);            // 80 past the top end, in two moves
+    EXPECT_NEAR(view->getContentOffset().y, most, 1e-4);
+    Director::getInstance()->queueTouch(TouchPhase::Moved, 1, Vec2(100, 120));  // back by 20: still pulled
+    step();
+    EXPECT_NEAR(view->getContentOffset().y, most, 1e-4);
+    Director::getInstance()->queueTouch(TouchPhase::Moved, 1, Vec2(100, 60));  // back where it began
+    step();
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+    Director::getInstance()->queueTouch(TouchPhase::Moved, 1, Vec2(100, 50));
+    step();
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -10));
+    Director::getInstance()->queueTouch(TouchPhase::Ended, 1, Vec2(100, 50));
+    step(20);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -10));  // inside: stays
+
+    drag(2, Vec2(100, 140), Vec2(100, 60 - 400));  // far past the bottom end, then released
+    step(20);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -200));
+}
+
+// A parent that tracks the finger itself moves the content through dragBy and relax: the same
+// ends, and the other axis stays free for the parent's own slides.
+TEST_F(ScrollViews, DragByKeepsTheEndsAndLeavesTheOtherAxisAlone) {
+    Scene* scene = runScene();
+    ScrollView* view = makeView(scene);
+    view->setTouchEnabled(false);
+    view->getContainer()->setPositionX(-380);
+    const float most = 100 * ScrollView::kOvershootFraction;
+    for (int i = 0; i < 10; ++i) view->dragBy(Vec2(0, -100));  // a thousand points down
+    EXPECT_EQ(view->getContentOffset(), Vec2(-380, -200 - most));
+    view->relax();
+    step(20);
+    EXPECT_EQ(view->getContentOffset(), Vec2(-380, -200));
+    for (int i = 0; i < 10; ++i) view->dragBy(Vec2(0, 100));
+    EXPECT_EQ(view->getContentOffset(), Vec2(-380, most));
+    view->relax();
+    step(20);
+    EXPECT_EQ(view->getContentOffset(), Vec2(-380, 0));
+
+    view->setBounceable(false);  // no overshoot at all
+    view->dragBy(Vec2(0, 50));
+    EXPECT_EQ(view->getContentOffset(), Vec2(-380, 0));
+}
+
 TEST_F(ScrollViews, ContentIsClippedToTheView) {
     Scene* scene = runScene();
     ScrollView* view = makeView(scene);

@@ -127,6 +127,87 @@ TEST_F(SettingsStore, ValuesSurviveARestartWithTheirTypes) {
     EXPECT_EQ(store->allValues().size(), 6u);
 }
 
+// Every getter answers the same before and after a restart, whatever was stored.
+TEST_F(SettingsStore, EveryGetterAnswersTheSameAfterARestart) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Stored {
+        const char* key;
+        std::function<void()> set;
+    };
+    const Stored cases[] = {
+        {"max", [&] { store->setDoubleForKey("max", std::numeric_limits<double>::max()); }},
+        {"lowest", [&] { store->setDoubleForKey("lowest", std::numeric_limits<double>::lowest()); }},
+        {"tiny", [&] { store->setDoubleForKey("tiny", std::numeric_limits<double>::denorm_min()); }},
+        {"third", [&] { store->setDoubleForKey("third", 1.0 / 3.0); }},
+        {"integral", [&] { store->setDoubleForKey("integral", 3.0); }},
+        {"negzero", [&] { store->setDoubleForKey("negzero", -0.0); }},
+        {"inf", [&] { store->setDoubleForKey("inf", inf); }},
+        {"neginf", [&] { store->setDoubleForKey("neginf", -inf); }},
+        {"nan", [&] { store->setDoubleForKey("nan", std::nan("")); }},
+        {"float", [&] { store->setFloatForKey("float", 16777216.0f); }},
+        {"floatfrac", [&] { store->setFloatForKey("floatfrac", 12.157999f); }},
+        {"nul", [&] { store->setStringForKey("nul", std::string("a\0b", 3)); }},
+        {"hexlike", [&] { store->setStringForKey("hexlike", "00ff"); }},
+        {"text", [&] { store->setStringForKey("text", "inf"); }},
+        {"int", [&] { store->setIntegerForKey("int", -2147483647 - 1); }},
+    };
+    struct Answers {
+        bool b;
+        int i;
+        float f;
+        double d;
+        std::string s;
+    };
+    auto read = [&](const char* key) {
+        return Answers{store->getBoolForKey(key, false), store->getIntegerForKey(key, 7),
+                       store->getFloatForKey(key, 7), store->getDoubleForKey(key, 7), store->getStringForKey(key, "?")};
+    };
+    auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : (a == b && std::signbit(a) == std::signbit(b)); };
+    std::vector<Answers> before;
+    for (const auto& c : cases) {
+        c.set();
+        before.push_back(read(c.key));
+    }
+    ASSERT_TRUE(store->flush());
+    store->reload();
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].key);
+        Answers after = read(cases[n].key);
+        EXPECT_EQ(after.b, before[n].b);
+        EXPECT_EQ(after.i, before[n].i);
+        EXPECT_TRUE(same(after.f, before[n].f)) << after.f << " vs " << before[n].f;
+        EXPECT_TRUE(same(after.d, before[n].d)) << after.d << " vs " << before[n].d;
+        EXPECT_EQ(after.s, before[n].s);
+    }
+    EXPECT_EQ(store->getStringForKey("nul"), std::string("a\0b", 3));
+    EXPECT_EQ(store->getDoubleForKey("max"), std::numeric_limits<double>::max());
+}
+
+TEST_F(SettingsStore, TheReservedTypesMemberIsNotAKey) {
+    store->setIntegerForKey("#types", 1);
+    EXPECT_FALSE(store->hasKey("#types"));
+    store->setDoubleForKey("d", 2.0);
+    ASSERT_TRUE(store->flush());
+    store->reload();
+    EXPECT_EQ(store->allValues().size(), 1u);
+}
+
+TEST_F(SettingsStore, ASettingsFileThatIsADirectoryReadsAsEmpty) {
+    std::filesystem::create_directory(dir.file(UserDefault::fileName()));
+    store->reload();
+    EXPECT_TRUE(store->allValues().empty());
+    EXPECT_TRUE(logged("not a regular file"));
+    EXPECT_EQ(store->getIntegerForKey("a", 4), 4);
+}
+
+TEST_F(SettingsStore, TheFileReaderTreatsADirectoryAsUnreadable) {
+    std::filesystem::create_directory(dir.file("folder.png"));
+    std::string out = "stale";
+    EXPECT_FALSE(FileUtils::getInstance()->getContents(dir.file("folder.png"), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(FileUtils::getInstance()->getDataFromFile(dir.file("folder.png")).empty());
+}
+
 TEST_F(SettingsStore, UnflushedChangesAreLostOnRestartButTheFrameStepWritesThem) {
     store->setIntegerForKey("a", 1);
     store->reload();

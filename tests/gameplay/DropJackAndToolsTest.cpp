@@ -145,6 +145,41 @@ TEST_F(DropJackTest, SinglePlayerNeverShowsTheButtonWithLooseNuts) {
     EXPECT_FALSE(dropShown());
 }
 
+TEST_F(DropJackTest, WithADirtyWindshieldTheButtonWaitsUntilTheSecondCanHasPoured) {
+    // Single-player, so that only the wiper rule can show the button on the left side.
+    shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(false), nullptr);
+    parkCar();
+    runtime::StopBot bot(*host, stepByStep());
+    workWheel(bot);
+    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+    ASSERT_TRUE(bot.tapDropJack(false));
+    host->advance(1.5);
+    ASSERT_TRUE(game()->bLeftSide);
+    ASSERT_TRUE(bot.setGunMode(false));
+    workWheel(bot);
+    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
+    ASSERT_TRUE(bot.pourGasIfReady(false));
+    host->advance(5.1);
+    ASSERT_EQ(game()->cansDone, 1);
+    ASSERT_TRUE(bot.pourGasIfReady(false));
+    host->stepFrames(2);
+    ASSERT_TRUE(game()->bPouring);
+    // The last nut tightened while the second can pours: the pouring can is not done yet.
+    iphonePitTasks* loose = nullptr;
+    for (iphonePitTasks* nut : game()->tasksOfType(kTaskLugNut))
+        if (!nut->isDone()) loose = nut;
+    ASSERT_NE(loose, nullptr);
+    tap(loose->getPosition());
+    ASSERT_TRUE(loose->isDone());
+    EXPECT_FALSE(dropShown()) << "the second can is still pouring";
+    host->advance(4.0);
+    EXPECT_FALSE(dropShown()) << "the second can is still pouring";
+    host->advance(1.1);
+    ASSERT_EQ(game()->cansDone, 2);
+    EXPECT_TRUE(dropShown()) << "only the wiper is left";
+}
+
 class ToolTest : public StopFixture {
 protected:
     void SetUp() override {

@@ -84,6 +84,36 @@ TEST_F(TroubleTest, TheJackDropPutsTheJackBackAndRestartsItsClock) {
     EXPECT_EQ(game()->getChildByTag(iphoneInGame::kTroubleSignTag), nullptr);
 }
 
+TEST_F(TroubleTest, TheLastNutOffWhileTheJackIsAboutToDropDoesNotFreeTheWheel) {
+    shared()->bJackDropActive = true;
+    ASSERT_NE(requestStop(true), nullptr);
+    parkCar();
+    runtime::StopBotOptions options;
+    options.startStop = false;
+    options.pourWhenReady = false;
+    runtime::StopBot bot(*host, options);
+    for (int i = 0; i < 4; ++i) {
+        tap(game()->findTask(kTaskLugNut, i)->getPosition());
+        ASSERT_TRUE(game()->findTask(kTaskLugNut, i)->isDone()) << i;
+    }
+    ASSERT_TRUE(bot.pumpJack());
+    iphonePitTasks* loose = game()->findTask(kTaskLugNut, 4);
+    ASSERT_FALSE(loose->isDone());
+    // The jack is done and the car still up; it falls 0.5 s after the full lift.
+    tap(loose->getPosition());
+    ASSERT_TRUE(loose->isDone());
+    EXPECT_FALSE(game()->bTireFree) << "the car is about to fall off the jack";
+    host->advance(1.5);
+    EXPECT_NEAR(game()->carLayer->getLiftValueOfCar(), 0.0f, 1e-3);
+    EXPECT_FALSE(game()->bTireFree) << "the car is down";
+    EXPECT_FALSE(bot.fitTire()) << "no new tire on a car that stands on its wheels";
+    EXPECT_FALSE(game()->findTask(kTaskNewTire)->isDone());
+    ASSERT_TRUE(bot.pumpJack());
+    EXPECT_TRUE(game()->bTireFree);
+    EXPECT_NEAR(game()->carLayer->getLiftValueOfCar(), 30.0f, 1e-3);
+    ASSERT_TRUE(bot.fitTire()) << bot.report().error;
+}
+
 TEST_F(TroubleTest, TheDirtyWindshieldKeepsTheClockRunningUntilWipedAndNeverGetsDirtier) {
     shared()->bTearOffActive = true;
     ASSERT_NE(requestStop(true), nullptr);

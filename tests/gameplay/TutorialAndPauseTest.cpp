@@ -233,3 +233,59 @@ TEST_F(PauseTest, QuitReturnsToTheHubAndAnOnlineQuitCountsAs30Seconds) {
         }
     }
 }
+
+TEST_F(PauseTest, AFingerLiftedOrCancelledDuringThePauseLetsGoOfWhatItHeld) {
+    struct Case {
+        eiPitTaskType kind;
+        bool cancelled;
+    };
+    const Case cases[] = {{kTaskGasCan, false}, {kTaskGasCan, true}, {kTaskJack, false},
+                          {kTaskJack, true},    {kTaskNewTire, false}, {kTaskNewTire, true}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(int(c.kind)) + (c.cancelled ? " cancelled" : " lifted");
+        // The stop of the case before goes first, so that the new one is the one found.
+        iphoneLoading::requestNextScene(kNextSceneMainMenu);
+        for (int i = 0; i < 10 && game(); ++i) host->stepFrames(1);
+        ASSERT_EQ(game(), nullptr);
+        ASSERT_NE(requestStop(), nullptr);
+        parkCar();
+        if (c.kind == kTaskNewTire) {
+            // The tire can only be picked up once the wheel is free.
+            runtime::StopBotOptions options;
+            options.startStop = false;
+            options.pourWhenReady = false;
+            runtime::StopBot bot(*host, options);
+            ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0)) << bot.report().error;
+            ASSERT_TRUE(bot.pumpJack()) << bot.report().error;
+            ASSERT_TRUE(game()->bTireFree) << what;
+        }
+        iphonePitTasks* task = game()->findTask(c.kind);
+        ASSERT_NE(task, nullptr) << what;
+        const Vec2 grab = c.kind == kTaskGasCan ? task->homePos - Vec2(0, 20) : task->getPosition();
+        host->touchDown(1, grab);
+        host->stepFrames(1);
+        ASSERT_TRUE(task->isDragged) << what;
+
+        iphonePause* pause = openPause();
+        ASSERT_NE(pause, nullptr) << what;
+        if (c.cancelled) host->touchCancel(1, grab); else host->touchUp(1, grab);
+        host->stepFrames(1);
+        press(pause, iphonePause::kTagContinue);
+        ASSERT_FALSE(Director::getInstance()->isPaused()) << what;
+
+        EXPECT_FALSE(task->isDragged) << what;
+        EXPECT_EQ(task->touchId, -1) << what;
+        EXPECT_EQ(task->getPosition(), task->homePos) << what;
+        // Another finger can pick it up and move it again.
+        const Vec2 again = c.kind == kTaskGasCan ? task->homePos - Vec2(0, 20) : task->getPosition();
+        host->touchDown(3, again);
+        host->stepFrames(1);
+        EXPECT_TRUE(task->isDragged) << what;
+        EXPECT_EQ(task->touchId, 3) << what;
+        host->touchMove(3, again + Vec2(-10, -10));
+        host->stepFrames(1);
+        EXPECT_NE(task->getPosition(), task->homePos) << what;
+        host->touchUp(3, again + Vec2(-10, -10));
+        host->stepFrames(1);
+    }
+}

@@ -130,7 +130,9 @@ TEST_F(GSLayoutParserTest, FilesThatYieldNothing) {
         GSLayoutParser parser;
         parser.parseLayout(file.path().c_str());
         EXPECT_TRUE(parser.items.empty());
-        if (c.logPart) EXPECT_TRUE(logged(c.logPart));
+        if (c.logPart) {
+            EXPECT_TRUE(logged(c.logPart));
+        }
     }
 }
 

@@ -138,13 +138,31 @@ TEST_F(CarDownloadTest, SecondDownloadRewritesTheSameFilesAndKeys) {
     EXPECT_EQ(shared()->nCarType, 8);
 }
 
-TEST_F(CarDownloadTest, CancelledOverlayStillTakesTheLaterAnswers) {
+// Cancel ends the download: its answers are still stored when they arrive, but they choose no car
+// (not over one the player picked meanwhile) and show no message, on the hub or after it.
+TEST_F(CarDownloadTest, AfterCancelTheLateAnswersAreStoredButChooseNothing) {
     serveCar(10, pngBytes(4, 4, 1), pngBytes(4, 4, 2), pngBytes(4, 4, 3));
     startServer();
     iphoneMainMenu* menu = enterHub();
     menu->downLoadImage(10);
     menu->actionLoadingCancel(nullptr);
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    menu->chooseCar(4);  // the player picks another car while the answers are on their way
     ASSERT_TRUE(waitForHttp());
-    EXPECT_EQ(shared()->nCarType, 10);
+    EXPECT_EQ(shared()->nCarType, 4);
+    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), "GarageMenu-Car4.png"));
+    EXPECT_TRUE(menu->isCarArtPresent(10));  // stored for a later pick
+    EXPECT_TRUE(messages().shown().empty());
+}
+
+TEST_F(CarDownloadTest, AnswersArrivingAfterTheHubLeftShowNothing) {
+    serveCar(11, "", pngBytes(4, 4, 2), pngBytes(4, 4, 3));  // this download fails
+    startServer();
+    iphoneMainMenu* menu = enterHub();
+    menu->downLoadImage(11);
+    menu->actionTutorial(nullptr);  // the player leaves the hub with the download running
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_EQ(shared()->nCarType, 0);
+    EXPECT_TRUE(messages().shown().empty()) << messages().shown()[0].message;
+    EXPECT_EQ(key(SettingsKeys::kRearLeftCarFmt, 11), stored("RearLeftCar11.png"));
 }

@@ -1,5 +1,7 @@
 // The garage: family tiles, the art check, choosing a car and the second column.
 
+#include <algorithm>
+
 #include "HubFixture.h"
 
 using namespace tvo;
@@ -53,7 +55,9 @@ TEST_F(GarageTest, CarFourNeedsNoArtAndLeavesForTheNewMatchScreen) {
     EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);
     EXPECT_TRUE(endsWith(texturePath(menu->carPicture), "GarageMenu-Car4.png"));
     EXPECT_FLOAT_EQ(menu->carPicture->getScale(), 0.65f);
-    EXPECT_EQ(menu->carPicture->getTextureRect().size, Size(270, 72));
+    // The tile's top-left 270 x 72, cut to the tile's own width.
+    EXPECT_EQ(menu->carPicture->getTextureRect().size,
+              Size(std::min(270.0f, menu->carPicture->getTexture()->getContentSize().width), 72));
     EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
 
     // A restart keeps the car: it is in the save file.
@@ -160,4 +164,79 @@ TEST_F(GarageTest, ChoosingACarKeepsTheScrollPositionForTheNextVisit) {
     menu->actionGotoGarage(nullptr);
     settle();
     EXPECT_FLOAT_EQ(menu->garageList->getPositionY(), listY);
+}
+
+// Swipes stop at the list's ends (after a short stretch that springs back): the last tile can be
+// brought up, and neither end leaves the screen without tiles.
+TEST_F(GarageTest, SwipesStopAtTheEndsOfTheList) {
+    iphoneMainMenu* menu = openGarage();
+    const float h = menu->winSize.height;
+    const float top = menu->garageList->getPositionY();
+    auto swipe = [&](float dy, int times) {
+        for (int i = 0; i < times; ++i) {
+            const Vec2 from(300, dy > 0 ? 30 : 250);
+            drag(from, {from + Vec2(0, dy / 2), from + Vec2(0, dy)});
+        }
+        settle();
+    };
+    swipe(220, 20);  // far more than the whole list
+    const float lastY = screenPoint(tile(menu, 17)).y;
+    EXPECT_GT(lastY, 0);
+    EXPECT_LT(lastY, h);
+    EXPECT_NEAR(menu->garageList->getPositionY(), top + 5.2f * h, 1e-2);
+
+    swipe(-220, 20);
+    EXPECT_NEAR(menu->garageList->getPositionY(), top, 1e-2);
+    EXPECT_GT(screenPoint(tile(menu, 1)).y, 0);
+    EXPECT_LT(screenPoint(tile(menu, 1)).y, h);
+}
+
+// Every tile of both columns is wholly on screen, right of the hub's left column; with a second
+// column in view the left column is drawn above the slid first column.
+TEST_F(GarageTest, BothColumnsFitTheScreenAndTheLeftColumnCoversTheSlidOne) {
+    constexpr float kLeftColumnRight = 199;
+    iphoneMainMenu* menu = openGarage();
+    const float w = menu->winSize.width;
+    auto horizontallyInView = [&](int n, float left) {
+        const Rect box = tile(menu, n)->worldBoundingBox();
+        EXPECT_GE(box.getMinX(), left) << "tile " << n;
+        EXPECT_LE(box.getMaxX(), w) << "tile " << n;
+    };
+    for (int n = 1; n <= 17; ++n) horizontallyInView(n, kLeftColumnRight);
+
+    const int families[][2] = {{1, 18}, {2, 22}, {3, 26}, {9, 28}, {12, 30}};
+    for (const auto& family : families) {
+        tapTile(menu, family[0]);
+        settle();
+        ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3) << family[0];
+        for (Sprite* variant : *menu->familyOf(family[0])) horizontallyInView(variant->getTag(), kLeftColumnRight);
+
+        // Painter's order: every first-column tile is drawn before the cover of the left column.
+        host->stepFrames(1);
+        const auto& quads = Director::getInstance()->getDrawList().quads();
+        size_t cover = quads.size(), lastTile = 0;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const Node* node = quads[i].node;
+            if (node && node->getName() == "leftColumnCover") cover = i;
+            if (node && node->getParent() == menu->garageList && node->getTag() <= 17) lastTile = i;
+        }
+        ASSERT_LT(cover, quads.size()) << "no cover over the left column";
+        EXPECT_LT(lastTile, cover);
+        const Rect covered = menu->getChildByName("leftColumnCover")->worldBoundingBox();
+        EXPECT_LE(covered.getMinX(), 0);
+        EXPECT_GE(covered.getMaxX(), kLeftColumnRight);
+
+        menu->actionBackWithoutLoading(nullptr);
+        settle();
+    }
+}
+
+TEST_F(GarageTest, TopBarIsAtLeast520PointsWide) {
+    iphoneMainMenu* menu = openGarage();
+    const Sprite* bar = nullptr;
+    for (Node* child : menu->garageScreen->getChildren())
+        if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && endsWith(texturePath(sprite), "Garage-TopBar-iPhone4@2x.png"))
+            bar = sprite;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->getContentSize().width, 520);
 }

@@ -1,5 +1,7 @@
 // The hub's entry decision, screen changes, back rules, loading overlay and new-match list.
 
+#include <cmath>
+
 #include "HubFixture.h"
 #include "app/iphoneLoading.h"
 #include "engine/Menu.h"
@@ -218,12 +220,39 @@ TEST_F(NewMatchTest, RandomOpponentSignedOutShowsSettings) {
     EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSettings);
 }
 
-TEST_F(NewMatchTest, FacebookFriendWithoutFacebookSignInShowsSettingsWithHubTouchesOff) {
+// No sign-in starts, so nothing would switch the hub's touches on again: they stay on, and the
+// car picture still opens the garage.
+TEST_F(NewMatchTest, FacebookFriendWithoutFacebookSignInShowsSettingsWithHubTouchesOn) {
     iphoneMainMenu* menu = openNewMatch();
     tap(option(menu, 2));
     EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSettings);
-    EXPECT_FALSE(menu->isTouchEnabled());
+    EXPECT_TRUE(menu->isTouchEnabled());
     EXPECT_EQ(bridgeCalls("openActiveSession"), 0u);
+    settle();
+    tap(screenPoint(menu->carPicture));
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+}
+
+// The options fit on the screen, so swipes either way only stretch the list a little and it
+// springs back: no swipe leaves the screen empty.
+TEST_F(NewMatchTest, SwipesLeaveEveryOptionOnScreen) {
+    iphoneMainMenu* menu = openNewMatch();
+    const float listY = menu->newMatchList->getPositionY();
+    for (float dy : {250.0f, -250.0f}) {
+        for (int swipe = 0; swipe < 3; ++swipe) {
+            const Vec2 from(400, dy > 0 ? 40 : 280);
+            drag(from, {from + Vec2(0, dy / 2), from + Vec2(0, dy)});
+            // While the finger pulls, the list moves no more than a short stretch.
+            EXPECT_LE(std::abs(menu->newMatchList->getPositionY() - listY), 0.125f * menu->winSize.height + 1e-3f);
+        }
+        settle();
+        EXPECT_FLOAT_EQ(menu->newMatchList->getPositionY(), listY);
+        for (int i = 0; i < 5; ++i) {
+            const Vec2 at = option(menu, i);
+            EXPECT_GT(at.y, 0) << i;
+            EXPECT_LT(at.y, menu->winSize.height) << i;
+        }
+    }
 }
 
 TEST_F(NewMatchTest, ContactChallengeCarriesTheStoreAddress) {

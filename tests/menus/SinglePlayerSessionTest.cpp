@@ -126,11 +126,43 @@ TEST_F(SinglePlayerSessionTest, FromTheSplashThroughTwoStopsAndBackToTheHub) {
     EXPECT_EQ(shared()->nNextScene, 1);
     ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 3.0));
     EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenWelcome);
-    // The hub shows the chosen car. (A first clean stop unlocks car 3, and the first car ever
-    // unlocked also becomes the chosen one, so the choice may have changed during the session.)
-    EXPECT_TRUE(endsWith(texturePath(hub()->carPicture),
-                         "GarageMenu-Car" + std::to_string(shared()->nCarType) + ".png"));
+    // A first clean stop unlocks car 3, and the first car ever unlocked becomes the chosen one:
+    // a family tile the stop cannot draw, so the next stop drives the default car and the hub's
+    // picture says so.
+    EXPECT_EQ(shared()->nCarType, 3);
+    EXPECT_TRUE(endsWith(texturePath(hub()->carPicture), "M_0003_Blank-Car@2x.png"));
 }
+
+// The hub's car picture and the car the next stop drives agree, whatever number is chosen.
+struct ChosenCarCase {
+    int car;
+    const char* hubPicture;
+    const char* stopFront;
+};
+class ChosenCarTest : public SinglePlayerSessionTest, public ::testing::WithParamInterface<ChosenCarCase> {};
+
+TEST_P(ChosenCarTest, HubPictureMatchesTheCarOfTheNextStop) {
+    const ChosenCarCase& c = GetParam();
+    ASSERT_TRUE(shared()->unlockCarNumber(c.car));  // the first unlock makes it the chosen car
+    ASSERT_EQ(shared()->nCarType, c.car);
+    iphoneMainMenu* menu = enterHub();
+    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), c.hubPicture)) << texturePath(menu->carPicture);
+
+    Director::getInstance()->replaceScene(iphoneInGame::scene());
+    host->stepFrames(1);
+    iphoneInGame* stop = findInScene<iphoneInGame>();
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(stop->carLayer, nullptr);
+    EXPECT_TRUE(endsWith(texturePath(stop->carLayer->frontSprite), c.stopFront))
+        << texturePath(stop->carLayer->frontSprite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, ChosenCarTest,
+                         ::testing::Values(ChosenCarCase{3, "M_0003_Blank-Car@2x.png", "FrontRightCar0.png"},
+                                           ChosenCarCase{10, "M_0003_Blank-Car@2x.png", "FrontRightCar0.png"},
+                                           ChosenCarCase{26, "GarageMenu-Car26.png", "FrontRightCar26.png"},
+                                           ChosenCarCase{4, "GarageMenu-Car4.png", "FrontRightCar4.png"}),
+                         [](const auto& info) { return "Car" + std::to_string(info.param.car); });
 
 TEST_F(SinglePlayerSessionTest, HowToPlayRunsTheTutorialAndItsExitReturnsToTheHub) {
     ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 10.0));

@@ -1,5 +1,6 @@
 // The single-player results screen over a real pit stop scene: the reveal, the rating, the
 // unlock check, the tab switch and the four buttons.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,6 +9,7 @@
 #include "PitStopHarness.h"
 #include "app/BuildSettings.h"
 #include "app/iphoneLoading.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -160,7 +162,7 @@ TEST_F(ResultsScreen, FiveStopsUnderFifteenSecondsInARowUnlockCarFive) {
     EXPECT_EQ(shared()->nPit12Secs5InARow, 1);
 }
 
-TEST_F(ResultsScreen, ShowsThePictureOfEveryCarTheStopUnlockedOneAfterAnother) {
+TEST_F(ResultsScreen, UnlockCardsShowOneAtATimeBesideTheTimesAndATapSkipsOne) {
     // A clean stop: car 3 from the stop itself, then car 2 (first screen) and car 7 (under 20 s).
     ASSERT_NE(showResults({18.0f, 9, 9, 1, 1, 1, 1}, /*mistake=*/false), nullptr);
     const std::vector<std::string> expected = {"iphoneUnlockCar3.png", "iphoneUnlockCar2.png",
@@ -169,16 +171,92 @@ TEST_F(ResultsScreen, ShowsThePictureOfEveryCarTheStopUnlockedOneAfterAnother) {
     EXPECT_TRUE(results->getUnlockPictures().empty()) << "shown before the reveal";
 
     reveal();
-    const auto& pictures = results->getUnlockPictures();
-    ASSERT_EQ(pictures.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(endsWith(textureOf(pictures[i]), expected[i])) << i;
+    const auto& cards = results->getUnlockPictures();
+    ASSERT_EQ(cards.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(endsWith(textureOf(cards[i]), expected[i])) << i;
+    // No card hides a time, current or best.
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const Rect card = cards[i]->worldBoundingBox();
+        for (int slot = 0; slot < iphoneResults::kSlots; ++slot) {
+            EXPECT_FALSE(card.intersectsRect(results->getCurrentLabel(slot)->worldBoundingBox())) << i << " " << slot;
+            EXPECT_FALSE(card.intersectsRect(results->getBestLabel(slot)->worldBoundingBox())) << i << " " << slot;
+        }
+    }
+
     host->advance(0.3);
-    EXPECT_TRUE(pictures[0]->isVisible());
-    EXPECT_EQ(pictures[0]->getOpacity(), 255);
-    EXPECT_FALSE(pictures[1]->isVisible());
-    host->advance(2.0);
-    EXPECT_FALSE(pictures[0]->isVisible());
-    EXPECT_TRUE(pictures[1]->isVisible());
+    ASSERT_EQ(results->shownUnlockPicture(), cards[0]);
+    EXPECT_TRUE(cards[0]->isVisible());
+    EXPECT_EQ(cards[0]->getOpacity(), 255);
+    EXPECT_FALSE(cards[1]->isVisible());
+
+    tap(cards[0]);  // skips to the next card at once
+    EXPECT_FALSE(cards[0]->isVisible());
+    EXPECT_EQ(results->shownUnlockPicture(), cards[1]);
+    EXPECT_TRUE(cards[1]->isVisible());
+
+    host->advance(2.6);  // each card holds 2.5 s unless skipped
+    EXPECT_FALSE(cards[1]->isVisible());
+    EXPECT_EQ(results->shownUnlockPicture(), cards[2]);
+    host->advance(2.6);
+    EXPECT_EQ(results->shownUnlockPicture(), nullptr);
+    for (const Sprite* card : cards) EXPECT_FALSE(card->isVisible());
+}
+
+// The badge sits in the total panel beside the total, clear of the header band and of the panel's
+// corners even at the top of its pulse; the rating tray fills the band under the total.
+TEST_F(ResultsScreen, NewRecordBadgeAndRatingTraySitInsideTheTopLeftPanels) {
+    shared()->maPitStopTimes[0] = 20.0f;
+    ASSERT_NE(showResults(kStop14), nullptr);
+    reveal();
+    ASSERT_TRUE(results->isNewRecordShown());
+    const Rect panel = results->getChildByTag(1)->worldBoundingBox();  // the current total's panel
+    const float headerBottom = 300;                                    // the header band: y 300 to 320
+    Sprite* badge = results->getNewRecordBadge();
+    for (int frame = 0; frame < 60; ++frame) {  // a whole pulse
+        const Rect box = badge->worldBoundingBox();
+        EXPECT_LE(box.getMaxY(), std::min(headerBottom, panel.getMaxY()));
+        EXPECT_GE(box.getMinX(), panel.getMinX());
+        EXPECT_GE(box.getMinY(), panel.getMinY());
+        EXPECT_FALSE(box.intersectsRect(results->getCurrentLabel(0)->worldBoundingBox()));
+        host->stepFrames(1);
+    }
+
+    // Under the total: the rating tray, from the total panel down to the splits panel.
+    const Rect splits = results->getChildByTag(0)->worldBoundingBox();
+    const Rect tray = results->getChildByTag(6)->worldBoundingBox();
+    EXPECT_LE(tray.getMaxY(), panel.getMinY());
+    EXPECT_LE(panel.getMinY() - tray.getMaxY(), 4);
+    EXPECT_GE(tray.getMinY(), splits.getMaxY());
+    EXPECT_LE(tray.getMinY() - splits.getMaxY(), 4);
+}
+
+// A rating below five shows the unearned nuts as empty slots: the tray is drawn with a socket
+// under each of the five icons.
+TEST_F(ResultsScreen, RatingTrayShowsAnEmptySlotUnderEveryIcon) {
+    ASSERT_NE(showResults({14.5f, 7, 7.5f, 1, 1, 1, 1}), nullptr);  // two nuts
+    host->advance(4.5);
+    auto* tray = dynamic_cast<Sprite*>(results->getChildByTag(6));
+    ASSERT_NE(tray, nullptr);
+    Image picture;
+    ASSERT_TRUE(picture.initWithImageFile(tray->getTexture()->getPath()));
+    const Rect trayBox = tray->worldBoundingBox();
+    const float scale = float(picture.getWidth()) / trayBox.size.width;
+    auto pixel = [&](Vec2 world) {
+        const int x = int((world.x - trayBox.getMinX()) * scale);
+        const int y = int((trayBox.getMaxY() - world.y) * scale);  // image rows run downward
+        const uint8_t* p = picture.getData().data() + (size_t(y) * size_t(picture.getWidth()) + size_t(x)) * 4;
+        return int(p[0]) + p[1] + p[2];
+    };
+    for (int i = 0; i < 5; ++i) {
+        Node* icon = results->getChildByTag(7 + i);
+        EXPECT_EQ(icon->isVisible(), i < 2) << i;
+        const Rect box = icon->worldBoundingBox();
+        // The socket's rim, halfway between the icon's centre and its edge, is lighter than the
+        // bare tray beside the icon.
+        const Vec2 rim(box.getMidX() - box.size.width * 0.3f, box.getMidY());
+        const Vec2 bare(box.getMinX() - 4, box.getMidY());
+        EXPECT_GT(pixel(rim), pixel(bare) + 30) << i;
+    }
 }
 
 TEST_F(ResultsScreen, NewRecordBadgeShowsOnlyForABetterBestTotal) {

@@ -1,5 +1,6 @@
 // Whole stops played by the stop bot through touches, ending on the results screen.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "results/iphoneResults.h"
+#include "runtime/ScriptRunner.h"
 #include "runtime/bots/StopBot.h"
 
 using namespace tvo;
@@ -74,4 +76,28 @@ TEST_F(WholeStopResults, StopWithAWrongToolTapUnlocksNoCarThree) {
     const auto& pictures = game->unlockedCarPictures();
     EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "iphoneUnlockCar3.png"), 0);
     EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "iphoneUnlockCar2.png"), 1);
+}
+
+// `make play`'s headless demo ends its script, and takes its screenshot, once the results screen
+// has settled: every rating nut it earned has landed.
+TEST_F(WholeStopResults, PlayDemoScriptEndsOnASettledResultsScreen) {
+    std::ostringstream out;
+    runtime::ScriptRunner runner(*host, out);
+    runtime::registerStopBot(runner);
+    host->stepFrames(1);  // as the driver does before a script
+    ASSERT_TRUE(runner.runFile(std::string(TORVALO_SOURCE_DIR) + "/scripts/play-stop.txt")) << runner.lastError();
+    game = runtime::StopBot::findPitStop();
+    ASSERT_NE(game, nullptr);
+    auto* results = dynamic_cast<iphoneResults*>(game->resultsLayer);
+    ASSERT_NE(results, nullptr);
+    const int earned = iphoneResults::lugNutRating(game->totalTime);
+    for (int i = 0; i < 5; ++i) {
+        Node* icon = results->getChildByTag(7 + i);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->isVisible(), i < earned) << i;
+        if (i >= earned) continue;
+        EXPECT_EQ(icon->numberOfRunningActions(), 0u) << "nut " << i << " still moving";
+        EXPECT_EQ(icon->getOpacity(), 255) << i;
+        EXPECT_FLOAT_EQ(icon->getScale(), 1.0f) << i;
+    }
 }

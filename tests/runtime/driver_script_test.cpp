@@ -20,6 +20,7 @@
 #include "runtime/NodeSelector.h"
 #include "runtime/ScriptRunner.h"
 #include "runtime/StateDump.h"
+#include "runtime/bots/StopBot.h"
 
 using tvo::runtime::HeadlessHost;
 using tvo::runtime::ScriptRunner;
@@ -122,7 +123,7 @@ TEST_F(DemoScript, FailuresNameTheLine) {
     const Case cases[] = {
         {"frames 1\nbogus 1 2\n", "line 2: unknown command 'bogus'"},
         {"\n# only a comment\ntap name:nothing\n", "line 3: tap: no node matches 'name:nothing'"},
-        {"expect-scene Menu\n", "line 1: expect-scene: the running scene is Scene, not Menu"},
+        {"expect-scene Menu\n", "line 1: expect-scene: the running scene is Scene with main layer LayerColor, not Menu"},
         {"expect-text name:demo_label Taps: 9\n", "line 1: expect-text: name:demo_label shows 'Taps: 0', not 'Taps: 9'"},
         {"wait soon\n", "line 1: wait: bad number of seconds 'soon'"},
         {"set k bool maybe\n", "line 1: set: a bool is true or false, not 'maybe'"},
@@ -168,6 +169,34 @@ TEST_F(DemoScript, DialogsTextInputAndRegisteredCommands) {
     box->setInputFlag(tvo::EditBox::InputFlag::Password);
     std::string dump = tvo::runtime::StateDump::toJson(false);
     EXPECT_EQ(dump.find("ab cd"), std::string::npos);  // a password is never dumped in clear
+}
+
+TEST(GameScript, ExpectSceneTellsTheGameScreensApartByTheirMainLayer) {
+    std::ostringstream out;
+    HeadlessHost host;
+    ASSERT_TRUE(host.isBooted());
+    host.stepFrames(1);
+    ScriptRunner runner(host, out);
+    // Logo 4 s, splash 4.5 s, then the hub.
+    EXPECT_TRUE(runner.runString("expect-scene Scene\n"
+                                 "expect-scene Logo\n"
+                                 "wait 4.1\n"
+                                 "expect-scene ZUV_FirstLoad\n"
+                                 "wait 5\n"
+                                 "expect-scene iphoneMainMenu\n"))
+        << runner.lastError();
+    EXPECT_FALSE(runner.runString("expect-scene iphoneInGame\n"));
+    EXPECT_EQ(runner.lastError(),
+              "line 1: expect-scene: the running scene is Scene with main layer iphoneMainMenu, not iphoneInGame");
+}
+
+TEST(StopBotReport, TimesAreWrittenAsTheGameShowsThem) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    const Case cases[] = {{7.50004f, "07.500"}, {10.25f, "10.250"}, {75.25f, "1:15.250"}, {-1.0f, "-"}};
+    for (const Case& c : cases) EXPECT_EQ(tvo::runtime::StopBot::shownTime(c.seconds), c.text) << c.seconds;
 }
 
 TEST(HeadlessHostRun, SettingsPersistAcrossHostsWithTheSameDataDirAndBackgroundWrites) {

@@ -2,6 +2,7 @@
 //
 // Each car number gets its own body colour, trim colour and livery, so the 31 garage tiles are
 // told apart at a glance; the same car looks the same on its tile and in the pit box.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -142,7 +143,9 @@ void drawCarRear(const ManifestEntry& e, Canvas& c) {
     cairo_rectangle(cr, 0, bodyBottom - 10, w, 10);
     c.color(black);
     cairo_fill(cr);
-    carText(c, mirrored, "TORVALO RACING", w * 0.30, bodyBottom - 26, 16, l.number);
+    // Sponsor text above the stripe, clear of the wheel and of the new tire's place on both sides
+    // (right side: screen 111..221 across, left side 325..435, left of the filler's label; y 262).
+    carText(c, mirrored, "TORVALO RACING", w * 0.36, h * 0.30, 11, l.number);
     // The number stays clear of the jack at the window's edge on both sides (right side: screen
     // x 394..454; left side, mirrored: 92..152).
     numberRoundel(c, mirrored, car, w * 0.70, h * 0.52, 30, l);
@@ -231,8 +234,9 @@ void miniCar(Canvas& c, int car, double x, double y, double w, double h) {
     c.text(std::to_string(car), rx, ry, rr * 1.15, Align::Center, Face::Bold, black);
 }
 
-// Garage tile. The hub shows its top-left 270 x 72 points as the chosen car's picture, so the car
-// sits in that corner; the number, name and the family / download marks use the rest.
+// Garage tile. The hub shows its top-left 270 x 72 points (at most the tile's width) as the chosen
+// car's picture, so the car sits in that corner; the number, name and the family / download marks
+// use the rest. Laid out from the tile's width, so the garage may choose its tile size.
 void drawTile(const ManifestEntry& e, Canvas& c) {
     double w = c.width(), h = c.height();
     int car = std::atoi(e.param("car", e.param("n", "1")).c_str());
@@ -240,31 +244,41 @@ void drawTile(const ManifestEntry& e, Canvas& c) {
     Livery l = liveryFor(car);
     c.verticalGradient(1, 1, w - 2, h - 2, 10, {0.16, 0.24, 0.34, 1}, {0.10, 0.15, 0.22, 1});
     c.strokeRoundRect(1, 1, w - 2, h - 2, 10, shade(l.body, 0.9), 2);
+    const double box = std::min(58.0, w * 0.22);  // the number's box at the right end
+    const double carWidth = w - box - 30;
     if (role == "family") {
         // A family tile shows three variants side by side.
-        for (int i = 2; i >= 0; --i) miniCar(c, car, 10 + i * 22, 6 + i * 3, 150, 58);
+        for (int i = 2; i >= 0; --i) miniCar(c, car, 10 + i * carWidth * 0.12, 6 + i * 3, carWidth * 0.8, 58);
     } else {
-        miniCar(c, car, 12, 4, 180, 66);
+        miniCar(c, car, 12, 4, carWidth, 66);
     }
-    c.fillRoundRect(206, 10, 58, 52, 8, l.body);
-    c.text(std::to_string(car), 235, 36, 28, Align::Center, Face::Bold, l.number, 52);
-    c.text(e.param("caption", "CAR " + std::to_string(car)), 14, 86, 11, Align::Left, Face::Bold, white, 180);
+    c.fillRoundRect(w - box - 8, 10, box, 52, 8, l.body);
+    c.text(std::to_string(car), w - box / 2 - 8, 36, 28, Align::Center, Face::Bold, l.number, box - 6);
     std::string mark = role == "family" ? "MORE >" : role == "download" ? "DOWNLOAD" : "READY";
     Rgba markColor = role == "family" ? orange : role == "download" ? blue : green;
-    c.fillRoundRect(w - 84, h - 26, 76, 18, 9, markColor);
-    c.text(mark, w - 46, h - 17, 8.5, Align::Center, Face::Bold, white, 68);
+    const double pill = 76;
+    c.text(e.param("caption", "CAR " + std::to_string(car)), 14, 86, 11, Align::Left, Face::Bold, white,
+           w - pill - 30);
+    c.fillRoundRect(w - pill - 8, h - 26, pill, 18, 9, markColor);
+    c.text(mark, w - pill / 2 - 8, h - 17, 8.5, Align::Center, Face::Bold, white, pill - 8);
 }
 
+// Unlock card: a banner shown under the result times. The caption names what the player can now
+// choose in the garage (for a family, its cars).
 void drawUnlock(const ManifestEntry& e, Canvas& c) {
     double w = c.width(), h = c.height();
     int car = std::atoi(e.param("car", "1").c_str());
-    c.fillRoundRect(2, 4, w - 4, h - 4, 14, {0, 0, 0, 0.4});
-    c.verticalGradient(2, 2, w - 4, h - 6, 14, {0.16, 0.24, 0.34, 1}, {0.09, 0.14, 0.20, 1});
-    c.strokeRoundRect(2, 2, w - 4, h - 6, 14, yellow, 2.5);
-    c.text("NEW CAR UNLOCKED", w / 2, 18, 13, Align::Center, Face::Bold, yellow, w - 20);
-    miniCar(c, car, w * 0.2, 30, w * 0.6, 60);
-    c.text(e.param("caption", "Car " + std::to_string(car) + " is in your garage"), w / 2, h - 16, 10,
-           Align::Center, Face::Bold, white, w - 20);
+    const double r = std::min(14.0, h / 3);
+    c.fillRoundRect(2, 4, w - 4, h - 4, r, {0, 0, 0, 0.4});
+    c.verticalGradient(2, 2, w - 4, h - 6, r, {0.16, 0.24, 0.34, 1}, {0.09, 0.14, 0.20, 1});
+    c.strokeRoundRect(2, 2, w - 4, h - 6, r, yellow, 2.5);
+    const double carWidth = std::min(w * 0.28, (h - 10) * 2.6);
+    miniCar(c, car, 10, 5, carWidth, h - 12);
+    const double textLeft = carWidth + 20, room = w - textLeft - 46;
+    c.text("NEW CAR UNLOCKED", textLeft, h * 0.3, h * 0.24, Align::Left, Face::Bold, yellow, room);
+    c.text(e.param("caption", "Car " + std::to_string(car) + " is in your garage"), textLeft, h * 0.64,
+           h * 0.22, Align::Left, Face::Bold, white, room);
+    c.text("TAP", w - 26, h / 2 - 1, h * 0.18, Align::Center, Face::Bold, {0.55, 0.60, 0.66, 1}, 36);
 }
 
 }  // namespace

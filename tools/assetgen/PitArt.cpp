@@ -37,14 +37,12 @@ void drawTire(const ManifestEntry& e, Canvas& c) {
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     if (variant == "new") {
-        // Sidewall lettering tells the fresh tire apart.
-        for (int i = 0; i < 2; ++i) {
-            cairo_save(cr);
-            cairo_translate(cr, cx, cy);
-            cairo_rotate(cr, i * M_PI);
-            c.text("NEW", 0, -R * 0.77, 9, Align::Center, Face::Bold, yellow);
-            cairo_restore(cr);
-        }
+        // A yellow sidewall band tells the fresh tire apart. No lettering: the left side shows
+        // the tire mirrored.
+        c.circle(cx, cy, R * 0.77);
+        c.color(yellow);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
     }
     double rim = R * 0.63;
     Rgba rimColor = variant == "new" ? Rgba{0.92, 0.82, 0.35, 1} : steel;
@@ -129,79 +127,140 @@ void drawAirGun(const ManifestEntry&, Canvas& c) {
     c.text("tap to switch", 52 + (w - 92) / 2, h - 6, 6.5, Align::Center, Face::Bold, white);
 }
 
-// Jack handle: grip at the top, shaft, pump body at the bottom; pulled down to pump.
+// Jack handle: the grip at the top and the shaft, pulled down to pump. Only the top 158 points are
+// drawn: the shaft's lower end always hides in the pump body (iphoneJackBase.png), which stands
+// still on the ground, so the handle never slides under the heads-up display.
 void drawJack(const ManifestEntry& e, Canvas& c) {
     cairo_t* cr = c.cr();
-    double w = c.width(), h = c.height();
+    double w = c.width();
     bool left = e.param("side") == "left";
     if (left) {
         cairo_translate(cr, w, 0);
         cairo_scale(cr, -1, 1);
     }
-    double sx = w * 0.55;
-    c.fillRoundRect(sx - 6, 30, 12, h - 80, 5, steel);
-    cairo_rectangle(cr, sx - 2, 34, 3, h - 88);
+    double sx = w * 0.55, shaftEnd = 158;
+    c.fillRoundRect(sx - 6, 30, 12, shaftEnd - 30, 5, steel);
+    cairo_rectangle(cr, sx - 2, 34, 3, shaftEnd - 38);
     c.color({1, 1, 1, 0.5});
     cairo_fill(cr);
     c.fillRoundRect(sx - 20, 4, 40, 34, 10, red);                 // grip
     c.fillRoundRect(sx - 20, 4, 40, 10, 5, shade(red, 1.3));
-    c.fillRoundRect(6, h - 54, w - 12, 48, 8, shade(red, 0.8));   // pump body
-    c.fillRoundRect(10, h - 50, w - 20, 14, 5, shade(red, 1.1));
-    c.fillCircle(22, h - 8, 7, black);
-    c.fillCircle(w - 22, h - 8, 7, black);
     cairo_identity_matrix(cr);
     cairo_scale(cr, 2, 2);
     // Caption and arrow are not mirrored, so they read on both sides.
-    c.text("PUMP", w / 2, h - 26, 10, Align::Center, Face::Bold, white, w - 16);
-    c.polygon({sx - 12 + (left ? w - 2 * sx : 0), 60, sx + 12 + (left ? w - 2 * sx : 0), 60, sx + (left ? w - 2 * sx : 0), 76});
+    double ax = left ? w - sx : sx;
+    c.fillRoundRect(ax - 22, 46, 44, 16, 5, {0.05, 0.08, 0.12, 0.8});
+    c.text("PUMP", ax, 54, 9, Align::Center, Face::Bold, white, 40);
+    c.polygon({ax - 12, 68, ax + 12, 68, ax, 84});
     c.color(yellow);
     cairo_fill(cr);
 }
 
-// Gas can: red can body with a nozzle; the nozzle tip is at (tipx, tipy) from the top left, which
-// is 30 points left of and 64 points below the picture's centre. The body sits low in the picture,
-// so its bottom still shows when the can pours just above the top edge of the window.
+// The jack's pump body on the ground, drawn for the right side (the left side shows it mirrored,
+// so it carries no lettering); the handle's shaft goes into its top at 55 % of its width.
+void drawJackBase(const ManifestEntry&, Canvas& c) {
+    double w = c.width(), h = c.height();
+    // The body covers the shaft's whole stroke: from just under the collar to 2 points above the
+    // picture's lower edge.
+    c.fillRoundRect(2, 6, w - 4, h - 8, 8, shade(red, 0.8));
+    c.fillRoundRect(6, 10, w - 12, 12, 5, shade(red, 1.1));
+    c.fillRoundRect(w * 0.55 - 10, 0, 20, 12, 4, shade(steel, 0.7));  // shaft collar
+    c.fillCircle(16, h - 9, 8, black);
+    c.fillCircle(w - 16, h - 9, 8, black);
+    c.fillCircle(16, h - 9, 3, steel);
+    c.fillCircle(w - 16, h - 9, 3, steel);
+}
+
+// The jack's lifting post: a pad on top that meets the car's sill, a steel ram below.
+void drawJackSaddle(const ManifestEntry&, Canvas& c) {
+    double w = c.width(), h = c.height();
+    c.fillRoundRect(w * 0.5 - 7, 8, 14, h - 8, 3, steel);
+    c.fillRoundRect(w * 0.5 - 3, 10, 4, h - 12, 2, {1, 1, 1, 0.45});
+    c.fillRoundRect(0, 0, w, 10, 3, {0.15, 0.15, 0.17, 1});  // rubber pad
+}
+
+// A soft glow, brightest along a rounded outline just inside the picture's edge.
+void drawGlow(const ManifestEntry& e, Canvas& c) {
+    double w = c.width(), h = c.height();
+    Rgba col = colorParam(e, "fill", yellow);
+    for (int i = 0; i < 6; ++i) {
+        double inset = 1 + i * 2.2;
+        c.strokeRoundRect(inset, inset, w - 2 * inset, h - 2 * inset, 12, {col.r, col.g, col.b, 0.85 - i * 0.13},
+                          3);
+    }
+}
+
+// Gas can: a tall red fuel can with its nozzle low on its left side; the nozzle tip is at (tipx,
+// tipy) from the top left, which is 30 points left of and 64 points below the picture's centre.
+// Its lower half shows while it waits at the top edge, so its captions are drawn there. The ghost
+// variant is the can's outline, shown where the can pours, with a glowing ring on the filler cap
+// under the tip.
 void drawGasCan(const ManifestEntry& e, Canvas& c) {
     cairo_t* cr = c.cr();
     double w = c.width(), h = c.height();
     bool glow = e.param("glow") == "1";
+    bool ghost = e.param("ghost") == "1";
     double tipx = e.paramFloat("tipx", 18), tipy = e.paramFloat("tipy", h);
-    double top = 8, bottom = h - 14;
+    double left = 28, top = 8, bottom = h - 4, bw = w - 32;
+    auto nozzle = [&] {
+        cairo_move_to(cr, left + 6, tipy - 40);
+        cairo_curve_to(cr, left - 6, tipy - 34, tipx + 2, tipy - 18, tipx, tipy - 5);
+    };
+    if (ghost) {
+        c.roundRect(left, top, bw, bottom - top, 12);
+        c.color({1, 1, 1, 0.18});
+        cairo_fill_preserve(cr);
+        const double dash[] = {6, 4};
+        cairo_set_dash(cr, dash, 2, 0);
+        c.color({1, 1, 1, 0.95});
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        nozzle();
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        for (int i = 4; i >= 0; --i) {
+            c.circle(tipx, tipy - 4, 9 + i * 2.2);
+            c.color({1, 0.85, 0.2, 0.9 - i * 0.18});
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+        }
+        return;
+    }
     if (glow) {
         for (int i = 6; i >= 1; --i) {
-            c.fillRoundRect(26 - i * 1.5, top - i * 1.5, w - 30 + i * 3, bottom - top + i * 3, 14,
+            c.fillRoundRect(left - 2 - i * 1.5, top - i * 1.5, bw + 4 + i * 3, bottom - top + i * 3, 14,
                             {1, 0.85, 0.2, 0.07 * (7 - i)});
         }
     }
     Rgba body = glow ? Rgba{1, 0.55, 0.2, 1} : red;
-    // Nozzle from the lower left corner of the body down to the tip.
-    cairo_move_to(cr, 36, bottom - 10);
-    cairo_curve_to(cr, 24, bottom - 4, tipx + 2, tipy - 14, tipx, tipy - 5);
+    nozzle();
     cairo_set_line_width(cr, 8);
     c.color({0.2, 0.2, 0.22, 1});
     cairo_stroke(cr);
     c.fillCircle(tipx, tipy - 4, 4, {0.12, 0.12, 0.12, 1});
-    c.verticalGradient(28, top, w - 32, bottom - top, 12, shade(body, 1.15), shade(body, 0.8));
-    c.strokeRoundRect(28, top, w - 32, bottom - top, 12, shade(body, 0.55), 2);
-    // Handle at the top.
+    c.verticalGradient(left, top, bw, bottom - top, 12, shade(body, 1.15), shade(body, 0.8));
+    c.strokeRoundRect(left, top, bw, bottom - top, 12, shade(body, 0.55), 2);
+    // Handle at the top and ribs down the body.
     c.fillRoundRect(w * 0.5, 0, w * 0.36, 16, 6, shade(body, 0.7));
     c.fillRoundRect(w * 0.55, 4, w * 0.26, 7, 3, {0, 0, 0, 0.5});
-    cairo_move_to(cr, 36, top + 16);
-    cairo_line_to(cr, w - 12, bottom - 8);
-    cairo_move_to(cr, w - 12, top + 16);
-    cairo_line_to(cr, 36, bottom - 8);
-    c.color({0, 0, 0, 0.12});
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
-    c.text(glow ? "FUELING" : "GAS", 28 + (w - 32) / 2, top + (bottom - top) * 0.3, glow ? 12 : 18, Align::Center,
-           Face::Bold, white, w - 40);
-    c.text(glow ? "" : "drag to FUEL", 28 + (w - 32) / 2, bottom - 12, 7.5, Align::Center, Face::Bold, white, w - 40);
+    for (double y = top + 30; y < bottom - 20; y += 44) {
+        cairo_rectangle(cr, left + 6, y, bw - 12, 3);
+        c.color({0, 0, 0, 0.12});
+        cairo_fill(cr);
+    }
+    double mid = h / 2;
+    c.text(glow ? "FUELING" : "GAS", left + bw / 2, mid + 24, glow ? 12 : 18, Align::Center, Face::Bold, white,
+           bw - 8);
+    c.text(glow ? "" : "drag up to", left + bw / 2, bottom - 34, 7.5, Align::Center, Face::Bold, white, bw - 8);
+    c.text(glow ? "" : "the FUEL cap", left + bw / 2, bottom - 22, 7.5, Align::Center, Face::Bold, white, bw - 8);
 }
 
+// The gauge's frame sits in the window's top-right corner: it is open at the right end (drawn on
+// past the picture's edge), so the percentage right of the track has no border under it.
 void drawGaugeHud(const ManifestEntry& e, Canvas& c) {
     double w = c.width(), h = c.height();
-    c.fillRoundRect(0, 0, w, h, 8, {0.05, 0.08, 0.12, e.paramFloat("alpha", 0.5)});
-    c.strokeRoundRect(0, 0, w, h, 8, orange, 1.5);
+    c.fillRoundRect(0, 0, w + 20, h, 8, {0.05, 0.08, 0.12, e.paramFloat("alpha", 0.5)});
+    c.strokeRoundRect(0.75, 0.75, w + 20, h - 1.5, 8, orange, 1.5);
     c.text(e.param("caption", "FUEL 1"), 26, h / 2, 8.5, Align::Center, Face::Bold, orange, 42);
     // Frame around the gauge track (centred 12.5 points right of the picture's centre).
     double bw = e.paramFloat("barw", 90), bh = e.paramFloat("barh", 14);
@@ -395,6 +454,9 @@ bool drawPitKind(const ManifestEntry& e, Canvas& c) {
     else if (k == "nut") drawNut(e, c);
     else if (k == "airgun") drawAirGun(e, c);
     else if (k == "jack") drawJack(e, c);
+    else if (k == "jackbase") drawJackBase(e, c);
+    else if (k == "jacksaddle") drawJackSaddle(e, c);
+    else if (k == "glow") drawGlow(e, c);
     else if (k == "gascan") drawGasCan(e, c);
     else if (k == "gaugehud") drawGaugeHud(e, c);
     else if (k == "gaugebar") drawGaugeBar(e, c);

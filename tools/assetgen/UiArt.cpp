@@ -1,5 +1,7 @@
 // Menu and screen pieces: panels, buttons, bars, list rows, icons, fields, cards and full screens.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 #include <sstream>
 
@@ -167,6 +169,30 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
             c.fillCircle(v[0], v[1] - v[2] * 0.08, v[2] - 6, shade(col, 1.12));
         }
     }
+    std::string sockets = e.param("sockets");  // "x,y,r;...": empty nut slots (dim hexagon outlines)
+    if (!sockets.empty()) {
+        std::stringstream ss(sockets);
+        std::string item;
+        while (std::getline(ss, item, ';')) {
+            double v[3] = {0, 0, 0};
+            std::stringstream is(item);
+            std::string part;
+            for (int n = 0; n < 3 && std::getline(is, part, ','); ++n) v[n] = std::atof(part.c_str());
+            std::vector<double> hex;
+            for (int i = 0; i < 6; ++i) {
+                double a = M_PI / 6 + i * M_PI / 3;
+                hex.push_back(v[0] + v[2] * std::cos(a));
+                hex.push_back(v[1] + v[2] * std::sin(a));
+            }
+            c.polygon(hex);
+            c.color(shade(fill, 1.18));
+            cairo_fill_preserve(c.cr());
+            c.color(shade(fill, 1.45));
+            cairo_set_line_width(c.cr(), 1.5);
+            cairo_stroke(c.cr());
+            c.fillCircle(v[0], v[1], v[2] * 0.4, shade(fill, 0.7));
+        }
+    }
     std::string emblem = e.param("emblem");  // "glyph@x,y,size,#colour": a large glyph on a disc
     if (!emblem.empty()) {
         size_t at = emblem.find('@');
@@ -233,7 +259,9 @@ void drawButton(const ManifestEntry& e, Canvas& c) {
     }
 }
 
-// bar: a top or bottom bar; `back=left|right` marks the 90-point back hot spot at that end.
+// bar: a top or bottom bar; `back=left|right` marks the 90-point back hot spot at that end;
+// `covered=N`: the hub's left column hides the bar's first N points, so the caption is centred in
+// the rest.
 void drawBar(const ManifestEntry& e, Canvas& c) {
     double w = c.width(), h = c.height();
     Rgba fill = colorParam(e, "fill", navy);
@@ -251,6 +279,7 @@ void drawBar(const ManifestEntry& e, Canvas& c) {
         c.text(back == "left" ? "< BACK" : "BACK >", x0 + 39, h / 2, h * 0.3, Align::Center, Face::Bold, white, 70);
         if (back == "left") left = 90; else right = w - 90;
     }
+    left = std::max(left, double(e.paramFloat("covered", 0)));
     std::string caption = e.param("caption");
     c.text(caption, (left + right) / 2, h / 2, e.paramFloat("textsize", h * 0.45), Align::Center, Face::Bold,
            colorParam(e, "ink", white), right - left - 12);
