@@ -16,7 +16,6 @@
 #include "runtime/EngineDemo.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
-
 #include "runtime/bots/AccountBot.h"
 #include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"

@@ -167,12 +167,18 @@ void Director::mainLoop(float dt) {
     m_totalTime += dt;
     ++m_frameCount;
     setNextScene();
-    drawScene();
+    m_drawListStale = true;
     UserDefault::getInstance()->flushIfDirty();
     AutoreleasePool::current().drain();
 }
 
+const DrawList& Director::getDrawList() {
+    if (m_drawListStale) drawScene();
+    return m_drawList;
+}
+
 void Director::drawScene() {
+    m_drawListStale = false;
     m_drawList.clear();
     if (m_runningScene) m_runningScene->visit(m_drawList, AffineTransform::identity(), 255);
 }
@@ -197,6 +203,7 @@ void Director::reset() {
     m_actionManager->removeAllActions();
     m_scheduler->unscheduleAll();
     m_drawList.clear();
+    m_drawListStale = false;
     AutoreleasePool::current().drain();
     // Anything freed by the drain has taken its actions and timers along; clear again for
     // objects that scheduled while being torn down.

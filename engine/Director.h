@@ -85,7 +85,9 @@ public:
     void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
     size_t queuedTouchCount() const { return m_touchQueue.size(); }
 
-    const DrawList& getDrawList() const { return m_drawList; }
+    // The draw list of the running scene as the last frame step left it. It is built when first asked
+    // for after a frame step, so a host that draws nothing (a bot, a replay) pays nothing for it.
+    const DrawList& getDrawList();
     Scheduler* getScheduler() const { return m_scheduler; }
     ActionManager* getActionManager() const { return m_actionManager; }
     TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher; }
@@ -94,7 +96,7 @@ public:
     void end();
     void reset();
 
-    // Rebuilds the draw list from the running scene now (mainLoop does it every frame).
+    // Rebuilds the draw list from the running scene now.
     void drawScene();
 
 private:
@@ -113,6 +115,7 @@ private:
     ActionManager* m_actionManager;
     TouchDispatcher* m_touchDispatcher;
     DrawList m_drawList;
+    bool m_drawListStale = false;  // a frame step ran since the list was built
     Scene* m_runningScene = nullptr;  // retained
     Scene* m_nextScene = nullptr;     // retained
     std::vector<QueuedTouch> m_touchQueue;
