@@ -17,12 +17,15 @@
 #include "runtime/ScriptRunner.h"
 #include "runtime/bots/AccountBot.h"
 
-#include "app/BuildSettings.h"
+#include "cloud/CloudAPI.h"
+#include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"
 
 namespace tvo::desktop {
 
-DesktopApp::DesktopApp() : m_android(BuildSettings::cloudBaseUrl()) {}
+// Connectivity is whether the service the cloud client talks to accepts a connection (its address
+// may be given at run time).
+DesktopApp::DesktopApp() : m_android(cloud::CloudAPI::baseUrl()) {}
 
 DesktopApp::~DesktopApp() { shutdown(); }
 
@@ -212,6 +215,7 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
 
 void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerStopBot(runner);
+    runtime::registerMatchBot(runner);
     runtime::registerAccountBot(runner);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,

@@ -246,10 +246,7 @@ void iphoneMainMenu::resetRoundStateForNewMatch() {
 // ---------------------------------------------------------------------------------------------
 // The chooser and the creator's match screen
 
-void iphoneMainMenu::showTroubleMakerChooser() {
-    if (troubleMakerButton) troubleMakerButton->setEnabled(true);
-    if (troubleMakerScreen) layerTransition(troubleMakerScreen);
-}
+void iphoneMainMenu::showTroubleMakerChooser() { openTroubleMakerChooser(false); }
 
 void iphoneMainMenu::showCreatedMatch() {
     UserDefault* settings = UserDefault::getInstance();

@@ -171,6 +171,7 @@ void iphoneMainMenu::initNewGame() {
         submitScore();
         welcomeScreen->setPositionX(winSize.width);
         summaryScreen->setPositionX(0);
+        showPendingRound();
         return;
     }
     currentScreen = kScreenWelcome;
@@ -203,6 +204,7 @@ Sprite* iphoneMainMenu::addTopBarWithBack(Layer* screen, const std::string& barI
                                             [this](Ref* s) { actionBackWithoutLoading(s); });
     const float endOffset = barSize.width / 2 - 45;
     back->setPosition(bar->getPositionX() + (backAtRightEnd ? endOffset : -endOffset), bar->getPositionY());
+    back->setName("back" + std::to_string(screen->getTag()));
     screen->addChild(Menu::create({back}), 1);
     return bar;
 }

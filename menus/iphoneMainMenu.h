@@ -10,6 +10,7 @@
 #include "engine/EditBox.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "online/GameProperties.h"
 #include "social/FBFriend.h"
 #include "social/FBHelperDelegate.h"
 
@@ -182,6 +183,46 @@ public:
     void showTroubleMaker();
     void removeTroubleMaker();
 
+    // ---- match list (MainMenuMatchList.cpp) ----
+    void onLoadGameRequestCompleted(const cloud::CloudResponse& response);
+    void buildMatchRows();
+    void openNotifiedMatch();
+    void loadMyTurnMatch(int index);
+    void loadOppTurnMatch(int index);
+    void loadFinishedMatch(int index);
+
+    // ---- match screen (MainMenuMatch.cpp) ----
+    void openMatchCommon(const GameProperties& match);
+    void placeTroubleMarker(tvo::Sprite* marker, int round, bool own);
+    void prefillMatchScreen();
+    void setMatchButtons(bool play, bool resign, bool rematch);
+
+    // ---- round summary and turn submission (MainMenuSummary.cpp, MainMenuSubmit.cpp) ----
+    void actionShowRoundSummary(int round);
+    void actionBackToMatch(tvo::Ref* sender);
+    void showPendingRound();
+    void updateScore(float dt);
+    void submitScore(const std::string& listName, float value);  // posts to a top list
+    void onSubmitScoreRequested(const cloud::CloudResponse& response);
+    void onSubmitScoreRequestCompleted(const cloud::CloudResponse& response);
+
+    // ---- resignation (MainMenuResign.cpp) ----
+    void actionResign(tvo::Ref* sender);
+    void actionResignYes(tvo::Ref* sender);
+    void actionResignNo(tvo::Ref* sender);
+    void onResignRequested(const cloud::CloudResponse& response);
+    void onResignRequestedCompleted(const cloud::CloudResponse& response);
+
+    // ---- trouble maker chooser (MainMenuTroubleMaker.cpp) ----
+    // Shows the built chooser with every item normal and the Skip button enabled.
+    void openTroubleMakerChooser(bool forOpponentTurn);
+    void actionTroubleMakerSelect(tvo::Ref* sender);
+    void actionHideTroubleMaker(tvo::Ref* sender);
+    void actionHideOppTroubleMaker();
+    void onTroubleMakerRequested(const cloud::CloudResponse& response);
+    void onTroubleMakerUpdated(const cloud::CloudResponse& response);
+    void onTroubleMakerUpdated2(const cloud::CloudResponse& response);
+
     // ---- text edit box delegate (account form) ----
     void editBoxEditingDidBegin(tvo::EditBox* box) override;
     void editBoxEditingDidEnd(tvo::EditBox* box) override;
@@ -260,11 +301,36 @@ public:
     tvo::LabelTTF* oppNameLabel = nullptr;
     tvo::LabelTTF* ownInitialLabel = nullptr;
     tvo::LabelTTF* oppInitialLabel = nullptr;
-    tvo::MenuItem* troubleMakerButton = nullptr;  // the chooser's Skip/Continue button
+    tvo::MenuItemSprite* troubleMakerButton = nullptr;  // the chooser's Skip/Continue button
 
     // garage
     tvo::Layer* garageList = nullptr;
     std::vector<tvo::RefPtr<tvo::Sprite>> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;
+
+    // match list
+    std::vector<GameProperties> myTurnMatches, theirTurnMatches, completedMatches;
+    std::vector<std::string> matchesCreatedHere;  // ids of listed matches the signed-in player created
+    tvo::Layer* matchListContent = nullptr;       // the scrolled content of the list
+    float listScrollY = 0;
+    int roundOutcome = 0;  // 0 none, 1 won, 2 lost, 4 turn passed
+
+    // match screen
+    tvo::Layer* matchContent = nullptr;
+    bool playShownBeforeResign = false;
+
+    // round summary and its count-up
+    tvo::LabelTTF* summaryTitle = nullptr;
+    tvo::LabelTTF* summaryOwnName = nullptr;
+    tvo::LabelTTF* summaryOppName = nullptr;
+    tvo::LabelTTF* summaryOwnInitial = nullptr;
+    tvo::LabelTTF* summaryOppInitial = nullptr;
+    tvo::LabelTTF* summaryValues[8] = {};  // own total, nuts, penalty, final; then the other player's
+    int countUpStep = 0;
+    float countUpValue = 0;
+    float countUpTarget = 0;
+
+    // trouble maker chooser
+    tvo::MenuItemSprite* troubleMakerItems[3] = {};  // by code - 1
 
     // downloads and promotion
     int pendingCar = 0;

@@ -1,5 +1,7 @@
 #include "platform/recording/RecordingAndroidBridge.h"
 
+#include "platform/Services.h"
+
 namespace tvo::platform {
 
 void RecordingAndroidBridge::clear() {
@@ -8,6 +10,14 @@ void RecordingAndroidBridge::clear() {
     userEmail.clear();
     userFBID.clear();
     connected = true;
+}
+
+// The question goes to the installed yes/no dialog (a script or a test answers it there), whose
+// answer comes back as the device's would.
+void RecordingAndroidBridge::showYesNoDialog(const std::string& message, const std::string& title, int kind) {
+    record("showYesNoDialog " + message + "|" + title + "|" + std::to_string(kind));
+    if (YesNoDialog* dialog = services().yesNoDialog)
+        dialog->show(message, title, kind, [kind](bool yes) { postYesNoAnswer(yes, kind); });
 }
 
 }  // namespace tvo::platform

@@ -14,6 +14,7 @@
 #include "runtime/ScriptRunner.h"
 #include "cloud/CloudAPI.h"
 #include "runtime/bots/AccountBot.h"
+#include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"
 
 namespace {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
 
     tvo::runtime::ScriptRunner runner(host, std::cout);
     tvo::runtime::registerStopBot(runner);
+    tvo::runtime::registerMatchBot(runner);
     tvo::runtime::registerAccountBot(runner);
     bool ok;
     if (script == "-")
