@@ -151,6 +151,7 @@ void iphoneMainMenu::initNewUI() {
                                                "KVT_0003_Button-Settings@2x.png",
                                                [this](Ref* s) { actionSettings(s); });
     settings->setPosition(howToPos.x + 1.5f * ht.width, howToPos.y);
+    settings->setName("settingsButton");
     MenuItem* records = MenuItemImage::create("KVT_0002_Records@2x.png", "KVT_0002_Records@2x.png",
                                               [this](Ref* s) { actionRecord(s); });
     records->setPosition(howToPos.x + 3 * ht.width, howToPos.y);
