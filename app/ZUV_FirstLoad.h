@@ -15,8 +15,8 @@ class Sprite;
 class ZUV_FirstLoad : public tvo::Layer {
 public:
     static tvo::Scene* scene();
-    static ZUV_FirstLoad* create();
-    bool init() override;
+    [[nodiscard]] static ZUV_FirstLoad* create();
+    [[nodiscard]] bool init() override;
 
     // Second half of the splash: touches on, the picture given back for the fade-in.
     void changeBg();

@@ -18,8 +18,8 @@ public:
     static constexpr float kParkOffset = 1570.0f;
     static constexpr float kFullLift = 30.0f;
 
-    static iphoneCarLayer* create();
-    bool init() override;
+    [[nodiscard]] static iphoneCarLayer* create();
+    [[nodiscard]] bool init() override;
     ~iphoneCarLayer() override;
 
     void carEntry();

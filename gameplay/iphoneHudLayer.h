@@ -9,8 +9,8 @@
 
 class iphoneHudLayer : public tvo::Layer {
 public:
-    static iphoneHudLayer* create();
-    bool init() override;
+    [[nodiscard]] static iphoneHudLayer* create();
+    [[nodiscard]] bool init() override;
     ~iphoneHudLayer() override;
 
     // Starts filling the gauge to full over 5.0 s.

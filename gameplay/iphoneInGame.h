@@ -48,8 +48,8 @@ public:
     static tvo::Scene* scene(int gameType);
     static tvo::Scene* tutorial();
 
-    static iphoneInGame* create();
-    bool init() override;
+    [[nodiscard]] static iphoneInGame* create();
+    [[nodiscard]] bool init() override;
     ~iphoneInGame() override;
 
     void initUI();

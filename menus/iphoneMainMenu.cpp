@@ -42,15 +42,7 @@ Scene* iphoneMainMenu::scene() {
     return scene;
 }
 
-iphoneMainMenu* iphoneMainMenu::create() {
-    auto* hub = new iphoneMainMenu();
-    if (hub->init()) {
-        hub->autorelease();
-        return hub;
-    }
-    hub->release();
-    return nullptr;
-}
+iphoneMainMenu* iphoneMainMenu::create() { return createAutoreleased<iphoneMainMenu>(); }
 
 bool iphoneMainMenu::init() {
     if (!Layer::init()) return false;

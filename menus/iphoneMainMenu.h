@@ -63,8 +63,8 @@ public:
     static constexpr int kTouchCancelled = 4;  // never a tap; a dragged list springs back
 
     static tvo::Scene* scene();
-    static iphoneMainMenu* create();
-    bool init() override;
+    [[nodiscard]] static iphoneMainMenu* create();
+    [[nodiscard]] bool init() override;
     ~iphoneMainMenu() override;
 
     void onEnter() override;
