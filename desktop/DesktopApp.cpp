@@ -15,6 +15,7 @@
 #include "runtime/EngineDemo.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
+#include "runtime/bots/AccountBot.h"
 
 #include "app/BuildSettings.h"
 #include "runtime/bots/StopBot.h"
@@ -211,6 +212,7 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
 
 void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerStopBot(runner);
+    runtime::registerAccountBot(runner);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,
                                             std::string& e) {

@@ -6,12 +6,15 @@
 #include <cJSON.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "AccountsFixture.h"
 #include "ServerProcess.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/StorageService.h"
 #include "online/TroubleMakerCode.h"
+#include "runtime/ScriptRunner.h"
+#include "runtime/bots/AccountBot.h"
 #include "social/FBCallbacks.h"
 
 namespace {
@@ -194,4 +197,25 @@ TEST_F(RealServiceTest, MatchesAreCreatedAgainstRandomSearchedAndRematchedOppone
         EXPECT_EQ(theirs[i].jsonDoc, mine[i].jsonDoc);
         EXPECT_EQ(theirs[i].docId, mine[i].docId);
     }
+}
+
+TEST_F(RealServiceTest, TheAccountBotWorksTheSettingsScreenFromAScript) {
+    onDevice(creatorDir);
+    std::ostringstream out;
+    tvo::runtime::ScriptRunner runner(*host, out);
+    tvo::runtime::registerAccountBot(runner);
+    ASSERT_TRUE(runner.runString("account create BotDriver1X bot-pw\n"
+                                 "account signout\n"
+                                 "account signin BotDriver1X bot-pw\n"))
+        << runner.lastError() << "\n"
+        << out.str();
+    EXPECT_EQ(setting(SettingsKeys::kUserName), "BotDriver1");
+    EXPECT_NE(out.str().find("account create: done user_name=BotDriver1 signed_in=1"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("message User Created: User BotDriver1 created succesfully"), std::string::npos);
+
+    // A failure fails the script line and says why.
+    EXPECT_FALSE(runner.runString("account signout\naccount signin BotDriver1 wrong"));
+    EXPECT_NE(runner.lastError().find("line 2: account: the sign-in failed (Login Failed: Incorrect UserName/Password)"),
+              std::string::npos)
+        << runner.lastError();
 }
