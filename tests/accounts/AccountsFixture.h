@@ -27,7 +27,7 @@
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/NodeSelector.h"
-#include "social/RecordingAndroidBridge.h"
+#include "platform/recording/RecordingAndroidBridge.h"
 
 // Closes the trouble maker chooser of a creation having picked `code` (0: skipped): through its
 // own Skip/Continue handler when the hub has one, else as that handler does it.
@@ -48,8 +48,8 @@ protected:
     void SetUp() override {
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
-        RecordingAndroidBridge::instance().clear();
-        RecordingAndroidBridge::instance().connected = true;
+        tvo::platform::recorders().android->clear();
+        tvo::platform::recorders().android->connected = true;
         newDevice();
     }
     void TearDown() override {

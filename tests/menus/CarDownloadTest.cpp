@@ -176,6 +176,7 @@ TEST_F(CarDownloadTest, AnswersArrivingAfterTheHubLeftShowNothing) {
     iphoneMainMenu* menu = enterHub();
     menu->downLoadImage(11);
     menu->actionTutorial(nullptr);  // the player leaves the hub with the download running
+    host->stepFrames(1);            // the scene changes in the next frame step
     ASSERT_TRUE(waitForHttp());
     EXPECT_EQ(shared()->nCarType, 0);
     EXPECT_TRUE(messages().shown().empty()) << messages().shown()[0].message;
