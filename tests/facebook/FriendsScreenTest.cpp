@@ -99,9 +99,20 @@ TEST_F(FriendsScreenTest, ASecondListReplacesTheRowsAndAFailedOneEmptiesTheListO
     size_t scrolls = 0;
     for (tvo::Node* child : hub()->fbFriendsScreen->getChildren()) scrolls += dynamic_cast<tvo::ScrollView*>(child) ? 1 : 0;
     EXPECT_EQ(scrolls, 1u) << "one list, never two on top of each other";
+    // The screen was in view: it dropped and slid in again, and is in view once more.
+    EXPECT_EQ(hub()->fbFriendsScreen->getPosition(), tvo::Vec2(0, 0));
+    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenFBFriends);
+
+    // A list that comes while the screen still slides in from the last one.
+    tvo::platform::postFriendListAnswer(true, "Fay;");
+    host->stepFrames(3);
+    friendsArrive(true, "Gus;Hal;");
+    EXPECT_EQ(hub()->fbFriendsScreen->getPosition(), tvo::Vec2(0, 0));
+    EXPECT_EQ(labelsOf(rowsOf(hub())[1])[0]->getString(), "Hal");
 
     hub()->actionNewGame(nullptr);
     settle();
+    EXPECT_EQ(hub()->fbFriendsScreen->getPosition(), tvo::Vec2(hub()->winSize.width, 0));
     friendsArrive(false, "Zed;");
     EXPECT_TRUE(hub()->fbFriends.empty());
     EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenNewMatch) << "the screen in view stays";
