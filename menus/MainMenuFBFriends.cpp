@@ -18,9 +18,13 @@ namespace {
 constexpr const char* kFont = "fonts/Akzidenz Grotesk Light.ttf";
 constexpr float kLineHeight = 70;    // the list is 70 points per friend, plus one line
 constexpr float kInviteStep = 65;    // the invite button sits 65 (n + 1) below the bar's centre
+constexpr float kInviteMargin = 8;   // between the invite button and the end of a scrolling list
 constexpr float kNameFontSize = 20;
 constexpr float kInitialFontSize = 40;
 constexpr float kInitialInset = 42;  // the initial's centre, from the row's left edge
+// The name is centred in a 250-point-wide box one line high, so it sits on the row's middle both
+// ways (labels set their text at the top of a taller box).
+const Size kNameBox(250, 0);
 }  // namespace
 
 // Filled on each friend-list answer.
@@ -44,8 +48,17 @@ void iphoneMainMenu::fbGetFriendListCallback(int result, const std::vector<FBFri
     Sprite* bar = addTopBarWithBack(fbFriendsScreen, "KVT_0012_TopBar@2x.png", false);
     const Vec2 barAt = bar->getPosition();
 
+    // The invite button hangs 65 points per line under the bar while the list grows by 70, so
+    // with four to seven friends it would end below the list and could never be scrolled fully
+    // into view: such a list grows down by what is missing.
+    Sprite* inviteLook = Sprite::create("inviteFriends@2x.png");
+    const float inviteBottom = barAt.y - kInviteStep * (n + 1) - inviteLook->getContentSize().height / 2;
+    float listHeight = kLineHeight * (n + 1);
+    const float missing = kInviteMargin - (inviteBottom - (H - listHeight));
+    if (listHeight > H && missing > 0) listHeight += missing;
+
     fbFriendList = Layer::create();
-    const Size listSize(W, kLineHeight * (n + 1));
+    const Size listSize(W, listHeight);
     fbFriendList->setContentSize(listSize);
     fbFriendList->setName("fbFriendList");
     ScrollView* scroll = ScrollView::create(winSize, fbFriendList);
@@ -65,7 +78,7 @@ void iphoneMainMenu::fbGetFriendListCallback(int result, const std::vector<FBFri
         fbFriendList->addChild(row, 0, int(i));
 
         const std::string& name = fbFriends[i - 1].name;
-        LabelTTF* label = LabelTTF::create(name, kFont, kNameFontSize, Size(250, 250), TextAlignment::Center);
+        LabelTTF* label = LabelTTF::create(name, kFont, kNameFontSize, kNameBox, TextAlignment::Center);
         label->setColor(Color3B::BLACK);
         label->setPosition(rowSize.width / 2, rowSize.height / 2);
         row->addChild(label);
@@ -76,8 +89,8 @@ void iphoneMainMenu::fbGetFriendListCallback(int result, const std::vector<FBFri
         row->addChild(initial);
     }
 
-    MenuItem* invite = MenuItemImage::create("inviteFriends@2x.png", "inviteFriends@2x.png",
-                                             [this](Ref* s) { actionInviteFBFriends(s); });
+    MenuItem* invite = MenuItemSprite::create(inviteLook, Sprite::create("inviteFriends@2x.png"),
+                                              [this](Ref* s) { actionInviteFBFriends(s); });
     invite->setName("inviteFriendsButton");
     Menu* menu = Menu::create({invite});
     menu->setPosition(0, 0);

@@ -39,6 +39,9 @@ constexpr float kNameFontSize = 30;
 constexpr float kStatFontSize = 26;
 constexpr float kRowFontSize = 20;
 constexpr float kTapSlop = 5;  // a touch that moved this far is a scroll
+// The player's name is centred in a 250-point-wide box one line high, so it sits on its place both
+// ways (labels set their text at the top of a taller box).
+const Size kNameBox(250, 0);
 const Color3B kGreen{119, 191, 67};
 const char* const kHeaderImages[3] = {"records-kvt-_0002_Top-25-Pit-Stop-Times.png",
                                       "records-kvt-_0001_Top-25-Match-Averages.png",
@@ -100,7 +103,7 @@ void iphoneMainMenu::buildRecordsScreen() {
     picture->setName("myRecordsPicture");
     recordsScreen->addChild(picture, 0, kPictureTag);
 
-    LabelTTF* name = LabelTTF::create(" ", kFont, kNameFontSize, Size(250, 250), TextAlignment::Center);
+    LabelTTF* name = LabelTTF::create(" ", kFont, kNameFontSize, kNameBox, TextAlignment::Center);
     name->setColor(Color3B::BLACK);
     name->setPosition(picture->getPositionX(), bar->getPositionY() - 50);
     recordsScreen->addChild(name, 1, records::kNameTag);

@@ -86,6 +86,14 @@ TEST_F(FriendsScreenTest, AListBecomesRowsUnderTheTopBarWithHiddenInitialsAndAnI
     EXPECT_EQ(onScreen(invite), tvo::Vec2(bar->getPositionX(), bar->getPositionY() - 65 * 4));
 
     tap("inviteFriendsButton");
+
+    // Five friends: the list scrolls, and at its end the invite button is whole on the screen.
+    friendsArrive(true, "A1;A2;A3;A4;A5;");
+    auto* longScroll = dynamic_cast<tvo::ScrollView*>(hub()->fbFriendList->getParent());
+    longScroll->setContentOffset(longScroll->maxContainerOffset());
+    const tvo::Rect box = node("inviteFriendsButton")->worldBoundingBox();
+    EXPECT_GE(box.getMinY(), 0);
+    EXPECT_GE(hub()->fbFriendList->getContentSize().height, 70 * 6);
     const auto& calls = tvo::platform::recorders().android->calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "inviteFreind"), 1);
 }
