@@ -23,7 +23,7 @@ public:
 
     tvo::Size winSize;
     tvo::Sprite* background = nullptr;
-    tvo::LabelBMFont* timerLabel = nullptr;  // held with an extra reference
+    tvo::RefPtr<tvo::LabelBMFont> timerLabel;
     tvo::Sprite* pauseButton = nullptr;
     tvo::Sprite* gasHud = nullptr;
     tvo::Sprite* gasEmpty = nullptr;

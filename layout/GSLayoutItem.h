@@ -8,8 +8,9 @@
 class GSLayoutItem : public tvo::Ref {
 public:
     [[nodiscard]] static GSLayoutItem* create() { return tvo::createAutoreleased<GSLayoutItem>(); }
-    // A new item held only by the returned pointer (no autorelease pool involved).
-    static tvo::RefPtr<GSLayoutItem> make() {
+    // A new item held only by the returned pointer (no autorelease pool involved: the layout parser
+    // also runs where no frame step drains the pool).
+    [[nodiscard]] static tvo::RefPtr<GSLayoutItem> make() {
         tvo::RefPtr<GSLayoutItem> item(new GSLayoutItem());
         item->release();
         return item;

@@ -130,8 +130,8 @@ public:
     // The next stop can draw car n: built into the game, or its three pictures are stored.
     bool isCarDrivable(int car) const;
     void slideGarageBack();  // the Back slide of the garage list, then carMenuClosed
-    std::vector<tvo::Sprite*>* familyOf(int tile);
-    const std::vector<tvo::Sprite*>* familyOfTile(int tile) const;
+    std::vector<tvo::RefPtr<tvo::Sprite>>* familyOf(int tile);
+    const std::vector<tvo::RefPtr<tvo::Sprite>>* familyOfTile(int tile) const;
 
     // ---- downloaded car art and promotion (MainMenuDownloads.cpp, MainMenuPromotion.cpp) ----
     void downLoadImage(int car);
@@ -227,7 +227,7 @@ public:
     tvo::Layer* troubleMakerScreen = nullptr;  // 12
     tvo::Layer* noConnectionScreen = nullptr;  // 13
 
-    std::vector<tvo::Sprite*> newMatchOptions;  // retained by the hub
+    std::vector<tvo::RefPtr<tvo::Sprite>> newMatchOptions;
     tvo::Layer* newMatchList = nullptr;
     tvo::Vec2 lastTouchPoint;
     bool touchIsTap = false;
@@ -238,7 +238,7 @@ public:
     float garageShiftWidth = 380.0f;
     tvo::MenuItemSprite* newGameButton = nullptr;
     tvo::Sprite* carPicture = nullptr;
-    std::vector<tvo::Node*> matchRows;  // retained by the hub
+    std::vector<tvo::RefPtr<tvo::Node>> matchRows;
     tvo::Sprite* matchHeader = nullptr;  // header image of the match screen (updateHeader)
     tvo::MenuItem* rematchButton = nullptr;   // match screen
     tvo::Sprite* ownTroubleMarker = nullptr;  // match screen: the two trouble maker markers
@@ -284,7 +284,7 @@ public:
 
     // garage
     tvo::Layer* garageList = nullptr;
-    std::vector<tvo::Sprite*> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;  // retained
+    std::vector<tvo::RefPtr<tvo::Sprite>> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;
 
     // downloads and promotion
     int pendingCar = 0;
