@@ -69,6 +69,9 @@ public:
                       double& retryAfter);
     // PostgreSQL only: Stale when the nonce was seen before.
     Outcome useNonce(const std::string& nonce, int64_t expires);
+    // PostgreSQL only: useNonce and sessionUser in one round trip; `fresh` tells the nonce's fate.
+    Outcome nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                            bool& fresh, UserRow& out);
 
     // Documents; `parsed` is the parsed `text`, `caller` the signed-in user name.
     Outcome insertDocument(const std::string& db, const std::string& collection, const std::string& text,
