@@ -236,3 +236,28 @@ TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
     EXPECT_EQ(hub()->signedInName->getString(), " ");
     EXPECT_FALSE(hub()->signedInAsImage->isVisible());
 }
+
+// Reached from the new-match screen's random opponent, a new account goes straight on to a random
+// match.
+TEST_F(AccountsFixture, AnAccountMadeForARandomMatchGoesOnToOne) {
+    ScriptedService service;
+    ASSERT_TRUE(service.ok());
+    useService(service.url());
+    service.answer("POST", "/v1/users", 200, userAnswer(kCut, kEmail));
+    service.answer("GET", "/v1/users", 200, "{\"users\":[{\"name\":\"" + kCut + "\"},{\"name\":\"Rival\"}]}");
+    enterHub();
+    // An earlier visit through the Settings button does not count.
+    openSettings();
+    hub()->actionNewGame(nullptr);
+    settle();
+    tap("newMatchOption0");
+    settle();
+    ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenSettings);
+    submitForm("createAccountButton", kTyped, kPassword);
+    settle();
+    EXPECT_EQ(setting(SettingsKeys::kUserName), kCut);
+    EXPECT_TRUE(messages().shown().empty()) << lastMessage();
+    EXPECT_EQ(service.requestsTo("GET", "/v1/users").size(), 1u);
+    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
+    EXPECT_EQ(hub()->pendingOpponent, "Rival");
+}
