@@ -228,6 +228,10 @@ const char* const kFindByKeySql =
     "SELECT r.id, r.revision, r.json, l.id, r.game_id FROM doc_keys k JOIN links l ON l.id = k.link_id "
     "JOIN records r ON r.id = l.record_id WHERE k.khash = $1 AND l.db = $2 AND l.collection = $3 ORDER BY l.id";
 
+const char* const kFindAllSql =
+    "SELECT r.id, r.revision, r.json FROM links l JOIN records r ON r.id = l.record_id "
+    "WHERE l.db = $1 AND l.collection = $2 ORDER BY l.id";
+
 int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value) {
     return hashKeyImpl(db, collection, name, value);
 }
@@ -438,10 +442,7 @@ Outcome Store::findAll(const std::string& db, const std::string& collection, con
     if (owner.empty() || owner != caller) return Outcome::Forbidden;
     SqlRows rows;
     SqlStatus s = db_.read([&](SqlConn& conn) {
-        return conn.run(
-            "SELECT r.id, r.revision, r.json FROM links l JOIN records r ON r.id = l.record_id "
-            "WHERE l.db = $1 AND l.collection = $2 ORDER BY l.id",
-            {sqlText(db), sqlText(collection)}, &rows);
+        return conn.run(kFindAllSql, {sqlText(db), sqlText(collection)}, &rows);
     });
     if (!ok(s)) return Outcome::Internal;
     for (size_t i = 0; i < rows.size(); ++i) out.push_back({rows.text(i, 0), rows.integer(i, 1), rows.text(i, 2)});

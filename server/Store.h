@@ -121,5 +121,7 @@ const char* outcomeName(Outcome outcome);
 // the doc_keys table holds it, and the query a find runs ($1 key hash, $2 db, $3 collection).
 int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value);
 extern const char* const kFindByKeySql;
+// The query of FindAllDocuments ($1 db, $2 collection).
+extern const char* const kFindAllSql;
 
 }  // namespace svc
