@@ -23,6 +23,18 @@ void DesktopAndroidBridge::logoutFromFacebook() {
 
 void DesktopAndroidBridge::getFriendList() { platform::postFriendListAnswer(false, ""); }
 
+void DesktopAndroidBridge::inviteFreind() {
+    platform::services().messageBox->show("Inviting friends needs the phone app.", "Facebook");
+}
+
+void DesktopAndroidBridge::postMessageDialog(const std::string&) {
+    platform::services().messageBox->show("Posting to Facebook needs the phone app.", "Facebook");
+}
+
+void DesktopAndroidBridge::challengeContact(const std::string&) {
+    platform::services().messageBox->show("Challenging a contact needs the phone app.", "Contacts");
+}
+
 void DesktopAndroidBridge::openURL(const std::string& url) { platform::services().urlOpener->open(url); }
 
 void DesktopAndroidBridge::showYesNoDialog(const std::string& message, const std::string& title, int kind) {

@@ -1,8 +1,9 @@
 // The Android side on the desktop: web addresses go to the platform's opener and the yes/no
 // question to the platform dialog. Connectivity is whether the cloud service accepts a TCP
 // connection: a check polled from the frame step (ConnectivityCheck) refreshes a cached answer
-// every few seconds, so isConnected never waits. Facebook is not offered: a sign-in reports
-// failure, the friend list fails, the account getters answer empty.
+// every few seconds, so isConnected never waits. Facebook and the phone's contacts are not offered:
+// a sign-in reports failure, the friend list fails, the account getters answer empty, and posting
+// a time, inviting friends and challenging a contact each say so in a short message.
 #pragma once
 
 #include <chrono>
@@ -28,10 +29,10 @@ public:
     std::string getUserName() override { return {}; }
     std::string getUserEmailID() override { return {}; }
     std::string getUserFBID() override { return {}; }
-    void inviteFreind() override {}
-    void postMessageDialog(const std::string& text) override {}
+    void inviteFreind() override;
+    void postMessageDialog(const std::string& text) override;
     void openURL(const std::string& url) override;
-    void challengeContact(const std::string& text) override {}
+    void challengeContact(const std::string& text) override;
     // The answer of the last finished check (false until the first one finished).
     bool isConnected() override { return m_check.reachable(); }
     void showYesNoDialog(const std::string& message, const std::string& title, int kind) override;

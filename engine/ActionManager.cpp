@@ -67,7 +67,11 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
 }
 
 void ActionManager::removeAllActions() {
-    while (!m_elements.empty()) dropElement(m_elements.back());
+    while (!m_elements.empty()) {
+        // A copy: dropElement removes the list's own pointer, which may be the last one.
+        const std::shared_ptr<Element> last = m_elements.back();
+        dropElement(last);
+    }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

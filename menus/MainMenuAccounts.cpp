@@ -105,16 +105,6 @@ void iphoneMainMenu::actionCreateUser(Ref*) {
         name, password, email, this, [this](const cloud::CloudResponse& response) { onUserRequestCompleted(response); });
 }
 
-// The Facebook buttons belong to the Facebook sign-in: sign out when signed in through it, else
-// start a sign-in on the Android side (its answer reaches fbLoginCallBack).
-void iphoneMainMenu::actionFacebookLogin(Ref*) {
-    if (UserDefault::getInstance()->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {
-        logoutFromFB();
-        return;
-    }
-    loginToFB();
-}
-
 void iphoneMainMenu::storeSignedInAccount(const std::string& userName, const std::string& email) {
     UserDefault* settings = UserDefault::getInstance();
     settings->setStringForKey(SettingsKeys::kUserName, userName);

@@ -55,7 +55,8 @@ void iphoneMainMenu::buildMatchListScreen() {
 
 void iphoneMainMenu::loadGames() {
     matchListCurrent = true;
-    // The records screen's top lists are requested with the records flows.
+    // The records screen's three top lists come with every load of the match list.
+    for (const char* list : {"best_match_avg", "fastest_pitstop", "matches_won"}) retrieveScore(list);
     showLoading();
     myTurnMatches.clear();
     theirTurnMatches.clear();

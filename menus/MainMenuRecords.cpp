@@ -1,16 +1,270 @@
-// Screen 11, the records screen; its records and top lists arrive with the records flows.
+// Screen 11, the records screen: the player's own statistics (the my-records view) and the three
+// top-25 lists (the leaderboards view), switched by two tabs at the bottom; a tap on a listed name
+// offers a match against that player. The top lists are posted to and fetched from the cloud
+// service here; what an answer does to the cache, the texts and the row geometry are in records/.
+//
+// The rows are built once, with the hub, for the ranks present in the cache then; a later refresh
+// (actionRecord) only rewrites the texts of rows that exist, so ranks that arrive later show when
+// the hub is next built.
 
+#include <cstdio>
+
+#include "app/BuildSettings.h"
+#include "app/SettingsKeys.h"
+#include "cloud/CloudAPI.h"
+#include "cloud/CloudResponse.h"
+#include "cloud/ScoreBoardService.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
+#include "records/OwnRecords.h"
+#include "records/TopList.h"
+#include "records/TopListAnswer.h"
+#include "records/TopListLayout.h"
 
 using namespace tvo;
 
-void iphoneMainMenu::buildRecordsScreen() {}
+namespace {
 
-void iphoneMainMenu::actionRecord(Ref*) { layerTransition(recordsScreen); }
+constexpr const char* kFont = "fonts/Akzidenz Grotesk Light.ttf";
+constexpr int kPictureTag = 501;
+constexpr int kFirstHeaderTag = 502;  // the pit stop times header
+constexpr float kNameFontSize = 30;
+constexpr float kStatFontSize = 26;
+constexpr float kRowFontSize = 20;
+constexpr float kTapSlop = 5;  // a touch that moved this far is a scroll
+// The player's name is centred in a 250-point-wide box one line high, so it sits on its place both
+// ways (labels set their text at the top of a taller box).
+const Size kNameBox(250, 0);
+const Color3B kGreen{119, 191, 67};
+const char* const kHeaderImages[3] = {"records-kvt-_0002_Top-25-Pit-Stop-Times.png",
+                                      "records-kvt-_0001_Top-25-Match-Averages.png",
+                                      "records-kvt-_0000_Top-25-Players.png"};
 
-// Touches reach the records screen only while its top lists are in view (the own-records tab
-// button is then enabled).
-bool iphoneMainMenu::recordsTopListsInView() const { return ownRecordsTabButton && ownRecordsTabButton->isEnabled(); }
+void initCloud() { cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 
-void iphoneMainMenu::touchInRecordScreec(int phase, Touch* touch) { trackTap(phase, touch, nullptr); }
+// Offsets of the six numbers from W / 1.5, and their y.
+struct StatPlace {
+    int tag;
+    float dx, y;
+};
+constexpr StatPlace kStatPlaces[] = {{601, 0, 204}, {602, -11, 174}, {603, 5, 144},
+                                     {604, 8, 116}, {605, 65, 88},   {606, 35, 58}};
+
+int nameTag(const records::TopList& list, int rank) { return list.nameTagBase + rank; }
+int valueTag(const records::TopList& list, int rank) { return list.nameTagBase + records::kRanks + rank; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void iphoneMainMenu::buildRecordsScreen() {
+    const float W = winSize.width, H = winSize.height;
+
+    Sprite* bar = Sprite::create("records-kvt-_0001_TopBar-Records.png");
+    const Size barSize = bar->getContentSize();
+    bar->setPosition(W * 2 / 3 + 5, H - barSize.height / 2);
+    recordsScreen->addChild(bar, 1);
+    MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
+                                            Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
+                                            [this](Ref* s) { actionBackWithoutLoading(s); });
+    back->setPosition(bar->getPositionX() - barSize.width / 2 + back->getContentSize().width / 2, bar->getPositionY());
+    back->setName("recordsBack");
+
+    Sprite* bottomBar = Sprite::create("KVT_0007_BottomBar@2x.png");
+    bottomBar->setPosition(bar->getPositionX(), bottomBar->getContentSize().height / 2);
+    recordsScreen->addChild(bottomBar, 1);
+
+    // A tab's disabled image is its highlighted look: the tab of the view in sight is disabled.
+    myRecordsTab = MenuItemImage::create("records-kvt-_0004_MyRecords-White.png",
+                                         "records-kvt-_0004_MyRecords-White.png",
+                                         "records-kvt-_0005_MyRecords-Green.png", [this](Ref* s) { actionSHowRecords(s); });
+    myRecordsTab->setPosition(W / 3 + 0.75f * myRecordsTab->getContentSize().width, bottomBar->getPositionY());
+    myRecordsTab->setName("myRecordsTab");
+    myRecordsTab->setEnabled(false);
+    leaderboardsTab = MenuItemImage::create("records-kvt-_0003_Leaderboards-White.png",
+                                            "records-kvt-_0003_Leaderboards-White.png",
+                                            "records-kvt-_0002_Leaderboards-Green.png", [this](Ref* s) { actionShowLb(s); });
+    leaderboardsTab->setPosition(W - 0.75f * leaderboardsTab->getContentSize().width, bottomBar->getPositionY());
+    leaderboardsTab->setName("leaderboardsTab");
+    Menu* menu = Menu::create({back, myRecordsTab, leaderboardsTab});
+    menu->setPosition(0, 0);
+    recordsScreen->addChild(menu, 1);
+
+    Sprite* picture = Sprite::create("records-kvt-_0000_MyRecords-List.png");
+    picture->setPosition(bar->getPositionX(), H / 2);
+    picture->setName("myRecordsPicture");
+    recordsScreen->addChild(picture, 0, kPictureTag);
+
+    LabelTTF* name = LabelTTF::create(" ", kFont, kNameFontSize, kNameBox, TextAlignment::Center);
+    name->setColor(Color3B::BLACK);
+    name->setPosition(picture->getPositionX(), bar->getPositionY() - 50);
+    recordsScreen->addChild(name, 1, records::kNameTag);
+    const records::OwnRecords own;  // all zero: the texts are set when the screen is shown
+    for (const StatPlace& place : kStatPlaces) {
+        LabelTTF* stat = LabelTTF::create(own.labelText(place.tag), kFont, kStatFontSize);
+        stat->setColor(kGreen);
+        stat->setAnchorPoint(Vec2(0, 0.5f));
+        stat->setPosition(W / 1.5f + place.dx, place.y);
+        recordsScreen->addChild(stat, 0, place.tag);
+    }
+
+    // The top lists: rows for the ranks cached now, in a scroll view that starts at their top.
+    const auto& lists = records::topLists();
+    std::array<std::array<bool, records::kRanks>, 3> present{};
+    for (size_t l = 0; l < lists.size(); ++l)
+        for (int r = 1; r <= records::kRanks; ++r) present[l][size_t(r - 1)] = records::isPresent(lists[l], r);
+    const records::TopListLayout layout = records::layoutTopLists(winSize, picture->getPositionY(), present);
+
+    leaderboardContainer = Layer::create();
+    leaderboardContainer->setContentSize(layout.contentSize);
+    leaderboardContainer->setName("leaderboardContainer");
+    ScrollView* scroll = ScrollView::create(winSize, leaderboardContainer);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setContentSize(layout.contentSize);
+    scroll->setContentOffset(layout.startOffset);
+    scroll->setName("leaderboardScroll");
+    recordsScreen->addChild(scroll);
+
+    for (size_t l = 0; l < lists.size(); ++l) {
+        Sprite* header = Sprite::create(kHeaderImages[l]);
+        header->setPosition(picture->getPositionX(), layout.headerY[l]);
+        leaderboardContainer->addChild(header, 0, kFirstHeaderTag + int(l));
+        for (int r = 1; r <= records::kRanks; ++r) {
+            if (!present[l][size_t(r - 1)]) continue;
+            const float y = layout.rowY[l][size_t(r - 1)];
+            LabelTTF* rowName =
+                LabelTTF::create(records::rowNameText(r, records::cachedName(lists[l], r)), kFont, kRowFontSize);
+            rowName->setAnchorPoint(Vec2(0, 0.5f));
+            rowName->setPosition(W / 2.2f, y);
+            leaderboardContainer->addChild(rowName, 0, nameTag(lists[l], r));
+            LabelTTF* rowValue = LabelTTF::create(
+                records::rowValueText(lists[l], records::cachedValue(lists[l], r), true), kFont, kRowFontSize);
+            rowValue->setAnchorPoint(Vec2(0, 0.5f));
+            rowValue->setColor(kGreen);
+            rowValue->setPosition(rowName->getPositionX() + rowName->getContentSize().width + 5, y);
+            leaderboardContainer->addChild(rowValue, 0, valueTag(lists[l], r));
+        }
+    }
+    setRecordsViewShown(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing the screen and its two views
+
+void iphoneMainMenu::actionRecord(Ref*) {
+    actionSHowRecords(nullptr);
+    refreshRecordTexts();
+    layerTransition(recordsScreen);
+}
+
+void iphoneMainMenu::refreshRecordTexts() {
+    const records::OwnRecords own = records::OwnRecords::read();
+    for (int tag = records::kFirstStatTag; tag <= records::kNameTag; ++tag)
+        if (auto* label = dynamic_cast<LabelTTF*>(recordsScreen->getChildByTag(tag))) label->setString(own.labelText(tag));
+
+    for (const records::TopList& list : records::topLists()) {
+        for (int r = 1; r <= records::kRanks; ++r) {
+            const double value = records::cachedValue(list, r);
+            if (value == 0.0) continue;
+            auto* rowName = dynamic_cast<LabelTTF*>(leaderboardContainer->getChildByTag(nameTag(list, r)));
+            auto* rowValue = dynamic_cast<LabelTTF*>(leaderboardContainer->getChildByTag(valueTag(list, r)));
+            if (!rowName || !rowValue) continue;  // the rank came after the hub was built
+            rowName->setString(records::rowNameText(r, records::cachedName(list, r)));
+            rowValue->setString(records::rowValueText(list, value));
+            rowValue->setPositionX(rowName->getPositionX() + rowName->getContentSize().width + 5);
+        }
+    }
+}
+
+void iphoneMainMenu::actionSHowRecords(Ref*) {
+    leaderboardsTab->setEnabled(true);
+    myRecordsTab->setEnabled(false);
+    setRecordsViewShown(true);
+}
+
+void iphoneMainMenu::actionShowLb(Ref*) {
+    setTouchEnabled(true);
+    leaderboardsTab->setEnabled(false);
+    myRecordsTab->setEnabled(true);
+    setRecordsViewShown(false);
+}
+
+void iphoneMainMenu::setRecordsViewShown(bool ownRecords) {
+    leaderboardContainer->setVisible(!ownRecords);
+    // The scroll view goes with its content, so it does not drag the hidden lists.
+    if (Node* scroll = leaderboardContainer->getParent()) scroll->setVisible(!ownRecords);
+    if (Node* picture = recordsScreen->getChildByTag(kPictureTag)) picture->setVisible(ownRecords);
+    for (int tag = records::kFirstStatTag; tag <= records::kNameTag; ++tag)
+        if (Node* label = recordsScreen->getChildByTag(tag)) label->setVisible(ownRecords);
+}
+
+// Touches reach the records screen only while its top lists are in view (the my-records tab is
+// then enabled).
+bool iphoneMainMenu::recordsTopListsInView() const { return myRecordsTab && myRecordsTab->isEnabled(); }
+
+// ---------------------------------------------------------------------------------------------
+// A tap on a listed name: the challenge question
+
+void iphoneMainMenu::touchInRecordScreec(int phase, Touch* touch) {
+    const Vec2 point = convertToNodeSpace(touch->getLocation());
+    if (phase == kTouchBegan) {
+        recordsTouchStartY = point.y;
+        return;
+    }
+    if (phase != kTouchEnded) return;  // the scroll view moves the lists by itself
+    const float moved = point.y - recordsTouchStartY;
+    if (moved >= kTapSlop || moved <= -kTapSlop) return;
+
+    for (const records::TopList& list : records::topLists()) {
+        for (int r = 1; r <= records::kRanks; ++r) {
+            auto* rowName = dynamic_cast<LabelTTF*>(leaderboardContainer->getChildByTag(nameTag(list, r)));
+            if (!rowName) continue;
+            const Vec2 world = leaderboardContainer->convertToWorldSpace(rowName->getPosition());
+            const Vec2 centre = recordsScreen->convertToNodeSpace(world);
+            const Size size = rowName->getContentSize();
+            if (!touchInRect(point, centre, Size(4 * size.width, size.height))) continue;
+
+            const std::string opponent = records::nameFromRowText(rowName->getString());
+            UserDefault::getInstance()->setStringForKey(SettingsKeys::kOppName, opponent);
+            if (std::string(list.name) != "best_match_avg") log("selected player name :%s", opponent.c_str());
+            showYesNoDialog("Challenge " + opponent + " to a Match?", "Challenge", 2);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Posting and fetching
+
+void iphoneMainMenu::submitScore(const std::string& listName, float value) {
+    const std::string user = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, "Player");
+    initCloud();
+    cloud::ScoreBoardService::getInstance()->SaveUserScore(
+        listName, user, double(value), this, [this](const cloud::CloudResponse& r) { onScoreSubmitCompleted(r); });
+}
+
+void iphoneMainMenu::retrieveScore(const std::string& listName) {
+    initCloud();
+    cloud::ScoreBoardService::getInstance()->GetTopRankings(
+        listName, this, [this](const cloud::CloudResponse& r) { onScoreRetrieveCompleted(r); });
+}
+
+void iphoneMainMenu::onScoreSubmitCompleted(const cloud::CloudResponse& response) {
+    std::printf("\ncode=%d", int(response.statusCode));
+    std::printf("\nResponse Body=%s", response.body.c_str());
+    std::fflush(stdout);
+}
+
+// The screen is not refreshed here: the texts change at the next actionRecord, the rows at the
+// next build of the hub.
+void iphoneMainMenu::onScoreRetrieveCompleted(const cloud::CloudResponse& response) {
+    records::cacheTopListAnswer(response);
+}

@@ -222,6 +222,3 @@ void iphoneMainMenu::updateScore(float) {
     }
 }
 
-void iphoneMainMenu::submitScore(const std::string& listName, float value) {
-    MatchCloud::postScore(listName, double(value), this);
-}

@@ -55,12 +55,4 @@ void notify(const std::string& userName, const std::string& alert, const std::st
         [](const cloud::CloudResponse& r) { tvo::log("MATCH: notification sent, status %ld", r.statusCode); });
 }
 
-void postScore(const std::string& listName, double score, tvo::Ref* target) {
-    prepare();
-    cloud::ScoreBoardService::getInstance()->SaveUserScore(
-        listName, signedInName(), score, target, [listName](const cloud::CloudResponse& r) {
-            tvo::log("MATCH: score posted to %s, status %ld", listName.c_str(), r.statusCode);
-        });
-}
-
 }  // namespace MatchCloud

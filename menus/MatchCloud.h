@@ -24,6 +24,5 @@ void updateBoth(const std::string& gameId, const std::string& creator, const std
                 const std::string& json, tvo::Ref* target, cloud::Completion creatorDone, cloud::Completion opponentDone);
 // A turn notification: "alert", "sound", "badge" and "game_id".
 void notify(const std::string& userName, const std::string& alert, const std::string& gameId, tvo::Ref* target);
-void postScore(const std::string& listName, double score, tvo::Ref* target);
 
 }  // namespace MatchCloud

@@ -291,14 +291,30 @@ void iphoneMainMenu::layerTransition(Layer* target) {
     if (currentScreen == kScreenMatch) hideTroubleMakerMarkers();
     if (currentScreen == kScreenSettings) closeAccountForm();
 
-    // The screen in view drops down, then parks off the right edge.
-    if (Node* current = getChildByTag(currentScreen)) {
-        current->runAction(Sequence::create(MoveBy::create(kTransitionTime, Vec2(0, -winSize.height)),
-                                            CallFuncN::create([this](Node* n) { layerTransitionEnd(n); })));
-    }
+    Node* current = getChildByTag(currentScreen);
     if (target == matchListScreen && !FBHelperDelegate::isConnected()) target = noConnectionScreen;
-    target->runAction(Sequence::create(DelayTime::create(kTransitionTime),
-                                       MoveBy::create(kTransitionTime, Vec2(-winSize.width, 0))));
+    auto drop = [this] {
+        // The screen in view drops down, then parks off the right edge.
+        return Sequence::create(MoveBy::create(kTransitionTime, Vec2(0, -winSize.height)),
+                                CallFuncN::create([this](Node* n) { layerTransitionEnd(n); }));
+    };
+    // A change may come while the last one still runs: each layer first stops its slide and takes
+    // the place that slide would have left it in, so the moves below always start from there.
+    if (current) {
+        current->stopAllActions();
+        current->setPosition(0, 0);
+    }
+    if (current == target) {
+        // The screen in view drops and slides in again: one sequence, because two moves running on
+        // one layer would each start from where they found it and leave it off the screen.
+        target->runAction(Sequence::create(drop(), MoveBy::create(kTransitionTime, Vec2(-winSize.width, 0))));
+    } else {
+        if (current) current->runAction(drop());
+        target->stopAllActions();
+        target->setPosition(winSize.width, 0);
+        target->runAction(Sequence::create(DelayTime::create(kTransitionTime),
+                                           MoveBy::create(kTransitionTime, Vec2(-winSize.width, 0))));
+    }
     currentScreen = target->getTag();
 }
 

@@ -151,6 +151,21 @@ public:
     void searchUserPopup();
     bool isSignedIn() const;  // "user_name" is not "none"
 
+    // ---- records screen and top lists (MainMenuRecords.cpp; the lists' logic in records/) ----
+    void actionSHowRecords(tvo::Ref* sender);
+    void actionShowLb(tvo::Ref* sender);
+    // Posts the signed-in player's value to a top list; the outcome is only printed.
+    void submitScore(const std::string& listName, float value);
+    // Asks for a top list; the answer fills its cache in the settings store.
+    void retrieveScore(const std::string& listName);
+    void onScoreSubmitCompleted(const cloud::CloudResponse& response);
+    void onScoreRetrieveCompleted(const cloud::CloudResponse& response);
+
+    // ---- Facebook sign-in and the friends screen (MainMenuFacebook.cpp, MainMenuFBFriends.cpp) ----
+    void onFBUserRequestCompleted(const cloud::CloudResponse& response);
+    void onFBUserAuthenticated(const cloud::CloudResponse& response, const std::string& userName);
+    void actionInviteFBFriends(tvo::Ref* sender);
+
     // ---- settings screen and account form (MainMenuSettings.cpp, MainMenuAccounts.cpp) ----
     void closeAccountForm();
     void actionCreateAccount(tvo::Ref* sender);
@@ -202,7 +217,6 @@ public:
     void actionBackToMatch(tvo::Ref* sender);
     void showPendingRound();
     void updateScore(float dt);
-    void submitScore(const std::string& listName, float value);  // posts to a top list
     void onSubmitScoreRequested(const cloud::CloudResponse& response);
     void onSubmitScoreRequestCompleted(const cloud::CloudResponse& response);
 
@@ -269,7 +283,12 @@ public:
     tvo::MenuItem* rematchButton = nullptr;   // match screen
     tvo::Sprite* ownTroubleMarker = nullptr;  // match screen: the two trouble maker markers
     tvo::Sprite* oppTroubleMarker = nullptr;
-    tvo::MenuItem* ownRecordsTabButton = nullptr;  // records screen: enabled while the top lists show
+
+    // records screen (the records and top lists themselves are in records/)
+    tvo::Layer* leaderboardContainer = nullptr;  // content of the top lists' scroll view
+    tvo::MenuItem* myRecordsTab = nullptr;       // disabled while the own records show
+    tvo::MenuItem* leaderboardsTab = nullptr;    // disabled while the top lists show
+    float recordsTouchStartY = 0;                // y (hub points) of the touch that began on the screen
 
     // settings screen and its account form (the form's pieces are children of the hub)
     tvo::MenuItem* signInButton = nullptr;
@@ -356,6 +375,13 @@ private:
     void buildSettingsScreen();
     void buildRecordsScreen();
     void releaseLists();
+    // Records screen: the texts of the own records and of every top-list row that exists.
+    void refreshRecordTexts();
+    void setRecordsViewShown(bool ownRecords);
+    // Facebook: the cloud account of the signed-in Facebook user (made, or found on a taken name),
+    // and the buttons and keys of that account.
+    void makeFBAccount();
+    void storeFBAccount(const std::string& userName, const std::string& email);
     bool garageSlidLeft() const;
     void hideRematchButton();
     // Settings screen helpers: a button shown and enabled, or hidden and disabled; the signed-out

@@ -48,8 +48,8 @@ protected:
     void SetUp() override {
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
-        (*tvo::platform::recorders().android).clear();
-        (*tvo::platform::recorders().android).connected = true;
+        tvo::platform::recorders().android->clear();
+        tvo::platform::recorders().android->connected = true;
         newDevice();
     }
     void TearDown() override {

@@ -10,6 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "accounts/ServerProcess.h"
+#include "app/BuildSettings.h"
+
 extern char** environ;
 
 #ifdef TORVALO_JVMTEST_LIB_DIR
@@ -146,6 +149,49 @@ TEST(JvmBridge, MissingMethodsDoNothingAndGettersAnswerEmpty) {
                                                        "ANSWER isConnected=false",
                                                    }))
         << "a getter that throws answers empty too";
+    EXPECT_NE(r.out.find("DONE"), std::string::npos);
+}
+
+// The hub inside a real JVM with a Java stand-in for the Android side, which answers sign-in,
+// sign-out and friend lists from threads of its own through the native entry points; the cloud
+// account is made on the real torvalo-server.
+TEST(JvmBridge, TheHubSignsInWithFacebookListsFriendsChallengesOneAndSignsOut) {
+    ServerProcess server;
+    const std::string error = server.start();
+    ASSERT_TRUE(error.empty()) << error;
+    char dataTmpl[] = "/tmp/torvalo_jvm_hub_XXXXXX";
+    const std::string data = std::string(mkdtemp(dataTmpl)) + "/";
+    char tmpl[] = "/tmp/torvalo_jvm_XXXXXX";
+    const std::string classes = mkdtemp(tmpl);
+    const std::string java = TORVALO_JVMTEST_JAVA_DIR;
+    const ProcessResult compiled = run({"javac", "-encoding", "UTF-8", "-d", classes,
+                                        java + "/hub/com/helper/facebook/HubMain.java",
+                                        java + "/hub/com/helper/facebook/FacebookHelper.java"});
+    ASSERT_EQ(compiled.status, 0) << compiled.out;
+    const ProcessResult r = run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes,
+                                 "com.helper.facebook.HubMain", TORVALO_ASSET_DIR, data, server.url()});
+    std::filesystem::remove_all(classes);
+    std::filesystem::remove_all(data);
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    const std::string cut = "Jenson But";  // the 15-character Facebook name cut to 10
+    const std::string signedIn = "user=" + cut + " fb=1 userLogin=0 shown=" + cut;
+    const std::vector<std::string> states = linesStartingWith(r.out, "STATE ", "TIMEOUT");
+    ASSERT_EQ(states.size(), 5u) << r.out;
+    EXPECT_EQ(states[0], "STATE signed-in screen=10 " + signedIn + " rows=[] pending= message=");
+    EXPECT_EQ(states[1], "STATE friends screen=7 " + signedIn + " rows=[Ann,Bo\xC3\xA9,Cy] pending= message=");
+    EXPECT_EQ(states[2], "STATE replaced screen=7 " + signedIn + " rows=[Dee,Eve] pending= message=");
+    EXPECT_EQ(states[3], "STATE challenged screen=12 " + signedIn + " rows=[Dee,Eve] pending=Eve message=");
+    EXPECT_EQ(states[4], "STATE signed-out screen=10 user=none fb=0 userLogin=0 shown=  rows=[Dee,Eve] pending=Eve "
+                         "message=Facebook: You have successfully Logout from Facebook!");
+    EXPECT_EQ(linesStartingWith(r.out, "CALL "), (std::vector<std::string>{
+                                                     "CALL loginToFacebook",
+                                                     "CALL getUserName",
+                                                     "CALL openActiveSession",
+                                                     "CALL getFriendList",
+                                                     "CALL inviteFreind",
+                                                     "CALL logoutFromFacebook",
+                                                 }));
     EXPECT_NE(r.out.find("DONE"), std::string::npos);
 }
 

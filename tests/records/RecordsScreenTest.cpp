@@ -1,0 +1,185 @@
+// The records screen on the hub: the rows built from the cache, the two views and their tabs, the
+// refresh of the texts, and the challenge a tap on a listed name offers (answered through the
+// recording Android side).
+
+#include "RecordsFixture.h"
+#include "engine/Label.h"
+#include "engine/ScrollView.h"
+#include "platform/AndroidBridge.h"
+#include "platform/recording/RecordingAndroidBridge.h"
+
+namespace {
+
+tvo::LabelTTF* row(iphoneMainMenu* hub, int tag) {
+    return dynamic_cast<tvo::LabelTTF*>(hub->leaderboardContainer->getChildByTag(tag));
+}
+std::string text(iphoneMainMenu* hub, int tag) {
+    tvo::LabelTTF* label = row(hub, tag);
+    return label ? label->getString() : "<no row>";
+}
+std::string statText(iphoneMainMenu* hub, int tag) {
+    auto* label = dynamic_cast<tvo::LabelTTF*>(hub->recordsScreen->getChildByTag(tag));
+    return label ? label->getString() : "<no label>";
+}
+
+}  // namespace
+
+class RecordsScreenTest : public RecordsFixture {
+protected:
+    std::vector<std::string> questions() const {
+        std::vector<std::string> out;
+        for (const std::string& call : tvo::platform::recorders().android->calls())
+            if (call.rfind("showYesNoDialog", 0) == 0) out.push_back(call);
+        return out;
+    }
+    // Opens the records screen on its top lists, by touches.
+    void openTopLists() {
+        hub()->actionRecord(nullptr);
+        settle();
+        tap("leaderboardsTab");
+        settle();
+        ASSERT_TRUE(hub()->recordsTopListsInView());
+    }
+    // Where the name row with `tag` is on the screen, a little right of its left end.
+    tvo::Vec2 rowPoint(int tag) {
+        tvo::LabelTTF* label = row(hub(), tag);
+        return hub()->leaderboardContainer->convertToWorldSpace(label->getPosition()) + tvo::Vec2(10, 0);
+    }
+};
+
+TEST_F(RecordsScreenTest, RowsAreBuiltForThePresentRanksWithTheirTextsAndPlaces) {
+    cache("fastest_pitstop", 1, "Al", 11.5);
+    cache("fastest_pitstop", 3, "Bo", 12.25);  // rank 2 stays absent (0)
+    cache("fastest_pitstop", 4, "Zero", 0.0);  // a value of exactly 0 is no rank
+    cache("matches_won", 1, "Cy", 7);
+    iphoneMainMenu* menu = enterHub();
+    const float W = menu->winSize.width, H = menu->winSize.height;
+
+    EXPECT_EQ(text(menu, 1), " 1.  Al: ");
+    EXPECT_EQ(text(menu, 26), "11.500 sec ");
+    EXPECT_EQ(row(menu, 2), nullptr);
+    EXPECT_EQ(row(menu, 4), nullptr);
+    EXPECT_EQ(text(menu, 3), " 3.  Bo: ");
+    EXPECT_EQ(text(menu, 101), " 1.  Cy: ");
+    EXPECT_EQ(text(menu, 126), "7 Win ") << "a wins row is built with a capital W";
+
+    tvo::LabelTTF* rank3 = row(menu, 3);
+    EXPECT_FLOAT_EQ(rank3->getPositionX(), W / 2.2f);
+    EXPECT_FLOAT_EQ(rank3->getPositionY(), 2.5f * H + 267 - 2 * 22);
+    EXPECT_FLOAT_EQ(row(menu, 28)->getPositionX(), rank3->getPositionX() + rank3->getContentSize().width + 5);
+    EXPECT_FLOAT_EQ(row(menu, 28)->getPositionY(), rank3->getPositionY());
+    // The averages are empty; the wins hang under the place the averages' first rank would take.
+    EXPECT_FLOAT_EQ(row(menu, 101)->getPositionY(), rank3->getPositionY() - 112 - 112);
+
+    auto* scroll = dynamic_cast<tvo::ScrollView*>(menu->leaderboardContainer->getParent());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->getContentOffset(), tvo::Vec2(0, -2.5f * H - 70));
+    EXPECT_FLOAT_EQ(menu->leaderboardContainer->getContentSize().height, 70 + 3.5f * H);
+
+    // A refresh rewrites the texts of existing rows; a rank that came later gets no row.
+    cache("fastest_pitstop", 1, "Ann", 10.75);
+    cache("fastest_pitstop", 2, "Late", 11.0);
+    menu->actionRecord(nullptr);
+    EXPECT_EQ(text(menu, 1), " 1.  Ann: ");
+    EXPECT_EQ(text(menu, 26), "10.750 sec ");
+    EXPECT_EQ(text(menu, 126), "7 win ");
+    EXPECT_EQ(row(menu, 2), nullptr);
+    // The next hub shows it.
+    EXPECT_EQ(text(enterHub(), 2), " 2.  Late: ");
+}
+
+TEST_F(RecordsScreenTest, TheTabsSwitchBetweenTheTwoViews) {
+    settings()->setIntegerForKey(SettingsKeys::kMatchesWon, 1);
+    settings()->setIntegerForKey(SettingsKeys::kAllMatches, 4);
+    settings()->setStringForKey(SettingsKeys::kUserName, "Al");
+    iphoneMainMenu* menu = enterHub();
+    auto ownViewShown = [&] {
+        bool shown = menu->recordsScreen->getChildByTag(501)->isVisible();
+        for (int tag = 601; tag <= 607; ++tag) shown = shown && menu->recordsScreen->getChildByTag(tag)->isVisible();
+        return shown;
+    };
+    EXPECT_FALSE(menu->myRecordsTab->isEnabled());
+    EXPECT_TRUE(menu->leaderboardsTab->isEnabled());
+    EXPECT_FALSE(menu->leaderboardContainer->isVisible());
+    EXPECT_TRUE(ownViewShown());
+    EXPECT_EQ(statText(menu, 607), " ") << "the name comes when the screen is first shown";
+
+    menu->actionRecord(nullptr);
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenRecords);
+    EXPECT_EQ(statText(menu, 603), "25.00 % ");
+    EXPECT_EQ(statText(menu, 607), "Al");
+
+    tap("leaderboardsTab");
+    EXPECT_TRUE(menu->myRecordsTab->isEnabled());
+    EXPECT_FALSE(menu->leaderboardsTab->isEnabled());
+    EXPECT_TRUE(menu->leaderboardContainer->isVisible());
+    EXPECT_FALSE(ownViewShown());
+    EXPECT_TRUE(menu->isTouchEnabled());
+
+    tap("myRecordsTab");
+    EXPECT_FALSE(menu->myRecordsTab->isEnabled());
+    EXPECT_FALSE(menu->leaderboardContainer->isVisible());
+    EXPECT_TRUE(ownViewShown());
+
+    tap("leaderboardsTab");
+    menu->actionRecord(nullptr);  // the Records button always opens on the own records
+    EXPECT_TRUE(ownViewShown());
+    EXPECT_FALSE(menu->recordsTopListsInView());
+}
+
+TEST_F(RecordsScreenTest, ATappedNameIsOfferedAChallengeAndYesOpensTheChooserForIt) {
+    settings()->setStringForKey(SettingsKeys::kUserName, "Me");
+    cache("fastest_pitstop", 1, "Ann", 11.0);
+    cache("best_match_avg", 2, "Al", 13.0);
+    cache("matches_won", 1, "Bo", 3);
+    enterHub();
+    openTopLists();
+
+    tapAt(rowPoint(52));  // rank 2 of the averages
+    EXPECT_EQ(setting(SettingsKeys::kOppName), "Al");
+    EXPECT_EQ(questions(), (std::vector<std::string>{"showYesNoDialog Challenge Al to a Match?|Challenge|2"}));
+
+    tvo::platform::postYesNoAnswer(false, 2);
+    host->stepFrames(1);
+    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenRecords) << "no does nothing";
+
+    tapAt(rowPoint(101));
+    EXPECT_EQ(setting(SettingsKeys::kOppName), "Bo");
+    tvo::platform::postYesNoAnswer(true, 2);
+    host->stepFrames(1);
+    settle();
+    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
+    EXPECT_EQ(hub()->pendingOpponent, "Bo");
+}
+
+// A touch that moves 5 points or more between beginning and end is a scroll, never a question;
+// touches on the own-records view never ask either.
+TEST_F(RecordsScreenTest, ScrollsAndTheOwnRecordsViewNeverAsk) {
+    cache("fastest_pitstop", 1, "Ann", 11.0);
+    enterHub();
+    hub()->actionRecord(nullptr);
+    settle();
+    // The name row is hidden with its view, but where it is stays known.
+    const tvo::Vec2 at = rowPoint(1);
+    tapAt(at);
+    EXPECT_TRUE(questions().empty());
+
+    tap("leaderboardsTab");
+    const tvo::Vec2 start = rowPoint(1);
+    struct Case {
+        float dy;
+        bool asks;
+    };
+    for (const Case c : {Case{4.5f, true}, Case{-5, false}, Case{5, false}, Case{40, false}}) {
+        tvo::platform::recorders().android->clear();
+        host->touchDown(1, start);
+        host->stepFrames(1);
+        host->touchMove(1, start + tvo::Vec2(0, c.dy));
+        host->stepFrames(1);
+        host->touchUp(1, start + tvo::Vec2(0, c.dy));
+        host->stepFrames(1);
+        settle();
+        EXPECT_EQ(questions().size(), c.asks ? 1u : 0u) << "moved " << c.dy;
+    }
+}
