@@ -13,6 +13,7 @@
 #include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
+#include "social/FBCallbacks.h"
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -25,6 +26,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     tvo::FileUtils::getInstance()->setSearchPaths(gameSearchPaths());
     // The game's font names resolve to the faces the pack uses.
     registerFontAliases();
+    // The Android side's answers go to the game's callbacks.
+    installFBCallbacks();
 
     // An online round's result and the round number never carry over into a new run.
     tvo::UserDefault* settings = tvo::UserDefault::getInstance();

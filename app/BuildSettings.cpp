@@ -1,64 +1,40 @@
 #include "app/BuildSettings.h"
 
-// A build without the settings (for example a tool compiling this file on its own) gets
-// empty values: nothing is built into the code.
-#define TORVALO_SETTING(function, name) \
-    const char* function() { return name; }
+#include <string>
 
-#ifndef TORVALO_CLOUD_BASE_URL
-#define TORVALO_CLOUD_BASE_URL ""
-#endif
-#ifndef TORVALO_CLOUD_API_KEY
-#define TORVALO_CLOUD_API_KEY ""
-#endif
-#ifndef TORVALO_CLOUD_SECRET_KEY
-#define TORVALO_CLOUD_SECRET_KEY ""
-#endif
-#ifndef TORVALO_ANALYTICS_KEY
-#define TORVALO_ANALYTICS_KEY ""
-#endif
-#ifndef TORVALO_MAIL_DOMAIN_SUFFIX
-#define TORVALO_MAIL_DOMAIN_SUFFIX ""
-#endif
-#ifndef TORVALO_FB_ACCOUNT_PASSWORD
-#define TORVALO_FB_ACCOUNT_PASSWORD ""
-#endif
-#ifndef TORVALO_TWITTER_URL
-#define TORVALO_TWITTER_URL ""
-#endif
-#ifndef TORVALO_INSTAGRAM_URL
-#define TORVALO_INSTAGRAM_URL ""
-#endif
-#ifndef TORVALO_STORE_URL
-#define TORVALO_STORE_URL ""
-#endif
-#ifndef TORVALO_CAR_FRONT_RIGHT_BASE_URL
-#define TORVALO_CAR_FRONT_RIGHT_BASE_URL ""
-#endif
-#ifndef TORVALO_CAR_REAR_BASE_URL
-#define TORVALO_CAR_REAR_BASE_URL ""
-#endif
-#ifndef TORVALO_PROMOTION_URL
-#define TORVALO_PROMOTION_URL ""
-#endif
-#ifndef TORVALO_PROMOTION_DEFAULT_LINK
-#define TORVALO_PROMOTION_DEFAULT_LINK ""
-#endif
+// Every value comes from the build (cmake/BuildSettings.cmake passes each as a definition).
 
 namespace BuildSettings {
 
-TORVALO_SETTING(cloudBaseUrl, TORVALO_CLOUD_BASE_URL)
-TORVALO_SETTING(cloudApiKey, TORVALO_CLOUD_API_KEY)
-TORVALO_SETTING(cloudSecretKey, TORVALO_CLOUD_SECRET_KEY)
-TORVALO_SETTING(analyticsKey, TORVALO_ANALYTICS_KEY)
-TORVALO_SETTING(mailDomainSuffix, TORVALO_MAIL_DOMAIN_SUFFIX)
-TORVALO_SETTING(fbAccountPassword, TORVALO_FB_ACCOUNT_PASSWORD)
-TORVALO_SETTING(twitterUrl, TORVALO_TWITTER_URL)
-TORVALO_SETTING(instagramUrl, TORVALO_INSTAGRAM_URL)
-TORVALO_SETTING(storeUrl, TORVALO_STORE_URL)
-TORVALO_SETTING(carFrontRightBaseUrl, TORVALO_CAR_FRONT_RIGHT_BASE_URL)
-TORVALO_SETTING(carRearBaseUrl, TORVALO_CAR_REAR_BASE_URL)
-TORVALO_SETTING(promotionUrl, TORVALO_PROMOTION_URL)
-TORVALO_SETTING(promotionDefaultLink, TORVALO_PROMOTION_DEFAULT_LINK)
+namespace {
+
+AddressOverrides& overrides() {
+    static AddressOverrides o;
+    return o;
+}
+
+const char* orOverride(const std::string& replacement, const char* built) {
+    return replacement.empty() ? built : replacement.c_str();
+}
+
+}  // namespace
+
+const char* cloudBaseUrl() { return TORVALO_CLOUD_BASE_URL; }
+const char* cloudApiKey() { return TORVALO_CLOUD_API_KEY; }
+const char* cloudSecretKey() { return TORVALO_CLOUD_SECRET_KEY; }
+const char* analyticsKey() { return TORVALO_ANALYTICS_KEY; }
+const char* mailDomainSuffix() { return TORVALO_MAIL_DOMAIN_SUFFIX; }
+const char* fbAccountPassword() { return TORVALO_FB_ACCOUNT_PASSWORD; }
+const char* twitterUrl() { return TORVALO_TWITTER_URL; }
+const char* instagramUrl() { return TORVALO_INSTAGRAM_URL; }
+const char* storeUrl() { return TORVALO_STORE_URL; }
+const char* carFrontRightBaseUrl() {
+    return orOverride(overrides().carFrontRightBaseUrl, TORVALO_CAR_FRONT_RIGHT_BASE_URL);
+}
+const char* carRearBaseUrl() { return orOverride(overrides().carRearBaseUrl, TORVALO_CAR_REAR_BASE_URL); }
+const char* promotionUrl() { return orOverride(overrides().promotionUrl, TORVALO_PROMOTION_URL); }
+const char* promotionDefaultLink() { return TORVALO_PROMOTION_DEFAULT_LINK; }
+
+void overrideAddresses(const AddressOverrides& replacements) { overrides() = replacements; }
 
 }  // namespace BuildSettings

@@ -2,6 +2,8 @@
 // password are secrets: pass them to the services that need them, never to a log.
 #pragma once
 
+#include <string>
+
 namespace BuildSettings {
 
 const char* cloudBaseUrl();
@@ -17,5 +19,15 @@ const char* carFrontRightBaseUrl();  // followed by "FrontRightCar%d.png"
 const char* carRearBaseUrl();        // followed by "RearRightCar%d.png" / "RearLeftCar%d.png"
 const char* promotionUrl();
 const char* promotionDefaultLink();  // default of "SAV_URL_LOGO"
+
+// Replacements of the download and promotion addresses at run time, for a test that serves them
+// from a server of its own; an empty field keeps the build setting. The build settings stay the
+// defaults: nothing but a test sets these.
+struct AddressOverrides {
+    std::string carFrontRightBaseUrl;
+    std::string carRearBaseUrl;
+    std::string promotionUrl;
+};
+void overrideAddresses(const AddressOverrides& replacements);
 
 }  // namespace BuildSettings

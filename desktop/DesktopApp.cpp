@@ -8,7 +8,6 @@
 
 #include "desktop/DataPaths.h"
 #include "engine/Director.h"
-#include "engine/EditBox.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -17,12 +16,12 @@
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
 
+#include "app/BuildSettings.h"
 #include "runtime/bots/StopBot.h"
-#include "social/DesktopAndroidBridge.h"
 
 namespace tvo::desktop {
 
-DesktopApp::DesktopApp() = default;
+DesktopApp::DesktopApp() : m_android(BuildSettings::cloudBaseUrl()) {}
 
 DesktopApp::~DesktopApp() { shutdown(); }
 
@@ -112,9 +111,9 @@ void DesktopApp::installServices() {
     s.yesNoDialog = &m_dialogs;
     s.urlOpener = &m_urlOpener;
     s.textInput = &m_textInput;
+    s.android = &m_android;
     platform::install(s);  // analytics stays with the recorder: the desktop reports nowhere
-    EditBox::setTextInputHost(&m_textInput);
-    installAndroidBridge(&DesktopAndroidBridge::instance());
+    Director::getInstance()->addFramePoller(&m_android);
 }
 
 void DesktopApp::updateSizes() {
@@ -286,8 +285,8 @@ void DesktopApp::shutdown() {
     // The game's terminate hook writes what it keeps; the host then writes the settings store.
     if (m_host) m_host->shutdown();
     // Back to the recorders before our implementations go away.
+    Director::getInstance()->removeFramePoller(&m_android);
     platform::installRecorders();
-    installAndroidBridge(nullptr);
     m_host.reset();
     m_audio.close();
     m_drawer.reset();

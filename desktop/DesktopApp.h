@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include "desktop/DesktopAndroidBridge.h"
 #include "desktop/DialogOverlay.h"
 #include "desktop/DrawListRenderer.h"
 #include "desktop/ExactFit.h"
@@ -87,6 +88,7 @@ private:
     DialogOverlay m_dialogs;
     SdlTextInput m_textInput;
     SystemUrlOpener m_urlOpener;
+    DesktopAndroidBridge m_android;
     InputRouter m_input;
     ExactFit m_inputFit, m_renderFit;
     bool m_quit = false;

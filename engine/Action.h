@@ -53,7 +53,7 @@ protected:
 
 class ActionInterval : public FiniteTimeAction {
 public:
-    bool initWithDuration(float duration);
+    [[nodiscard]] bool initWithDuration(float duration);
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override { return nullptr; }
 

@@ -5,8 +5,7 @@
 namespace tvo {
 
 bool ActionEase::init(ActionInterval* inner) {
-    if (!inner) return false;
-    initWithDuration(inner->getDuration());
+    if (!inner || !initWithDuration(inner->getDuration())) return false;
     m_inner = inner;
     m_inner->retain();
     return true;

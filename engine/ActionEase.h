@@ -11,7 +11,7 @@ namespace tvo {
 
 class ActionEase : public ActionInterval {
 public:
-    bool init(ActionInterval* inner);
+    [[nodiscard]] bool init(ActionInterval* inner);
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -26,7 +26,7 @@ protected:
 
 class EaseRateAction : public ActionEase {
 public:
-    bool init(ActionInterval* inner, float rate);
+    [[nodiscard]] bool init(ActionInterval* inner, float rate);
     float getRate() const { return m_rate; }
 
 protected:
@@ -35,7 +35,7 @@ protected:
 
 class EaseIn : public EaseRateAction {
 public:
-    static EaseIn* create(ActionInterval* inner, float rate);
+    [[nodiscard]] static EaseIn* create(ActionInterval* inner, float rate);
     EaseIn* clone() const override;
     ActionInterval* reverse() const override;
     float ease(float t) const override;
@@ -43,7 +43,7 @@ public:
 
 class EaseOut : public EaseRateAction {
 public:
-    static EaseOut* create(ActionInterval* inner, float rate);
+    [[nodiscard]] static EaseOut* create(ActionInterval* inner, float rate);
     EaseOut* clone() const override;
     ActionInterval* reverse() const override;
     float ease(float t) const override;
@@ -51,7 +51,7 @@ public:
 
 class EaseInOut : public EaseRateAction {
 public:
-    static EaseInOut* create(ActionInterval* inner, float rate);
+    [[nodiscard]] static EaseInOut* create(ActionInterval* inner, float rate);
     EaseInOut* clone() const override;
     ActionInterval* reverse() const override;
     float ease(float t) const override;
@@ -59,7 +59,7 @@ public:
 
 class EaseBounceOut : public ActionEase {
 public:
-    static EaseBounceOut* create(ActionInterval* inner);
+    [[nodiscard]] static EaseBounceOut* create(ActionInterval* inner);
     EaseBounceOut* clone() const override;
     float ease(float t) const override;
     static float bounceTime(float t);

@@ -9,8 +9,8 @@ namespace tvo {
 
 class CallFunc : public ActionInstant {
 public:
-    static CallFunc* create(std::function<void()> fn);
-    bool init(std::function<void()> fn);
+    [[nodiscard]] static CallFunc* create(std::function<void()> fn);
+    [[nodiscard]] bool init(std::function<void()> fn);
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
     void update(float t) override;
@@ -22,8 +22,8 @@ protected:
 // Passes the target node to the call-back.
 class CallFuncN : public ActionInstant {
 public:
-    static CallFuncN* create(std::function<void(Node*)> fn);
-    bool init(std::function<void(Node*)> fn);
+    [[nodiscard]] static CallFuncN* create(std::function<void(Node*)> fn);
+    [[nodiscard]] bool init(std::function<void(Node*)> fn);
     CallFuncN* clone() const override;
     CallFuncN* reverse() const override;
     void update(float t) override;
@@ -34,8 +34,8 @@ protected:
 
 class Show : public ActionInstant {
 public:
-    static Show* create();
-    bool init() { return true; }
+    [[nodiscard]] static Show* create();
+    [[nodiscard]] bool init() { return true; }
     Show* clone() const override;
     ActionInstant* reverse() const override;
     void update(float t) override;
@@ -43,8 +43,8 @@ public:
 
 class Hide : public ActionInstant {
 public:
-    static Hide* create();
-    bool init() { return true; }
+    [[nodiscard]] static Hide* create();
+    [[nodiscard]] bool init() { return true; }
     Hide* clone() const override;
     ActionInstant* reverse() const override;
     void update(float t) override;
@@ -53,8 +53,8 @@ public:
 // Removes the target from its parent with cleanup.
 class RemoveSelf : public ActionInstant {
 public:
-    static RemoveSelf* create();
-    bool init() { return true; }
+    [[nodiscard]] static RemoveSelf* create();
+    [[nodiscard]] bool init() { return true; }
     RemoveSelf* clone() const override;
     void update(float t) override;
 };

@@ -141,21 +141,11 @@ void FadeTo::update(float t) {
     m_target->setOpacity(uint8_t(std::lround(v)));
 }
 
-FadeIn* FadeIn::create(float d) {
-    FadeIn* a = new FadeIn();
-    a->init(d, 255);
-    a->autorelease();
-    return a;
-}
+FadeIn* FadeIn::create(float d) { return createAutoreleased<FadeIn>(d, uint8_t(255)); }
 FadeIn* FadeIn::clone() const { return create(m_duration); }
 FadeTo* FadeIn::reverse() const { return FadeOut::create(m_duration); }
 
-FadeOut* FadeOut::create(float d) {
-    FadeOut* a = new FadeOut();
-    a->init(d, 0);
-    a->autorelease();
-    return a;
-}
+FadeOut* FadeOut::create(float d) { return createAutoreleased<FadeOut>(d, uint8_t(0)); }
 FadeOut* FadeOut::clone() const { return create(m_duration); }
 FadeTo* FadeOut::reverse() const { return FadeIn::create(m_duration); }
 
@@ -188,10 +178,7 @@ void Blink::stop() {
 }
 
 DelayTime* DelayTime::create(float d) {
-    DelayTime* a = new DelayTime();
-    a->initWithDuration(d);
-    a->autorelease();
-    return a;
+    return createAutoreleasedWith<DelayTime>([&](DelayTime& a) { return a.initWithDuration(d); });
 }
 DelayTime* DelayTime::clone() const { return create(m_duration); }
 DelayTime* DelayTime::reverse() const { return clone(); }

@@ -16,8 +16,8 @@ class SpriteFrame;
 
 class MoveTo : public ActionInterval {
 public:
-    static MoveTo* create(float duration, const Vec2& position);
-    bool init(float duration, const Vec2& position);
+    [[nodiscard]] static MoveTo* create(float duration, const Vec2& position);
+    [[nodiscard]] bool init(float duration, const Vec2& position);
     MoveTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -28,8 +28,8 @@ protected:
 
 class MoveBy : public ActionInterval {
 public:
-    static MoveBy* create(float duration, const Vec2& delta);
-    bool init(float duration, const Vec2& delta);
+    [[nodiscard]] static MoveBy* create(float duration, const Vec2& delta);
+    [[nodiscard]] bool init(float duration, const Vec2& delta);
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -41,9 +41,9 @@ protected:
 
 class ScaleTo : public ActionInterval {
 public:
-    static ScaleTo* create(float duration, float scale);
-    static ScaleTo* create(float duration, float scaleX, float scaleY);
-    bool init(float duration, float scaleX, float scaleY);
+    [[nodiscard]] static ScaleTo* create(float duration, float scale);
+    [[nodiscard]] static ScaleTo* create(float duration, float scaleX, float scaleY);
+    [[nodiscard]] bool init(float duration, float scaleX, float scaleY);
     ScaleTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -54,9 +54,9 @@ protected:
 
 class ScaleBy : public ActionInterval {
 public:
-    static ScaleBy* create(float duration, float scale);
-    static ScaleBy* create(float duration, float scaleX, float scaleY);
-    bool init(float duration, float scaleX, float scaleY);
+    [[nodiscard]] static ScaleBy* create(float duration, float scale);
+    [[nodiscard]] static ScaleBy* create(float duration, float scaleX, float scaleY);
+    [[nodiscard]] bool init(float duration, float scaleX, float scaleY);
     ScaleBy* clone() const override;
     ScaleBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -69,8 +69,8 @@ protected:
 // Turns the short way round to the given angle (degrees, clockwise).
 class RotateTo : public ActionInterval {
 public:
-    static RotateTo* create(float duration, float degrees);
-    bool init(float duration, float degrees);
+    [[nodiscard]] static RotateTo* create(float duration, float degrees);
+    [[nodiscard]] bool init(float duration, float degrees);
     RotateTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -81,8 +81,8 @@ protected:
 
 class RotateBy : public ActionInterval {
 public:
-    static RotateBy* create(float duration, float degrees);
-    bool init(float duration, float degrees);
+    [[nodiscard]] static RotateBy* create(float duration, float degrees);
+    [[nodiscard]] bool init(float duration, float degrees);
     RotateBy* clone() const override;
     RotateBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -94,8 +94,8 @@ protected:
 
 class FadeTo : public ActionInterval {
 public:
-    static FadeTo* create(float duration, uint8_t opacity);
-    bool init(float duration, uint8_t opacity);
+    [[nodiscard]] static FadeTo* create(float duration, uint8_t opacity);
+    [[nodiscard]] bool init(float duration, uint8_t opacity);
     FadeTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -106,14 +106,14 @@ protected:
 
 class FadeIn : public FadeTo {
 public:
-    static FadeIn* create(float duration);
+    [[nodiscard]] static FadeIn* create(float duration);
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
 };
 
 class FadeOut : public FadeTo {
 public:
-    static FadeOut* create(float duration);
+    [[nodiscard]] static FadeOut* create(float duration);
     FadeOut* clone() const override;
     FadeTo* reverse() const override;
 };
@@ -121,8 +121,8 @@ public:
 // Toggles visibility `times` times over the duration; restores the starting visibility at the end.
 class Blink : public ActionInterval {
 public:
-    static Blink* create(float duration, int times);
-    bool init(float duration, int times);
+    [[nodiscard]] static Blink* create(float duration, int times);
+    [[nodiscard]] bool init(float duration, int times);
     Blink* clone() const override;
     Blink* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -136,7 +136,7 @@ protected:
 
 class DelayTime : public ActionInterval {
 public:
-    static DelayTime* create(float duration);
+    [[nodiscard]] static DelayTime* create(float duration);
     DelayTime* clone() const override;
     DelayTime* reverse() const override;
     void update(float t) override {}
@@ -146,15 +146,15 @@ public:
 // and its stop before the next one starts; instant actions (call-backs) run exactly once.
 class Sequence : public ActionInterval {
 public:
-    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+    [[nodiscard]] static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... More>
-    static Sequence* create(FiniteTimeAction* first, More... more) {
+    [[nodiscard]] static Sequence* create(FiniteTimeAction* first, More... more) {
         std::vector<FiniteTimeAction*> all;
         detail::collectPointers<FiniteTimeAction>(all, first, more...);
         return create(all);
     }
-    bool init(const std::vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] bool init(const std::vector<FiniteTimeAction*>& actions);
     ~Sequence() override;
     Sequence* clone() const override;
     Sequence* reverse() const override;
@@ -172,15 +172,15 @@ protected:
 // Runs its actions together; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
-    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+    [[nodiscard]] static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... More>
-    static Spawn* create(FiniteTimeAction* first, More... more) {
+    [[nodiscard]] static Spawn* create(FiniteTimeAction* first, More... more) {
         std::vector<FiniteTimeAction*> all;
         detail::collectPointers<FiniteTimeAction>(all, first, more...);
         return create(all);
     }
-    bool init(const std::vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] bool init(const std::vector<FiniteTimeAction*>& actions);
     ~Spawn() override;
     Spawn* clone() const override;
     Spawn* reverse() const override;
@@ -195,8 +195,8 @@ protected:
 
 class Repeat : public ActionInterval {
 public:
-    static Repeat* create(FiniteTimeAction* action, unsigned times);
-    bool init(FiniteTimeAction* action, unsigned times);
+    [[nodiscard]] static Repeat* create(FiniteTimeAction* action, unsigned times);
+    [[nodiscard]] bool init(FiniteTimeAction* action, unsigned times);
     ~Repeat() override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
@@ -215,8 +215,8 @@ protected:
 // Never done; time left over when the inner action ends carries into its next round.
 class RepeatForever : public ActionInterval {
 public:
-    static RepeatForever* create(ActionInterval* action);
-    bool init(ActionInterval* action);
+    [[nodiscard]] static RepeatForever* create(ActionInterval* action);
+    [[nodiscard]] bool init(ActionInterval* action);
     ~RepeatForever() override;
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
@@ -233,8 +233,8 @@ protected:
 // Shows the frames of an animation on a sprite, each for its delay; loops as the animation says.
 class Animate : public ActionInterval {
 public:
-    static Animate* create(Animation* animation);
-    bool init(Animation* animation);
+    [[nodiscard]] static Animate* create(Animation* animation);
+    [[nodiscard]] bool init(Animation* animation);
     ~Animate() override;
     Animate* clone() const override;
     Animate* reverse() const override;

@@ -14,10 +14,11 @@ class Animation : public Ref {
 public:
     Animation() = default;
     ~Animation() override;
-    static Animation* create();
-    static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops = 1);
-    bool init() { return true; }
-    bool init(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops);
+    [[nodiscard]] static Animation* create();
+    [[nodiscard]] static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
+                                           unsigned loops = 1);
+    [[nodiscard]] bool init() { return true; }
+    [[nodiscard]] bool init(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops);
 
     void addSpriteFrame(SpriteFrame* frame);
     // A frame showing the whole image of a file (a missing file adds an empty frame, logged).

@@ -8,8 +8,8 @@ namespace tvo {
 
 class ClipNode : public Node {
 public:
-    static ClipNode* create(const Rect& clipRectInLocalSpace);
-    bool init(const Rect& clipRect);
+    [[nodiscard]] static ClipNode* create(const Rect& clipRectInLocalSpace);
+    [[nodiscard]] bool init(const Rect& clipRect);
     void setClipRect(const Rect& rect) { m_clipRect = rect; }
     const Rect& getClipRect() const { return m_clipRect; }
 

@@ -5,6 +5,7 @@
 #include "engine/ActionManager.h"
 #include "engine/BMFont.h"
 #include "engine/EditBox.h"
+#include "engine/GameThreadQueue.h"
 #include "engine/HttpClient.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -157,7 +158,11 @@ void Director::mainLoop(float dt) {
     m_scheduler->beginFrame();
     m_actionManager->beginFrame();
     deliverTouches();
+    GameThreadQueue::shared().deliver();
     HttpClient::getInstance()->poll();
+    // A poller may remove itself (or another) while polled.
+    for (FramePoller* poller : std::vector<FramePoller*>(m_pollers))
+        if (std::find(m_pollers.begin(), m_pollers.end(), poller) != m_pollers.end()) poller->pollFrame();
     if (!m_paused) {
         m_actionManager->update(dt);
         m_scheduler->update(dt);
@@ -170,6 +175,14 @@ void Director::mainLoop(float dt) {
     drawScene();
     UserDefault::getInstance()->flushIfDirty();
     AutoreleasePool::current().drain();
+}
+
+void Director::addFramePoller(FramePoller* poller) {
+    if (poller && std::find(m_pollers.begin(), m_pollers.end(), poller) == m_pollers.end()) m_pollers.push_back(poller);
+}
+
+void Director::removeFramePoller(FramePoller* poller) {
+    m_pollers.erase(std::remove(m_pollers.begin(), m_pollers.end(), poller), m_pollers.end());
 }
 
 void Director::drawScene() {
@@ -205,6 +218,7 @@ void Director::reset() {
     m_touchDispatcher->reset();
 
     HttpClient::getInstance()->cancelAll();
+    GameThreadQueue::shared().clear();
     SpriteFrameCache::getInstance()->removeSpriteFrames();
     TextureCache::getInstance()->removeAllTextures();
     BMFontCache::getInstance()->removeAll();

@@ -4,7 +4,9 @@
 // actions and every game clock advance by it, so a headless run is exact and repeatable.
 // One frame:
 //   1. deliver queued touches (touches work while paused: pause overlays stay usable)
-//   2. poll the HTTP client (completions in the order the requests were issued)
+//   2. run the calls other threads posted to the game thread (GameThreadQueue), poll the HTTP
+//      client (completions in the order the requests were issued), then the host's frame
+//      pollers (outside work moved forward without waiting)
 //   3. unless paused: run actions, then update call-backs, then timers. A timer or action
 //      started during this step (by a touch, a completion, an action or a timer) is first
 //      advanced in the next frame: its time counts from the end of the frame that started it.
@@ -34,6 +36,13 @@ class Scheduler;
 class TouchDispatcher;
 
 enum class ResolutionPolicy { ExactFit };
+
+// Outside work a host moves forward once per frame step without waiting (a connectivity check).
+class FramePoller {
+public:
+    virtual ~FramePoller() = default;
+    virtual void pollFrame() = 0;
+};
 
 class Director {
 public:
@@ -85,6 +94,10 @@ public:
     void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
     size_t queuedTouchCount() const { return m_touchQueue.size(); }
 
+    // ---- frame pollers: run in every frame step, also while paused; kept across reset() ----
+    void addFramePoller(FramePoller* poller);
+    void removeFramePoller(FramePoller* poller);
+
     const DrawList& getDrawList() const { return m_drawList; }
     Scheduler* getScheduler() const { return m_scheduler; }
     ActionManager* getActionManager() const { return m_actionManager; }
@@ -116,6 +129,7 @@ private:
     Scene* m_runningScene = nullptr;  // retained
     Scene* m_nextScene = nullptr;     // retained
     std::vector<QueuedTouch> m_touchQueue;
+    std::vector<FramePoller*> m_pollers;
 
     Size m_frameSize{1136, 640};
     Size m_designSize;

@@ -24,13 +24,7 @@ EditBox::~EditBox() {
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
-    auto* box = new EditBox();
-    if (!box->init(size, backgroundFile)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return createAutoreleased<EditBox>(size, backgroundFile);
 }
 
 bool EditBox::init() { return init(Size(100, 30), ""); }

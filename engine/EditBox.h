@@ -36,9 +36,9 @@ public:
 
     EditBox();
     ~EditBox() override;
-    static EditBox* create(const Size& size, const std::string& backgroundFile = "");
-    bool init() override;
-    bool init(const Size& size, const std::string& backgroundFile);
+    [[nodiscard]] static EditBox* create(const Size& size, const std::string& backgroundFile = "");
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool init(const Size& size, const std::string& backgroundFile);
 
     // Trimmed to the maximum length (in characters) when one is set.
     void setText(const std::string& text);

@@ -205,6 +205,12 @@ void HttpClient::poll() {
     }
 }
 
+void HttpClient::waitForActivity(int timeoutMs) {
+    if (!m_multi || !m_active || timeoutMs <= 0) return;
+    int ready = 0;
+    curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0, timeoutMs, &ready);
+}
+
 void HttpClient::cancelAll() {
     for (HttpRequest* r : m_queue) r->release();
     m_queue.clear();

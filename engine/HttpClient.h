@@ -35,6 +35,10 @@ public:
 
     // Moves the transfer forward without waiting; runs the completion of a finished request.
     void poll();
+    // Waits up to timeoutMs for the transfer on the wire to have work (an answer arriving), without
+    // running anything; returns at once when nothing is on the wire. For a host that waits for an
+    // answer between frames; the frame step never waits.
+    void waitForActivity(int timeoutMs);
     // Requests sent whose completion has not run yet (queued plus the one on the wire).
     size_t pendingCount() const;
 

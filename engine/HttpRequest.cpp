@@ -4,11 +4,7 @@
 
 namespace tvo {
 
-HttpRequest* HttpRequest::create() {
-    auto* request = new HttpRequest();
-    request->autorelease();
-    return request;
-}
+HttpRequest* HttpRequest::create() { return createAutoreleased<HttpRequest>(); }
 
 const char* HttpRequest::typeName(Type type) {
     switch (type) {

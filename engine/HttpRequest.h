@@ -19,7 +19,9 @@ public:
     using Callback = std::function<void(HttpClient*, HttpResponse*)>;
 
     HttpRequest() = default;
-    static HttpRequest* create();
+    [[nodiscard]] static HttpRequest* create();
+    // An empty GET request.
+    [[nodiscard]] bool init() { return true; }
 
     void setRequestType(Type type) { m_type = type; }
     Type getRequestType() const { return m_type; }

@@ -296,11 +296,7 @@ bool isSofMarker(uint8_t m) {
 
 }  // namespace
 
-Image* Image::create() {
-    auto* image = new Image();
-    image->autorelease();
-    return image;
-}
+Image* Image::create() { return createAutoreleased<Image>(); }
 
 Image::Format Image::detectFormat(const uint8_t* data, size_t len) {
     static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -20,11 +20,11 @@ public:
     LabelBMFont();
     ~LabelBMFont() override;
     // A font file that is missing or does not parse gives an empty label, logged.
-    static LabelBMFont* create(const std::string& text, const std::string& fntFile);
-    static LabelBMFont* create(const std::string& text, const std::string& fntFile, float width,
-                               TextAlignment alignment);
-    bool init(const std::string& text, const std::string& fntFile, float width = 0,
-              TextAlignment alignment = TextAlignment::Left);
+    [[nodiscard]] static LabelBMFont* create(const std::string& text, const std::string& fntFile);
+    [[nodiscard]] static LabelBMFont* create(const std::string& text, const std::string& fntFile, float width,
+                                             TextAlignment alignment);
+    [[nodiscard]] bool init(const std::string& text, const std::string& fntFile, float width = 0,
+                            TextAlignment alignment = TextAlignment::Left);
 
     void setString(const std::string& text);
     const std::string& getString() const { return m_text; }
@@ -56,14 +56,14 @@ private:
 class LabelTTF : public Node {
 public:
     LabelTTF();
-    static LabelTTF* create();
-    static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
+    [[nodiscard]] static LabelTTF* create();
+    [[nodiscard]] static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
     // Fixed dimensions (a zero height grows with the text); text aligned inside horizontally.
-    static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
-                            const Size& dimensions, TextAlignment hAlign);
-    bool init() override;
-    bool init(const std::string& text, const std::string& fontName, float fontSize,
-              const Size& dimensions = Size(), TextAlignment hAlign = TextAlignment::Center);
+    [[nodiscard]] static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
+                                          const Size& dimensions, TextAlignment hAlign);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool init(const std::string& text, const std::string& fontName, float fontSize,
+                            const Size& dimensions = Size(), TextAlignment hAlign = TextAlignment::Center);
 
     void setString(const std::string& text);
     const std::string& getString() const { return m_text; }

@@ -14,8 +14,8 @@ class Layer : public Node, public StandardTouchDelegate, public TargetedTouchDel
 public:
     Layer();
     ~Layer() override;
-    static Layer* create();
-    bool init() override;
+    [[nodiscard]] static Layer* create();
+    [[nodiscard]] bool init() override;
 
     virtual void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return m_touchEnabled; }
@@ -45,11 +45,11 @@ private:
 
 class LayerColor : public Layer {
 public:
-    static LayerColor* create();
-    static LayerColor* create(const Color4B& color);
-    static LayerColor* create(const Color4B& color, float width, float height);
-    bool init() override;
-    virtual bool initWithColor(const Color4B& color, float width, float height);
+    [[nodiscard]] static LayerColor* create();
+    [[nodiscard]] static LayerColor* create(const Color4B& color);
+    [[nodiscard]] static LayerColor* create(const Color4B& color, float width, float height);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] virtual bool initWithColor(const Color4B& color, float width, float height);
 
     void changeWidth(float w) { setContentSize(Size(w, getContentSize().height)); }
     void changeHeight(float h) { setContentSize(Size(getContentSize().width, h)); }

@@ -14,19 +14,13 @@ Menu* Menu::create() { return createWithArray({}); }
 Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(std::vector<MenuItem*>(items)); }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu();
-    if (!menu->initWithArray(items)) {
-        delete menu;
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return createAutoreleasedWith<Menu>([&](Menu& menu) { return menu.initWithArray(items); });
 }
 
 bool Menu::init() { return initWithArray({}); }
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
-    Layer::init();
+    if (!Layer::init()) return false;
     setTouchMode(Touch::DispatchMode::OneByOne);
     setTouchPriority(kHandlerPriority);
     setSwallowsTouches(true);

@@ -21,18 +21,18 @@ public:
     static constexpr float kDefaultPadding = 5;
 
     Menu();
-    static Menu* create();
-    static Menu* create(std::initializer_list<MenuItem*> items);
-    static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    [[nodiscard]] static Menu* create();
+    [[nodiscard]] static Menu* create(std::initializer_list<MenuItem*> items);
+    [[nodiscard]] static Menu* createWithArray(const std::vector<MenuItem*>& items);
     // Menu::create(a, b, c) and the older Menu::create(a, b, c, NULL).
     template <class... More>
-    static Menu* create(MenuItem* first, More... more) {
+    [[nodiscard]] static Menu* create(MenuItem* first, More... more) {
         std::vector<MenuItem*> all;
         detail::collectPointers<MenuItem>(all, first, more...);
         return createWithArray(all);
     }
-    bool init() override;
-    bool initWithArray(const std::vector<MenuItem*>& items);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithArray(const std::vector<MenuItem*>& items);
 
     using Layer::addChild;
     void addChild(Node* child, int z, int tag) override;

@@ -46,7 +46,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Callback cb
 }
 
 bool MenuItemSprite::init(Node* normal, Node* selected, Node* disabled, Callback cb) {
-    initWithCallback(std::move(cb));
+    if (!initWithCallback(std::move(cb))) return false;
     setNormalImage(normal);
     setSelectedImage(selected);
     setDisabledImage(disabled);
@@ -136,7 +136,7 @@ MenuItemLabel* MenuItemLabel::create(Node* label, Callback cb) {
 }
 
 bool MenuItemLabel::init(Node* label, Callback cb) {
-    initWithCallback(std::move(cb));
+    if (!initWithCallback(std::move(cb))) return false;
     setLabel(label);
     return true;
 }
@@ -180,7 +180,7 @@ MenuItemToggle* MenuItemToggle::createWithCallback(Callback cb, const std::vecto
 }
 
 bool MenuItemToggle::init(Callback cb, const std::vector<MenuItem*>& items) {
-    initWithCallback(std::move(cb));
+    if (!initWithCallback(std::move(cb))) return false;
     for (MenuItem* item : items) addSubItem(item);
     m_index = ~0u;
     setSelectedIndex(0);

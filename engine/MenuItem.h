@@ -20,8 +20,8 @@ public:
     using Callback = std::function<void(Ref*)>;
 
     MenuItem();
-    bool init() override;
-    bool initWithCallback(Callback cb);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithCallback(Callback cb);
 
     void setCallback(Callback cb) { m_callback = std::move(cb); }
     // Runs the call-back when enabled.
@@ -42,9 +42,10 @@ protected:
 
 class MenuItemSprite : public MenuItem {
 public:
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr, Callback cb = {});
-    static MenuItemSprite* create(Node* normal, Node* selected, Callback cb);
-    bool init(Node* normal, Node* selected, Node* disabled, Callback cb);
+    [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr,
+                                                Callback cb = {});
+    [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Callback cb);
+    [[nodiscard]] bool init(Node* normal, Node* selected, Node* disabled, Callback cb);
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
@@ -70,17 +71,18 @@ protected:
 
 class MenuItemImage : public MenuItemSprite {
 public:
-    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
-                                 const std::string& disabledFile = "", Callback cb = {});
-    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile, Callback cb);
-    bool init(const std::string& normalFile, const std::string& selectedFile, const std::string& disabledFile,
-              Callback cb);
+    [[nodiscard]] static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
+                                               const std::string& disabledFile = "", Callback cb = {});
+    [[nodiscard]] static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
+                                               Callback cb);
+    [[nodiscard]] bool init(const std::string& normalFile, const std::string& selectedFile,
+                            const std::string& disabledFile, Callback cb);
 };
 
 class MenuItemLabel : public MenuItem {
 public:
-    static MenuItemLabel* create(Node* label, Callback cb = {});
-    bool init(Node* label, Callback cb);
+    [[nodiscard]] static MenuItemLabel* create(Node* label, Callback cb = {});
+    [[nodiscard]] bool init(Node* label, Callback cb);
     Node* getLabel() const { return m_label; }
     void setLabel(Node* label);
     void setEnabled(bool enabled) override;
@@ -95,9 +97,9 @@ private:
 class MenuItemToggle : public MenuItem {
 public:
     ~MenuItemToggle() override;
-    static MenuItemToggle* createWithCallback(Callback cb, std::initializer_list<MenuItem*> items);
-    static MenuItemToggle* createWithCallback(Callback cb, const std::vector<MenuItem*>& items);
-    bool init(Callback cb, const std::vector<MenuItem*>& items);
+    [[nodiscard]] static MenuItemToggle* createWithCallback(Callback cb, std::initializer_list<MenuItem*> items);
+    [[nodiscard]] static MenuItemToggle* createWithCallback(Callback cb, const std::vector<MenuItem*>& items);
+    [[nodiscard]] bool init(Callback cb, const std::vector<MenuItem*>& items);
 
     unsigned getSelectedIndex() const { return m_index; }
     void setSelectedIndex(unsigned index);

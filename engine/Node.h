@@ -29,8 +29,8 @@ class Node : public Ref {
 public:
     Node();
     ~Node() override;
-    static Node* create();
-    virtual bool init();
+    [[nodiscard]] static Node* create();
+    [[nodiscard]] virtual bool init();
 
     // ---- children ----
     virtual void addChild(Node* child);

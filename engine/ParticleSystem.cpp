@@ -37,13 +37,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 }
 
 ParticleSystem* ParticleSystem::createWithDictionary(const PlistValue& dict, const std::string& baseDir) {
-    auto* ps = new ParticleSystem();
-    if (!ps->initWithDictionary(dict, baseDir)) {
-        delete ps;
-        return nullptr;
-    }
-    ps->autorelease();
-    return ps;
+    return createAutoreleasedWith<ParticleSystem>(
+        [&](ParticleSystem& ps) { return ps.initWithDictionary(dict, baseDir); });
 }
 
 bool ParticleSystem::init(const std::string& plistFile) {

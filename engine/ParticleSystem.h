@@ -29,11 +29,11 @@ public:
 
     ParticleSystem();
     ~ParticleSystem() override;
-    static ParticleSystem* create(const std::string& plistFile);
+    [[nodiscard]] static ParticleSystem* create(const std::string& plistFile);
     // From an already parsed particle dictionary; textures resolve relative to `baseDir` first.
-    static ParticleSystem* createWithDictionary(const PlistValue& dict, const std::string& baseDir = "");
-    bool init(const std::string& plistFile);
-    bool initWithDictionary(const PlistValue& dict, const std::string& baseDir);
+    [[nodiscard]] static ParticleSystem* createWithDictionary(const PlistValue& dict, const std::string& baseDir = "");
+    [[nodiscard]] bool init(const std::string& plistFile);
+    [[nodiscard]] bool initWithDictionary(const PlistValue& dict, const std::string& baseDir);
 
     void setPositionType(PositionType type) { m_positionType = type; }
     PositionType getPositionType() const { return m_positionType; }

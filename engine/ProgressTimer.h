@@ -17,8 +17,8 @@ public:
 
     ProgressTimer();
     ~ProgressTimer() override;
-    static ProgressTimer* create(Sprite* sprite);
-    bool init(Sprite* sprite);
+    [[nodiscard]] static ProgressTimer* create(Sprite* sprite);
+    [[nodiscard]] bool init(Sprite* sprite);
 
     void setType(Type type) { m_type = type; }
     Type getType() const { return m_type; }

@@ -67,16 +67,29 @@ private:
     T* m_p = nullptr;
 };
 
-// The `create()` convention: allocate, run init(args...), autorelease; nullptr when init fails.
-template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
+// The one way engine objects are made: every `create()` goes through here. It allocates a T, runs
+// its initialiser and hands the object to the autorelease pool. One failure policy everywhere: an
+// initialiser answers false only when its arguments cannot make a usable object (input from
+// outside that is missing or bad, such as a picture file, gives an empty object and a log line
+// instead); the object is then deleted and nullptr returned.
+//
+// createAutoreleasedWith takes the initialiser as a callable on the new object, for initialisers
+// not named init.
+template <class T, class Initialiser>
+[[nodiscard]] T* createAutoreleasedWith(Initialiser&& initialise) {
     T* object = new T();
-    if (object->init(std::forward<Args>(args)...)) {
-        object->autorelease();
-        return object;
+    if (!initialise(*object)) {
+        delete object;
+        return nullptr;
     }
-    delete object;
-    return nullptr;
+    object->autorelease();
+    return object;
+}
+
+// The common case: the initialiser is init(args...).
+template <class T, class... Args>
+[[nodiscard]] T* createAutoreleased(Args&&... args) {
+    return createAutoreleasedWith<T>([&](T& object) { return object.init(std::forward<Args>(args)...); });
 }
 
 }  // namespace tvo

@@ -7,8 +7,8 @@ namespace tvo {
 
 class Scene : public Node {
 public:
-    static Scene* create();
-    bool init() override;
+    [[nodiscard]] static Scene* create();
+    [[nodiscard]] bool init() override;
 };
 
 }  // namespace tvo

@@ -29,13 +29,7 @@ ScrollView::ScrollView() {
 ScrollView::~ScrollView() = default;
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* view = new ScrollView();
-    if (!view->init(viewSize, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createAutoreleased<ScrollView>(viewSize, container);
 }
 
 bool ScrollView::init() { return init(Size(200, 200), nullptr); }

@@ -35,9 +35,9 @@ public:
 
     ScrollView();
     ~ScrollView() override;
-    static ScrollView* create(const Size& viewSize, Node* container = nullptr);
-    bool init() override;
-    bool init(const Size& viewSize, Node* container);
+    [[nodiscard]] static ScrollView* create(const Size& viewSize, Node* container = nullptr);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool init(const Size& viewSize, Node* container);
 
     void setDirection(Direction direction) { m_direction = direction; }
     Direction getDirection() const { return m_direction; }

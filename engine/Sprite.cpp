@@ -21,38 +21,23 @@ Sprite::~Sprite() {
 Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& file) {
-    auto* s = new Sprite();
-    s->initWithFile(file);
-    s->autorelease();
-    return s;
+    return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithFile(file); });
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    auto* s = new Sprite();
-    s->initWithFile(file, rect);
-    s->autorelease();
-    return s;
+    return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithFile(file, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    auto* s = new Sprite();
-    s->initWithTexture(texture);
-    s->autorelease();
-    return s;
+    return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
-    auto* s = new Sprite();
-    s->initWithTexture(texture, rect);
-    s->autorelease();
-    return s;
+    return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture, rect); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    auto* s = new Sprite();
-    s->initWithSpriteFrame(frame);
-    s->autorelease();
-    return s;
+    return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
@@ -79,11 +64,15 @@ bool Sprite::initWithTexture(Texture2D* texture) {
 }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    showTexture(texture, rect);
+    return true;
+}
+
+void Sprite::showTexture(Texture2D* texture, const Rect& rect) {
     if (texture) texture->retain();
     if (m_texture) m_texture->release();
     m_texture = texture;
     setTextureRect(rect);
-    return true;
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
@@ -94,7 +83,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::setTexture(Texture2D* texture) {
     Size size = texture ? texture->getContentSize() : Size();
-    initWithTexture(texture, Rect(0, 0, size.width, size.height));
+    showTexture(texture, Rect(0, 0, size.width, size.height));
     if (m_frame) {
         m_frame->release();
         m_frame = nullptr;

@@ -17,20 +17,20 @@ class Sprite : public Node {
 public:
     Sprite();
     ~Sprite() override;
-    static Sprite* create();
-    static Sprite* create(const std::string& file);
-    static Sprite* create(const std::string& file, const Rect& rectInPoints);
-    static Sprite* createWithTexture(Texture2D* texture);
-    static Sprite* createWithTexture(Texture2D* texture, const Rect& rectInPoints);
-    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
-    static Sprite* createWithSpriteFrameName(const std::string& name);
+    [[nodiscard]] static Sprite* create();
+    [[nodiscard]] static Sprite* create(const std::string& file);
+    [[nodiscard]] static Sprite* create(const std::string& file, const Rect& rectInPoints);
+    [[nodiscard]] static Sprite* createWithTexture(Texture2D* texture);
+    [[nodiscard]] static Sprite* createWithTexture(Texture2D* texture, const Rect& rectInPoints);
+    [[nodiscard]] static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    [[nodiscard]] static Sprite* createWithSpriteFrameName(const std::string& name);
 
-    bool init() override;
-    bool initWithFile(const std::string& file);
-    bool initWithFile(const std::string& file, const Rect& rectInPoints);
-    bool initWithTexture(Texture2D* texture);
-    bool initWithTexture(Texture2D* texture, const Rect& rectInPoints);
-    bool initWithSpriteFrame(SpriteFrame* frame);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithFile(const std::string& file);
+    [[nodiscard]] bool initWithFile(const std::string& file, const Rect& rectInPoints);
+    [[nodiscard]] bool initWithTexture(Texture2D* texture);
+    [[nodiscard]] bool initWithTexture(Texture2D* texture, const Rect& rectInPoints);
+    [[nodiscard]] bool initWithSpriteFrame(SpriteFrame* frame);
 
     // Shows the whole of the new texture.
     void setTexture(Texture2D* texture);
@@ -51,6 +51,9 @@ public:
                                  const Color3B& color, uint8_t opacity);
 
 private:
+    // Shows `rect` of `texture` (retained).
+    void showTexture(Texture2D* texture, const Rect& rect);
+
     Texture2D* m_texture = nullptr;  // retained
     Rect m_rect;
     SpriteFrame* m_frame = nullptr;  // retained: the frame last set, if any

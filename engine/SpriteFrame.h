@@ -15,10 +15,10 @@ public:
     ~SpriteFrame() override;
 
     // The texture comes from the texture cache (a missing file gives the empty texture).
-    static SpriteFrame* create(const std::string& file, const Rect& rectInPoints);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPoints);
+    [[nodiscard]] static SpriteFrame* create(const std::string& file, const Rect& rectInPoints);
+    [[nodiscard]] static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPoints);
 
-    bool init(Texture2D* texture, const Rect& rectInPoints);
+    [[nodiscard]] bool init(Texture2D* texture, const Rect& rectInPoints);
 
     Texture2D* getTexture() const { return m_texture; }
     const Rect& getRect() const { return m_rect; }

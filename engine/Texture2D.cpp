@@ -38,12 +38,6 @@ bool Texture2D::initWithImage(Image* image) {
     return true;
 }
 
-bool Texture2D::initEmpty() {
-    m_width = m_height = 0;
-    m_path.clear();
-    return true;
-}
-
 Size Texture2D::getContentSize() const {
     float scale = Director::getInstance()->getContentScaleFactor();
     if (scale <= 0) scale = 1;

@@ -20,8 +20,6 @@ public:
     [[nodiscard]] bool initWithFile(const std::string& fullPath, int pixelsWide, int pixelsHigh);
     // A texture holding the pixels of `image` (retained).
     [[nodiscard]] bool initWithImage(Image* image);
-    // An empty texture (size 0), given for missing files.
-    bool initEmpty();
 
     int getPixelsWide() const { return m_width; }
     int getPixelsHigh() const { return m_height; }

@@ -11,10 +11,7 @@ TextureCache* TextureCache::getInstance() {
 }
 
 Texture2D* TextureCache::emptyTexture() {
-    if (!m_empty) {
-        m_empty = new Texture2D();
-        m_empty->initEmpty();
-    }
+    if (!m_empty) m_empty = new Texture2D();  // a new texture has no pixels
     return m_empty;
 }
 

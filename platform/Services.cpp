@@ -1,6 +1,8 @@
 #include "platform/Services.h"
 
+#include "engine/EditBox.h"
 #include "platform/recording/RecordingAnalytics.h"
+#include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingAudioEngine.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "platform/recording/RecordingTextInput.h"
@@ -18,8 +20,9 @@ struct State {
     RecordingYesNoDialog yesNoDialog;
     RecordingUrlOpener urlOpener;
     RecordingTextInput textInput;
-    Recorders recorders{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput};
-    Services installed{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput};
+    RecordingAndroidBridge android;
+    Recorders recorders{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput, &android};
+    Services installed{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput, &android};
 };
 
 State& state() {
@@ -39,6 +42,8 @@ void install(const Services& s) {
     if (s.yesNoDialog) in.yesNoDialog = s.yesNoDialog;
     if (s.urlOpener) in.urlOpener = s.urlOpener;
     if (s.textInput) in.textInput = s.textInput;
+    if (s.android) in.android = s.android;
+    EditBox::setTextInputHost(in.textInput);
 }
 
 void installRecorders() {
@@ -49,7 +54,10 @@ void installRecorders() {
     st.yesNoDialog.clear();
     st.urlOpener.clear();
     st.textInput.clear();
-    st.installed = Services{&st.audio, &st.analytics, &st.messageBox, &st.yesNoDialog, &st.urlOpener, &st.textInput};
+    st.android.clear();
+    st.installed = Services{&st.audio,     &st.analytics, &st.messageBox, &st.yesNoDialog,
+                            &st.urlOpener, &st.textInput, &st.android};
+    EditBox::setTextInputHost(st.installed.textInput);
 }
 
 const Recorders& recorders() { return state().recorders; }

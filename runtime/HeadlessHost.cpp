@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/ResourceServices.h"
 #include "engine/UserDefault.h"
@@ -73,7 +75,6 @@ void HeadlessHost::start() {
 
     director->setFrameSize(m_options.frameWidth, m_options.frameHeight);
     platform::installRecorders();
-    EditBox::setTextInputHost(platform::services().textInput);
     m_running = true;
 
     if (m_options.bootGame) {
@@ -100,6 +101,17 @@ void HeadlessHost::stepFrames(int n) {
 }
 
 void HeadlessHost::advance(double seconds) { stepFrames(framesFor(seconds)); }
+
+bool HeadlessHost::waitForHttp(double seconds) {
+    HttpClient* http = HttpClient::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        http->poll();
+        if (http->pendingCount() == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        http->waitForActivity(20);
+    }
+}
 
 void HeadlessHost::touchDown(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Began, id, p); }
 void HeadlessHost::touchMove(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Moved, id, p); }

@@ -47,6 +47,12 @@ public:
     void advance(double seconds);
     static int framesFor(double seconds);
 
+    // Waits until every HTTP request sent has its answer (at most `seconds` of real time), running
+    // the completions as the frame step would, in the order the requests were sent, but without
+    // a frame: game time does not move while the network is slow. False when a request is still
+    // pending at the end.
+    bool waitForHttp(double seconds = 20);
+
     // Queue touches at design points; they are delivered at the start of the next frame.
     void touchDown(int id, Vec2 design);
     void touchMove(int id, Vec2 design);

@@ -13,7 +13,22 @@ namespace {
 
 FBHelperDelegate* registered() { return FBSocialObject::sharedInstance()->getFBHelperDelegate(); }
 
+class Receiver : public tvo::platform::AndroidAnswers {
+public:
+    void loginFinished(bool success) override { loginFacebookCallback(success); }
+    void logoutFinished(bool success) override { logoutFacebookCallback(success); }
+    void friendListArrived(bool success, const std::string& list) override {
+        getFriendListCallback(success, parseFriendList(list));
+    }
+    void yesNoAnswered(bool yes, int kind) override { yesNoDialogCallback(yes, kind); }
+};
+
 }  // namespace
+
+void installFBCallbacks() {
+    static Receiver* receiver = new Receiver();  // never destroyed: answers may come during exit
+    tvo::platform::setAndroidAnswers(receiver);
+}
 
 void loginFacebookCallback(bool success) {
     tvo::log("loginFacebookCallback success % d", success ? 1 : 0);

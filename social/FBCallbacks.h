@@ -1,11 +1,14 @@
-// What the Android side's answers do once they reach native code; the JNI entry points
-// and the desktop and recording bridges call these on the main thread.
+// What the Android side's answers do once they reach native code. They arrive through the
+// platform's Android side (platform/AndroidBridge.h), on the game thread inside a frame step.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "social/FBFriend.h"
+
+// Makes the functions below the receiver of the Android side's answers (once, at start-up).
+void installFBCallbacks();
 
 void loginFacebookCallback(bool success);
 void logoutFacebookCallback(bool success);

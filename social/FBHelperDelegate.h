@@ -1,8 +1,8 @@
 // The Android side's callback interface, and the calls into it.
 //
-// The callbacks reach the delegate registered last with FBSocialObject. The calls go to
-// the bridge installed at start-up (AndroidBridge.h): JNI on the device, the desktop
-// implementation in the desktop game, a recorder in headless tests.
+// The callbacks reach the delegate registered last with FBSocialObject, on the game thread. The
+// calls go to the platform's Android side (platform/AndroidBridge.h), installed at start-up: JNI
+// on the device, the desktop implementation in the desktop game, a recorder in headless tests.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
-# The car-art and promotion addresses are build settings on a fixed loopback port, so the cases that
-# serve it must not overlap: let ctest run them one at a time instead of having them wait on a lock.
-set(extra_test_properties RESOURCE_LOCK torvalo_loopback_8765)
+# The downloads are served by an in-process test server (tests/support/HttpFileServer.h) on a port
+# the system picks, so these cases run in parallel with each other and with a game being played.
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+target_link_libraries(${target} PRIVATE PkgConfig::MICROHTTPD)

@@ -3,29 +3,28 @@
 #include <filesystem>
 
 #include "HubFixture.h"
-#include "LoopbackServer.h"
 
 using namespace tvo;
 
 class CarDownloadTest : public HubFixture {
 protected:
     void startServer() {
-        const std::string error = server.start();
-        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_TRUE(server.isRunning());
+        downloadFrom(server);
     }
     // Serves the pictures of `car` for the views that are given a body.
     void serveCar(int car, const std::string& frontRight, const std::string& rearRight, const std::string& rearLeft) {
         const std::string n = std::to_string(car);
-        if (!frontRight.empty()) server.put("cars/front/FrontRightCar" + n + ".png", frontRight);
-        if (!rearRight.empty()) server.put("cars/rear/RearRightCar" + n + ".png", rearRight);
-        if (!rearLeft.empty()) server.put("cars/rear/RearLeftCar" + n + ".png", rearLeft);
+        if (!frontRight.empty()) server.put("/cars/front/FrontRightCar" + n + ".png", frontRight);
+        if (!rearRight.empty()) server.put("/cars/rear/RearRightCar" + n + ".png", rearRight);
+        if (!rearLeft.empty()) server.put("/cars/rear/RearLeftCar" + n + ".png", rearLeft);
     }
     std::string key(const char* format, int car) {
         return settings()->getStringForKey(SettingsKeys::settingsKey(format, car).c_str(), "none");
     }
     std::string stored(const std::string& file) { return host->writableDir() + file; }
 
-    LoopbackServer server;
+    HttpFileServer server;
 };
 
 TEST_F(CarDownloadTest, AllThreePicturesArriveAndTheCarIsChosen) {
@@ -40,9 +39,9 @@ TEST_F(CarDownloadTest, AllThreePicturesArriveAndTheCarIsChosen) {
 
     const auto& log = HttpClient::getInstance()->requestLog();
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0].url, "http://127.0.0.1:8765/cars/front/FrontRightCar5.png");
-    EXPECT_EQ(log[1].url, "http://127.0.0.1:8765/cars/rear/RearRightCar5.png");
-    EXPECT_EQ(log[2].url, "http://127.0.0.1:8765/cars/rear/RearLeftCar5.png");
+    EXPECT_EQ(log[0].url, server.url("/cars/front/FrontRightCar5.png"));
+    EXPECT_EQ(log[1].url, server.url("/cars/rear/RearRightCar5.png"));
+    EXPECT_EQ(log[2].url, server.url("/cars/rear/RearLeftCar5.png"));
     EXPECT_EQ(HttpClient::getInstance()->getTimeoutForConnect(), 100);
 
     EXPECT_EQ(shared()->nCarType, 5);
@@ -62,6 +61,22 @@ TEST_F(CarDownloadTest, AllThreePicturesArriveAndTheCarIsChosen) {
     }
     // The art check now passes: a tap on the tile chooses the car without a download.
     EXPECT_TRUE(menu->isCarArtPresent(5));
+}
+
+// The answers come in while no frame runs: a slow network moves no game clock.
+TEST_F(CarDownloadTest, WaitingForTheAnswersRunsNoFrame) {
+    serveCar(5, pngBytes(8, 4, 10), pngBytes(8, 4, 20), pngBytes(8, 4, 30));
+    startServer();
+    server.setAnswerDelay(std::chrono::milliseconds(100));
+    iphoneMainMenu* menu = enterHub();
+    menu->downLoadImage(5);
+    const uint64_t frames = Director::getInstance()->getFrameCount();
+    const double time = Director::getInstance()->getTotalTime();
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_EQ(server.requested().size(), 3u);
+    EXPECT_EQ(shared()->nCarType, 5);
+    EXPECT_EQ(Director::getInstance()->getFrameCount(), frames);
+    EXPECT_EQ(Director::getInstance()->getTotalTime(), time);
 }
 
 TEST_F(CarDownloadTest, FrontRightFailureShowsOneMessageOnTheRearLeftAnswer) {

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
+#include "app/BuildSettings.h"
 #include "app/SettingsKeys.h"
 #include "app/ZUV_SaveAndroid.h"
 #include "app/ZUV_SharedClass.h"
@@ -22,9 +21,10 @@
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
+#include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/HeadlessHost.h"
-#include "social/RecordingAndroidBridge.h"
+#include "support/HttpFileServer.h"
 
 // PNG bytes of a small picture of one colour.
 inline std::string testPng(int w, int h, uint8_t red) {
@@ -41,14 +41,13 @@ protected:
     void SetUp() override {
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
-        RecordingAndroidBridge::instance().clear();
-        RecordingAndroidBridge::instance().connected = true;
         host = std::make_unique<tvo::runtime::HeadlessHost>();
         ASSERT_TRUE(host->isBooted());
         // The promotion check runs once per install; tests that want it clear the key.
         settings()->setBoolForKey(SettingsKeys::kGameLaunched, true);
     }
     void TearDown() override {
+        BuildSettings::overrideAddresses({});
         host.reset();
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
@@ -96,17 +95,14 @@ protected:
     // Lets slides and screen changes finish (the longest runs 0.25 s).
     void settle() { host->advance(0.5); }
 
-    // Steps frames until every HTTP request has been answered (bounded in real time).
-    bool waitForHttp() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (tvo::HttpClient::getInstance()->pendingCount() > 0) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            host->stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        host->stepFrames(1);
-        return true;
+    // The hub downloads cars and the promotion from `server` instead of the build's addresses
+    // until the test ends.
+    static void downloadFrom(const HttpFileServer& server) {
+        BuildSettings::overrideAddresses({server.url("/cars/front/"), server.url("/cars/rear/"), server.url("/promotion")});
     }
+    // Waits until every HTTP request has been answered (bounded in real time); no game time
+    // passes meanwhile.
+    bool waitForHttp() { return host->waitForHttp(); }
 
     static const tvo::platform::RecordingMessageBox& messages() { return *tvo::platform::recorders().messageBox; }
     static size_t eventCount(const std::string& name) {
@@ -117,7 +113,7 @@ protected:
     }
     static size_t bridgeCalls(const std::string& prefix) {
         size_t n = 0;
-        for (const std::string& call : RecordingAndroidBridge::instance().calls())
+        for (const std::string& call : tvo::platform::recorders().android->calls())
             if (call.rfind(prefix, 0) == 0) ++n;
         return n;
     }

@@ -88,7 +88,7 @@ TEST_F(HubScreenTest, TransitionToTheScreenInViewDropsItAndSlidesItBackIn) {
 
 TEST_F(HubScreenTest, MatchListWithoutConnectionShowsTheNoConnectionScreen) {
     iphoneMainMenu* menu = enterHub();
-    RecordingAndroidBridge::instance().connected = false;
+    tvo::platform::recorders().android->connected = false;
     menu->layerTransition(menu->matchListScreen);
     settle();
     EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNoConnection);

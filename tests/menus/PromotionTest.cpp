@@ -4,22 +4,26 @@
 #include <filesystem>
 
 #include "HubFixture.h"
-#include "LoopbackServer.h"
 
 using namespace tvo;
 
-std::string answer(const std::string& newLogo, const std::string& link = "http://127.0.0.1:8765/promo/page",
-                   const std::string& art = "http://127.0.0.1:8765/promo/art.png") {
+// Stands for the address of the picture the test's server serves (known once it runs).
+const std::string kServedArt = "@served-art@";
+
+std::string answer(const std::string& newLogo, const std::string& link = "http://promo.example.test/page",
+                   const std::string& art = kServedArt) {
     return "{\"new_logo\":\"" + newLogo + "\",\"url_link\":\"" + link + "\",\"logo_graphic\":\"" + art + "\"}";
 }
 
 class PromotionTest : public HubFixture {
 protected:
-    void serve(const std::string& answer) {
-        server.put("promotion", answer);
-        server.put("promo/art.png", pngBytes(20, 10, 77));
-        const std::string error = server.start();
-        ASSERT_TRUE(error.empty()) << error;
+    void serve(std::string answer) {
+        ASSERT_TRUE(server.isRunning());
+        if (size_t at = answer.find(kServedArt); at != std::string::npos)
+            answer.replace(at, kServedArt.size(), server.url("/promo/art.png"));
+        server.put("/promotion", answer);
+        server.put("/promo/art.png", pngBytes(20, 10, 77));
+        downloadFrom(server);
     }
     iphoneMainMenu* firstEntry() {
         settings()->setBoolForKey(SettingsKeys::kGameLaunched, false);
@@ -27,7 +31,7 @@ protected:
         EXPECT_TRUE(waitForHttp());
         return menu;
     }
-    LoopbackServer server;
+    HttpFileServer server;
 };
 
 TEST_F(PromotionTest, FirstEntryShowsThePromotionAndLaterEntriesNeverAsk) {
@@ -36,13 +40,13 @@ TEST_F(PromotionTest, FirstEntryShowsThePromotionAndLaterEntriesNeverAsk) {
     const auto& log = HttpClient::getInstance()->requestLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].tag, "NEW_GAME");
-    EXPECT_EQ(log[0].url, "http://127.0.0.1:8765/promotion");
+    EXPECT_EQ(log[0].url, server.url("/promotion"));
     EXPECT_EQ(log[1].tag, "NEW_GAME_ICON");
 
     const std::string path = host->writableDir() + "NEW_GAME_ICON.png";
     EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kGameLaunched, false));
     EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavPathLogo, ""), path);
-    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavUrlLogo, ""), "http://127.0.0.1:8765/promo/page");
+    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavUrlLogo, ""), "http://promo.example.test/page");
     EXPECT_TRUE(menu->promoTile->isVisible());
     EXPECT_EQ(texturePath(menu->promoTile), path);
     EXPECT_EQ(menu->promoTile->getParent(), menu->matchListScreen);
@@ -52,7 +56,7 @@ TEST_F(PromotionTest, FirstEntryShowsThePromotionAndLaterEntriesNeverAsk) {
     settle();
     tap(screenPoint(menu->promoTile));
     EXPECT_EQ(eventCount("Ad space tapped"), 1u);
-    EXPECT_EQ(bridgeCalls("openURL http://127.0.0.1:8765/promo/page"), 1u);
+    EXPECT_EQ(bridgeCalls("openURL http://promo.example.test/page"), 1u);
 
     iphoneMainMenu* again = enterHub();
     host->stepFrames(2);
@@ -91,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PromotionTest, PictureThatDoesNotDecodeShowsNothing) {
     serve(answer("Yes"));
-    server.put("promo/art.png", "GIF89a not a png");
+    server.put("/promo/art.png", "GIF89a not a png");
     iphoneMainMenu* menu = firstEntry();
     EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), 2u);
     EXPECT_FALSE(menu->promoTile->isVisible());

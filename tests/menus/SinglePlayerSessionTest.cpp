@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "HubFixture.h"
-#include "LoopbackServer.h"
 #include "app/iphoneLoading.h"
 #include "engine/MenuItem.h"
 #include "gameplay/iphoneCarLayer.h"
@@ -67,7 +66,7 @@ protected:
         tap(screenPoint(button));
     }
 
-    LoopbackServer server;
+    HttpFileServer server;
 };
 
 TEST_F(SinglePlayerSessionTest, FromTheSplashThroughTwoStopsAndBackToTheHub) {
@@ -77,10 +76,10 @@ TEST_F(SinglePlayerSessionTest, FromTheSplashThroughTwoStopsAndBackToTheHub) {
         std::ifstream in(std::string(TORVALO_BINARY_DIR) + "/carserver/cars/" + file, std::ios::binary);
         ASSERT_TRUE(in) << "the art pack has no " << file;
         bytes.assign(std::istreambuf_iterator<char>(in), {});
-        server.put(std::string("cars/") + file, bytes);
+        server.put(std::string("/cars/") + file, bytes);
     }
-    const std::string error = server.start();
-    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(server.isRunning());
+    downloadFrom(server);
 
     // Logo (4.0 s) and splash (4.5 s) lead to the hub.
     ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 10.0));

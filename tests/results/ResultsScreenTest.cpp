@@ -16,7 +16,8 @@
 #include "engine/Texture2D.h"
 #include "menus/iphoneMainMenu.h"
 #include "results/iphoneResults.h"
-#include "social/RecordingAndroidBridge.h"
+#include "platform/Services.h"
+#include "platform/recording/RecordingAndroidBridge.h"
 
 using namespace tvo;
 
@@ -319,14 +320,14 @@ TEST_F(ResultsScreen, BestTextShowsNoneForUnsetTimes) {
 TEST_F(ResultsScreen, ShareButtonsReachTheBridge) {
     ASSERT_NE(showResults(kStop14), nullptr);
     reveal();
-    RecordingAndroidBridge::instance().clear();
+    tvo::platform::recorders().android->clear();
     testing::internal::CaptureStdout();
     tap(button(iphoneResults::kTagFacebook));
     tap(button(iphoneResults::kTagTwitter));
     const std::string out = testing::internal::GetCapturedStdout();
     const std::vector<std::string> expected = {"postMessageDialog   14.250",
                                                std::string("openURL ") + BuildSettings::twitterUrl()};
-    EXPECT_EQ(RecordingAndroidBridge::instance().calls(), expected);
+    EXPECT_EQ(tvo::platform::recorders().android->calls(), expected);
     EXPECT_NE(out.find("DEBUG: Opt: "), std::string::npos);
     EXPECT_EQ(runningLayer<iphoneInGame>(), game) << "sharing leaves the screen up";
 }

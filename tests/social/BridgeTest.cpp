@@ -1,24 +1,18 @@
-// The bridge seen from the game: friend list parsing, callbacks reaching only a live
-// registered delegate, and the desktop and recording implementations.
+// The Android side seen from the game: friend list parsing, answers reaching only a live
+// registered delegate on the game thread in the next frame step, and the recording side.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
 
+#include "engine/GameThreadQueue.h"
 #include "platform/Services.h"
+#include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingMessageBox.h"
-#include "platform/recording/RecordingUrlOpener.h"
-#include "platform/recording/RecordingYesNoDialog.h"
 #include "runtime/HeadlessHost.h"
-#include "social/AndroidBridge.h"
-#include "social/DesktopAndroidBridge.h"
 #include "social/FBCallbacks.h"
 #include "social/FBHelperDelegate.h"
 #include "social/FBSocialObject.h"
-#include "social/RecordingAndroidBridge.h"
 
 namespace {
 
@@ -57,11 +51,9 @@ protected:
         tvo::runtime::HeadlessHost::Options options;
         options.bootGame = false;
         host = std::make_unique<tvo::runtime::HeadlessHost>(options);
-        RecordingAndroidBridge::instance().clear();
-        installAndroidBridge(nullptr);
+        installFBCallbacks();
     }
     void TearDown() override {
-        installAndroidBridge(nullptr);
         FBSocialObject::sharedInstance()->setFBHelperDelegate(nullptr);
         host.reset();
     }
@@ -103,64 +95,48 @@ TEST_F(BridgeTest, AFailedSignOutShowsTheNetworkError) {
     EXPECT_EQ(calls[0].args, (std::vector<std::string>{"Error", "Network Error"}));
 }
 
-TEST_F(BridgeTest, TheRecordingBridgeIsInstalledByDefaultAndLogsCallsInOrder) {
-    RecordingAndroidBridge& recording = RecordingAndroidBridge::instance();
+TEST_F(BridgeTest, TheRecordingSideIsInstalledByDefaultAndLogsCallsInOrder) {
+    tvo::platform::RecordingAndroidBridge& recording = *tvo::platform::recorders().android;
+    EXPECT_EQ(tvo::platform::services().android, &recording);
     recording.userName = "racer";
     recording.connected = false;
     Recorder d;
-    d.openURL("http://127.0.0.1:8765/a");
+    d.openURL("http://store.example.test/a");
     EXPECT_EQ(d.getFBUsername(), "racer");
     EXPECT_FALSE(d.isConnected());
     d.showYesNoDialog("Resign?", "Match", 1);
     EXPECT_FALSE(d.isFBLoggedIn());
-    EXPECT_EQ(recording.calls(), (std::vector<std::string>{"openURL http://127.0.0.1:8765/a", "getUserName",
+    EXPECT_EQ(recording.calls(), (std::vector<std::string>{"openURL http://store.example.test/a", "getUserName",
                                                            "isConnected", "showYesNoDialog Resign?|Match|1"}));
 }
 
-TEST_F(BridgeTest, DesktopBridgeUsesThePlatformAndReportsThatFacebookIsNotOffered) {
-    DesktopAndroidBridge& desktop = DesktopAndroidBridge::instance();
-    installAndroidBridge(&desktop);
-    Recorder d;
+// Answers posted by the Android side, from the game thread or from a thread of its own, wait
+// for the next frame step and reach the delegate there, on the thread that steps the game.
+TEST_F(BridgeTest, AnswersFromAnyThreadArriveInTheNextFrameStepOnTheGameThread) {
+    struct ThreadRecorder : FBHelperDelegate {
+        std::vector<std::pair<int, bool>> logins;  // kind, on the game thread
+        std::vector<std::pair<size_t, bool>> lists;
+        std::thread::id game = std::this_thread::get_id();
+        void fbLoginCallBack(int kind) override { logins.emplace_back(kind, std::this_thread::get_id() == game); }
+        void fbGetFriendListCallback(int, const std::vector<FBFriend>& friends) override {
+            lists.emplace_back(friends.size(), std::this_thread::get_id() == game);
+        }
+    } d;
     FBSocialObject::sharedInstance()->setFBHelperDelegate(&d);
 
-    d.openURL("http://127.0.0.1:8765/store?a=1;b=$(x)");
-    EXPECT_EQ(tvo::platform::recorders().urlOpener->opened(),
-              (std::vector<std::string>{"http://127.0.0.1:8765/store?a=1;b=$(x)"}));
-
-    d.loginToFB();
-    d.getFriendList();
-    EXPECT_TRUE(d.logins.empty()) << "answers come after the call returns";
+    tvo::platform::postLoginAnswer(false);
+    std::thread device([] {
+        tvo::platform::postLoginAnswer(true);
+        tvo::platform::postFriendListAnswer(true, "Ann;Bo;");
+        tvo::platform::postLogoutAnswer(true);
+    });
+    device.join();
+    EXPECT_TRUE(d.logins.empty()) << "nothing runs before the frame step";
+    EXPECT_TRUE(d.lists.empty());
     host->stepFrames(1);
-    EXPECT_EQ(d.logins, (std::vector<int>{9}));
-    EXPECT_EQ(d.lists, (std::vector<std::pair<int, size_t>>{{0, 0}}));
-    EXPECT_EQ(d.getFBUsername(), "");
-
-    d.showYesNoDialog("Resign?", "Match", 1);
-    tvo::platform::RecordingYesNoDialog* dialog = tvo::platform::recorders().yesNoDialog;
-    ASSERT_EQ(dialog->pendingCount(), 1u);
-    EXPECT_EQ(dialog->pending().front().kind, 1);
-    EXPECT_TRUE(dialog->answer(true));  // no hub is running: the answer is dropped safely
-}
-
-TEST_F(BridgeTest, DesktopConnectivityIsWhetherTheServiceAcceptsAConnection) {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t len = sizeof addr;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/api";
-
-    DesktopAndroidBridge& desktop = DesktopAndroidBridge::instance();
-    desktop.setConnectivityUrl(url);
-    EXPECT_TRUE(desktop.isConnected());
-    close(listener);
-    EXPECT_FALSE(desktop.isConnected()) << "nothing listens any more";
-    desktop.setConnectivityUrl("not a url");
-    EXPECT_FALSE(desktop.isConnected());
+    EXPECT_EQ(d.logins, (std::vector<std::pair<int, bool>>{{9, true}, {2, true}, {3, true}}));
+    EXPECT_EQ(d.lists, (std::vector<std::pair<size_t, bool>>{{2, true}}));
+    EXPECT_EQ(tvo::GameThreadQueue::shared().pendingCount(), 0u);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 # one, so the game is compiled again, without the sanitizers, into its own shared library.
 if(JNI_FOUND)
   add_library(torvalo_jvmtest SHARED
-    ${ENGINE_SOURCES} ${PLATFORM_SOURCES} ${GAME_SOURCES}
+    ${ENGINE_SOURCES} ${PLATFORM_SOURCES} ${PLATFORM_JNI_SOURCES} ${GAME_SOURCES}
     ${CMAKE_CURRENT_SOURCE_DIR}/social/jvm/JvmTestHooks.cc)
   target_include_directories(torvalo_jvmtest PRIVATE ${CMAKE_SOURCE_DIR} ${JNI_INCLUDE_DIRS})
-  target_compile_definitions(torvalo_jvmtest PRIVATE TORVALO_HAVE_JNI=1 TORVALO_GAME_CODE=1
+  target_compile_definitions(torvalo_jvmtest PRIVATE TORVALO_GAME_CODE=1
     ${TORVALO_BUILD_SETTING_DEFINITIONS})
   target_compile_options(torvalo_jvmtest PRIVATE -fno-sanitize=all)
   target_link_options(torvalo_jvmtest PRIVATE -fno-sanitize=all)

@@ -65,17 +65,28 @@ ProcessResult runVariant(const std::string& variant) {
     return ran;
 }
 
-std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+// The lines of `text` that start with one of the prefixes, in order.
+std::vector<std::string> linesStartingWith(const std::string& text, std::initializer_list<const char*> prefixes) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
-        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        for (const char* prefix : prefixes) {
+            if (line.rfind(prefix, 0) == 0) {
+                lines.push_back(line);
+                break;
+            }
+        }
         start = end + 1;
     }
     return lines;
+}
+
+template <class... Prefixes>
+std::vector<std::string> linesStartingWith(const std::string& text, const char* prefix, Prefixes... more) {
+    return linesStartingWith(text, {prefix, more...});
 }
 
 TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
@@ -91,7 +102,7 @@ TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
                                                      "CALL getUserFBID",
                                                      "CALL inviteFreind",
                                                      "CALL postMessageDialog My stop: 12.500 \xF0\x9F\x8F\x81",
-                                                     "CALL openURL http://127.0.0.1:8765/store",
+                                                     "CALL openURL http://store.example.test/store",
                                                      "CALL challengeContact Beat 0:11.100",
                                                      "CALL isConnected",
                                                      "CALL showYesNoDialog Resign?|Match|1",
@@ -102,14 +113,23 @@ TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
                                                        "ANSWER getUserFBID=",
                                                        "ANSWER isConnected=true",
                                                    }));
-    // Login success and failure, logout success, then the friend list examples; the
-    // delegate dropped before the last login callback hears nothing.
-    EXPECT_EQ(linesStartingWith(r.out, "LOGIN "), (std::vector<std::string>{"LOGIN 2", "LOGIN 9", "LOGIN 3"}));
-    EXPECT_EQ(linesStartingWith(r.out, "FRIENDS "), (std::vector<std::string>{
+    // Callbacks wait for the next frame step and run there, on the thread that steps the game,
+    // whichever thread called them: first login success and failure, logout success and the
+    // friend list examples from the game thread, then a login and a list from a thread of the
+    // Java side's own. The delegate dropped before the last login callback hears nothing.
+    EXPECT_EQ(linesStartingWith(r.out, "LOGIN ", "FRIENDS ", "STEP"), (std::vector<std::string>{
+                                                        "STEP",
+                                                        "LOGIN 2",
+                                                        "LOGIN 9",
+                                                        "LOGIN 3",
                                                         "FRIENDS 1 2 [Ann=Ann] [Bo\xC3\xA9=Bo\xC3\xA9]",
                                                         "FRIENDS 1 1 [Ann=Ann]",
                                                         "FRIENDS 1 1 [=]",
                                                         "FRIENDS 0 0",
+                                                        "STEP",
+                                                        "LOGIN 2",
+                                                        "FRIENDS 1 1 [Cy=Cy]",
+                                                        "STEP",
                                                     }));
     EXPECT_NE(r.out.find("DONE"), std::string::npos);
 }

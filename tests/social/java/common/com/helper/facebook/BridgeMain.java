@@ -5,9 +5,11 @@ import java.io.FileOutputStream;
 import java.io.PrintStream;
 
 // Loads the library, has it call every method of FacebookHelper, then calls the library's
-// native callbacks, printing what each side saw.
+// native callbacks, from this thread and from another one, printing what each side saw. This
+// thread plays the game thread: it runs the frame steps.
 public class BridgeMain {
     static native String driveCalls();
+    static native void stepFrame();
     static native String takeCallbacks();
     static native void dropDelegate();
 
@@ -29,9 +31,23 @@ public class BridgeMain {
         FacebookHelper.nativePostMessageOnWallCallback();
         FacebookHelper.nativePostScoreCallback();
         out.print(takeCallbacks());
+        stepFrame();
+        out.print(takeCallbacks());
+
+        // The Android side answering on a thread of its own.
+        Thread device = new Thread(() -> {
+            FacebookHelper.nativeFBLoginCallback(true);
+            FacebookHelper.nativeFriendListCallback(true, "Cy;");
+        });
+        device.start();
+        device.join();
+        out.print(takeCallbacks());
+        stepFrame();
+        out.print(takeCallbacks());
 
         dropDelegate();
         FacebookHelper.nativeFBLoginCallback(true);
+        stepFrame();
         out.print(takeCallbacks());
         out.println("DONE");
     }

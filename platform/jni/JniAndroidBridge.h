@@ -1,15 +1,16 @@
-// The bridge on the device: every call is a static method of the Java class
-// "com/helper/facebook/FacebookHelper". A method that cannot be found does nothing;
-// getters then answer "" and isConnected false. Installed when the JVM loads the library.
+// The Android side on the device: every call is a static method of the Java class
+// "com/helper/facebook/FacebookHelper". A method that cannot be found does nothing; getters then
+// answer "" and isConnected false. Installed when the JVM loads the library (JniEntryPoints.cpp).
+// Built only where a JDK provides jni.h.
 #pragma once
-
-#ifdef TORVALO_HAVE_JNI
 
 #include <jni.h>
 
 #include <string>
 
-#include "social/AndroidBridge.h"
+#include "platform/AndroidBridge.h"
+
+namespace tvo::platform {
 
 class JniAndroidBridge : public AndroidBridge {
 public:
@@ -51,4 +52,4 @@ private:
     JavaVM* m_vm;
 };
 
-#endif
+}  // namespace tvo::platform

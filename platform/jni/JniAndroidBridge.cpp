@@ -1,10 +1,10 @@
-#include "social/JniAndroidBridge.h"
-
-#ifdef TORVALO_HAVE_JNI
+#include "platform/jni/JniAndroidBridge.h"
 
 #include <vector>
 
 #include "engine/Log.h"
+
+namespace tvo::platform {
 
 namespace {
 
@@ -177,4 +177,4 @@ void JniAndroidBridge::showYesNoDialog(const std::string& message, const std::st
     finish(m);
 }
 
-#endif
+}  // namespace tvo::platform

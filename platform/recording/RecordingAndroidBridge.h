@@ -1,16 +1,17 @@
-// A bridge for headless runs: keeps an ordered log of the calls ("openURL <url>") and
-// answers the getters and isConnected with values a test sets.
+// The Android side for headless runs: keeps an ordered log of the calls ("openURL <url>") and
+// answers the getters and isConnected with values a test sets. It never answers by itself; a
+// test posts the answers it wants (platform/AndroidBridge.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "social/AndroidBridge.h"
+#include "platform/AndroidBridge.h"
+
+namespace tvo::platform {
 
 class RecordingAndroidBridge : public AndroidBridge {
 public:
-    static RecordingAndroidBridge& instance();
-
     void openActiveSession() override { record("openActiveSession"); }
     void loginToFacebook() override { record("loginToFacebook"); }
     void logoutFromFacebook() override { record("logoutFromFacebook"); }
@@ -28,6 +29,7 @@ public:
     }
 
     const std::vector<std::string>& calls() const { return m_calls; }
+    // Forgets the calls and sets the answers back to their defaults.
     void clear();
 
     // Answers.
@@ -40,3 +42,5 @@ private:
     void record(std::string call) { m_calls.push_back(std::move(call)); }
     std::vector<std::string> m_calls;
 };
+
+}  // namespace tvo::platform
