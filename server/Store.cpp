@@ -457,7 +457,8 @@ Outcome Store::updateByKey(const std::string& db, const std::string& collection,
                     return SqlStatus::Ok;
                 }
             }
-            if (ifMatch && *ifMatch != r.revision) {
+            // The same text changes nothing, so it cannot lose an update: only a change is checked.
+            if (ifMatch && *ifMatch != r.revision && r.json != text) {
                 outcome = Outcome::Stale;
                 return SqlStatus::Ok;
             }
