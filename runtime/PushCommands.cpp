@@ -34,8 +34,11 @@ void registerPushCommands(ScriptRunner& runner, PushDevice& device, PushBanners&
             double seconds = 10;
             if (a.size() > 2 || (a.size() == 2 && !parseCount(a[1], seconds))) return (e = usage, false);
             // A script asks when it wants the answer: the service answers at once.
+            const int wait = device.waitSeconds();
             device.setWaitSeconds(0);
-            if (!device.completeOneFetch(seconds)) return (e = "the push service gave no messages answer", false);
+            const bool fetched = device.completeOneFetch(seconds);
+            device.setWaitSeconds(wait);
+            if (!fetched) return (e = "the push service gave no messages answer", false);
             const size_t before = banners.shown().size();
             const size_t heldBefore = banners.heldCount();
             banners.receive(device.takeArrived(), r.host().isInBackground());

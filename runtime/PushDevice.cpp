@@ -68,9 +68,9 @@ void PushDevice::start() {
         log("PUSH: the stored registration id is not one; asking for a new one");
         m_token.clear();
     }
+    // The first request goes out at the first poll.
     m_phase = Phase::Waiting;
     m_retryAt = std::chrono::steady_clock::now();
-    next();
 }
 
 void PushDevice::stop() {
@@ -165,11 +165,15 @@ void PushDevice::poll() {
 
 void PushDevice::fail(const char* what, long status) {
     ++m_failures;
-    log("PUSH: %s (status %ld); trying again shortly", what, status);
+    // A service that stays away is asked less and less often (up to once a minute), and logged once.
+    if (m_failStreak == 0) log("PUSH: %s (status %ld); trying again later", what, status);
+    const auto delay = std::min<std::chrono::milliseconds>(m_retryDelay * (1 << std::min(m_failStreak, 5u)),
+                                                            std::chrono::milliseconds(60000));
+    ++m_failStreak;
     delete m_transfer;
     m_transfer = nullptr;
     m_phase = Phase::Waiting;
-    m_retryAt = std::chrono::steady_clock::now() + m_retryDelay;
+    m_retryAt = std::chrono::steady_clock::now() + delay;
 }
 
 void PushDevice::finished(long status, const std::string& body) {
@@ -212,6 +216,7 @@ void PushDevice::fetchDone() {
     // The next fetch goes out at the next poll, not now: an answer must never be older than the
     // poll that takes it.
     ++m_fetches;
+    m_failStreak = 0;
     m_phase = Phase::Waiting;
     m_retryAt = std::chrono::steady_clock::now();
 }

@@ -38,7 +38,9 @@ public:
 
     // How long the service may hold a fetch while the queue is empty (at most 60; 0 answers at once).
     void setWaitSeconds(int seconds);
-    // The pause before the next try after a failed request (service down, a bad answer).
+    int waitSeconds() const { return m_waitSeconds; }
+    // The pause before the next try after a failed request (service down, a bad answer); it doubles
+    // with each failure in a row, up to a minute.
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
 
     // Begins: a registration id when "reg_id" holds none, then fetch after fetch.
@@ -82,6 +84,7 @@ private:
     std::vector<Message> m_arrived;
     unsigned m_fetches = 0;
     unsigned m_failures = 0;
+    unsigned m_failStreak = 0;
 };
 
 }  // namespace tvo::runtime
