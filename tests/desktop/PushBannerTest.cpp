@@ -53,6 +53,8 @@ protected:
         o.dataDir = data.str();
         std::string error;
         ASSERT_TRUE(app.start(o, "", error)) << error;
+        // Short long polls: a test never waits out a long one.
+        app.pushDevice().setWaitSeconds(3);
         cloud::CloudAPI::setBaseUrl(service->url());
         cloud::CloudAPI::resetForTesting();
     }
