@@ -10,8 +10,8 @@ class Scene;
 class Logo : public tvo::Layer {
 public:
     static tvo::Scene* scene();
-    static Logo* create();
-    bool init() override;
+    [[nodiscard]] static Logo* create();
+    [[nodiscard]] bool init() override;
 
     // End of the logo's timer: replaces the running scene with the splash.
     void actionChangeScene();

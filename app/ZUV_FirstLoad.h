@@ -15,8 +15,8 @@ class Sprite;
 class ZUV_FirstLoad : public tvo::Layer {
 public:
     static tvo::Scene* scene();
-    static ZUV_FirstLoad* create();
-    bool init() override;
+    [[nodiscard]] static ZUV_FirstLoad* create();
+    [[nodiscard]] bool init() override;
 
     // What the splash does first, once per process: the saved progress is read (nothing may save
     // before it), the sound switch applied, the stop's sounds preloaded, the menu music started.

@@ -19,8 +19,8 @@ public:
     // A scene change through the loading scene: writes the next-scene code into the shared state,
     // then replaces the running scene with a new loading scene.
     static void requestNextScene(int code);
-    static iphoneLoading* create();
-    bool init() override;
+    [[nodiscard]] static iphoneLoading* create();
+    [[nodiscard]] bool init() override;
 
     // End of the loading timer: builds the requested scene.
     void runNextScene();

@@ -167,10 +167,6 @@ void MenuItemLabel::setEnabled(bool enabled) {
 
 // ---- MenuItemToggle ----
 
-MenuItemToggle::~MenuItemToggle() {
-    for (MenuItem* item : m_items) item->release();
-}
-
 MenuItemToggle* MenuItemToggle::createWithCallback(Callback cb, std::initializer_list<MenuItem*> items) {
     return createWithCallback(std::move(cb), std::vector<MenuItem*>(items));
 }
@@ -188,9 +184,7 @@ bool MenuItemToggle::init(Callback cb, const std::vector<MenuItem*>& items) {
 }
 
 void MenuItemToggle::addSubItem(MenuItem* item) {
-    if (!item) return;
-    item->retain();
-    m_items.push_back(item);
+    if (item) m_items.push_back(item);
 }
 
 MenuItem* MenuItemToggle::getSelectedItem() const { return m_index < m_items.size() ? m_items[m_index] : nullptr; }

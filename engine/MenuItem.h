@@ -96,7 +96,6 @@ private:
 
 class MenuItemToggle : public MenuItem {
 public:
-    ~MenuItemToggle() override;
     [[nodiscard]] static MenuItemToggle* createWithCallback(Callback cb, std::initializer_list<MenuItem*> items);
     [[nodiscard]] static MenuItemToggle* createWithCallback(Callback cb, const std::vector<MenuItem*>& items);
     [[nodiscard]] bool init(Callback cb, const std::vector<MenuItem*>& items);
@@ -104,7 +103,7 @@ public:
     unsigned getSelectedIndex() const { return m_index; }
     void setSelectedIndex(unsigned index);
     MenuItem* getSelectedItem() const;
-    const std::vector<MenuItem*>& getSubItems() const { return m_items; }
+    const std::vector<RefPtr<MenuItem>>& getSubItems() const { return m_items; }
     void addSubItem(MenuItem* item);
 
     // Advances to the next sub-item, then calls back.
@@ -114,7 +113,7 @@ public:
     void setEnabled(bool enabled) override;
 
 private:
-    std::vector<MenuItem*> m_items;  // retained
+    std::vector<RefPtr<MenuItem>> m_items;
     unsigned m_index = 0;
 };
 

@@ -46,7 +46,9 @@ private:
     std::vector<Ref*> m_objects;
 };
 
-// Owning smart pointer for engine objects held outside the scene graph.
+// Owning smart pointer for engine objects held outside the scene graph (a list of nodes a layer
+// keeps is a std::vector of these). It converts to the plain pointer, so such a list reads like a
+// list of plain pointers.
 template <class T>
 class RefPtr {
 public:
@@ -57,6 +59,7 @@ public:
     ~RefPtr() { if (m_p) m_p->release(); }
     RefPtr& operator=(RefPtr o) noexcept { std::swap(m_p, o.m_p); return *this; }
     T* get() const { return m_p; }
+    operator T*() const { return m_p; }
     T* operator->() const { return m_p; }
     T& operator*() const { return *m_p; }
     explicit operator bool() const { return m_p != nullptr; }

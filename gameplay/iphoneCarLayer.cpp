@@ -39,10 +39,7 @@ std::string numbered(const char* format, int n) {
 
 iphoneCarLayer* iphoneCarLayer::create() { return createAutoreleased<iphoneCarLayer>(); }
 
-iphoneCarLayer::~iphoneCarLayer() {
-    if (leftRearTexture) leftRearTexture->release();
-    if (stoppedTireTexture) stoppedTireTexture->release();
-}
+iphoneCarLayer::~iphoneCarLayer() = default;
 
 iphoneInGame* iphoneCarLayer::pitStop() const { return dynamic_cast<iphoneInGame*>(getParent()); }
 
@@ -89,7 +86,6 @@ bool iphoneCarLayer::init() {
 
     if (!m_tutorialArt) {
         leftRearTexture = TextureCache::getInstance()->addImage(m_rearLeftFile);
-        leftRearTexture->retain();
     }
     setPosition(-kParkOffset - frontWidth, 0);
     carEntry();
@@ -105,7 +101,6 @@ void iphoneCarLayer::carEntry() {
     tireSprite->runAction(
         Sequence::create({DelayTime::create(5.0f), EaseIn::create(RotateBy::create(1.25f, 7200.0f), 0.3f)}));
     stoppedTireTexture = TextureCache::getInstance()->addImage("iphoneTire.png");
-    stoppedTireTexture->retain();
     playCarEntry();
 }
 
@@ -200,12 +195,10 @@ void iphoneCarLayer::dropJack() {
 void iphoneCarLayer::flipCar() {
     if (m_tutorialArt && !leftRearTexture) {
         leftRearTexture = TextureCache::getInstance()->addImage("RearLeftCar0.png");
-        leftRearTexture->retain();
     }
     if (leftRearTexture) {
         rearSprite->setTexture(leftRearTexture);
-        leftRearTexture->release();
-        leftRearTexture = nullptr;
+        leftRearTexture.reset();
     }
     TextureCache::getInstance()->removeUnusedTextures();
 

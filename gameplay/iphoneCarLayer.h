@@ -18,8 +18,8 @@ public:
     static constexpr float kParkOffset = 1570.0f;
     static constexpr float kFullLift = 30.0f;
 
-    static iphoneCarLayer* create();
-    bool init() override;
+    [[nodiscard]] static iphoneCarLayer* create();
+    [[nodiscard]] bool init() override;
     ~iphoneCarLayer() override;
 
     void carEntry();
@@ -53,8 +53,8 @@ public:
     tvo::Sprite* rearSprite = nullptr;
     tvo::Sprite* tireSprite = nullptr;
     tvo::Size winSize;
-    tvo::Texture2D* leftRearTexture = nullptr;  // one extra reference until the car turns
-    tvo::Texture2D* stoppedTireTexture = nullptr;
+    tvo::RefPtr<tvo::Texture2D> leftRearTexture;  // held until the car turns
+    tvo::RefPtr<tvo::Texture2D> stoppedTireTexture;
 
 private:
     iphoneInGame* pitStop() const;

@@ -13,9 +13,7 @@ constexpr float kGasFillSeconds = 5.0f;
 
 iphoneHudLayer* iphoneHudLayer::create() { return createAutoreleased<iphoneHudLayer>(); }
 
-iphoneHudLayer::~iphoneHudLayer() {
-    if (timerLabel) timerLabel->release();
-}
+iphoneHudLayer::~iphoneHudLayer() = default;
 
 bool iphoneHudLayer::init() {
     if (!Layer::init()) return false;
@@ -26,7 +24,6 @@ bool iphoneHudLayer::init() {
     addChild(background, 0);
 
     timerLabel = LabelBMFont::create("  00.000", "iphoneFnt.fnt");
-    timerLabel->retain();
     timerLabel->setColor(Color3B{255, 0, 0});
     timerLabel->setScale(0.95f);
     timerLabel->setPosition(timerLabel->getContentSize().width * 0.5f, 24);

@@ -9,8 +9,8 @@
 
 class iphoneHudLayer : public tvo::Layer {
 public:
-    static iphoneHudLayer* create();
-    bool init() override;
+    [[nodiscard]] static iphoneHudLayer* create();
+    [[nodiscard]] bool init() override;
     ~iphoneHudLayer() override;
 
     // Starts filling the gauge to full over 5.0 s.
@@ -23,7 +23,7 @@ public:
 
     tvo::Size winSize;
     tvo::Sprite* background = nullptr;
-    tvo::LabelBMFont* timerLabel = nullptr;  // held with an extra reference
+    tvo::RefPtr<tvo::LabelBMFont> timerLabel;
     tvo::Sprite* pauseButton = nullptr;
     tvo::Sprite* gasHud = nullptr;
     tvo::Sprite* gasEmpty = nullptr;

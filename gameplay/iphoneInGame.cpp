@@ -51,9 +51,7 @@ Scene* iphoneInGame::scene(int type) {
 
 iphoneInGame* iphoneInGame::create() { return createAutoreleased<iphoneInGame>(); }
 
-iphoneInGame::~iphoneInGame() {
-    for (iphonePitTasks* task : tasks) task->release();
-}
+iphoneInGame::~iphoneInGame() = default;
 
 bool iphoneInGame::init() {
     if (!Layer::init()) return false;
@@ -145,7 +143,6 @@ void iphoneInGame::initTasks() {
         task->setPosition(position);
         task->homePos = position;
         addChild(task, z, tag);
-        task->retain();
         tasks.push_back(task);
         return task;
     };
@@ -168,10 +165,7 @@ void iphoneInGame::initTasks() {
     wiper->homePos = wiper->getPosition();
     windshieldLayer->addChild(wiper, iphoneWindshieldLayer::kWiperTag, iphoneWindshieldLayer::kWiperTag);
     windshieldLayer->wiper = wiper;
-    if (!bWindshieldClean) {
-        wiper->retain();
-        tasks.push_back(wiper);
-    }
+    if (!bWindshieldClean) tasks.push_back(wiper);
     for (iphonePitTasks* task : tasks) task->setVisible(false);
 }
 

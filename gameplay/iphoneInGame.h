@@ -48,8 +48,8 @@ public:
     static tvo::Scene* scene(int gameType);
     static tvo::Scene* tutorial();
 
-    static iphoneInGame* create();
-    bool init() override;
+    [[nodiscard]] static iphoneInGame* create();
+    [[nodiscard]] bool init() override;
     ~iphoneInGame() override;
 
     void initUI();
@@ -135,7 +135,7 @@ public:
     int tutorialStep = 0;
     iphoneCarLayer* carLayer = nullptr;
     iphoneHudLayer* hudLayer = nullptr;
-    std::vector<iphonePitTasks*> tasks;  // one extra reference each
+    std::vector<tvo::RefPtr<iphonePitTasks>> tasks;
     iphoneWindshieldLayer* windshieldLayer = nullptr;
     tvo::Size winSize;
     tvo::Sprite* background = nullptr;

@@ -135,7 +135,7 @@ void iphoneInGame::checkIfObjectTouchedAtPoint(const Vec2& p, bool ended, Touch*
     }
     const int id = touch ? touch->getID() : -1;
     // Operations below never add or remove tasks, but iterate a copy to be safe against it.
-    const std::vector<iphonePitTasks*> objects = tasks;
+    const std::vector<tvo::RefPtr<iphonePitTasks>> objects = tasks;
     for (iphonePitTasks* task : objects) {
         if (task->taskType == kTaskLugNut) {
             if (shared->isDistanceBetweenPoint(p, task->getPosition(), kNutHitRadius) && !tutorialForbids(task)) {
@@ -229,7 +229,7 @@ void iphoneInGame::doTightenLug(iphonePitTasks* nut) {
 
 void iphoneInGame::moveTouchedObjectToPoint(const Vec2& prev, const Vec2& cur, Touch* touch) {
     const int id = touch ? touch->getID() : -1;
-    const std::vector<iphonePitTasks*> objects = tasks;
+    const std::vector<tvo::RefPtr<iphonePitTasks>> objects = tasks;
     for (iphonePitTasks* task : objects) {
         if (!task->isDragged || task->isDone() || task->touchId != id) continue;
         const Vec2 target = task->getPosition() + (cur - prev);

@@ -30,15 +30,7 @@ platform::AudioEngine* audio() { return platform::services().audio; }
 
 }  // namespace
 
-iphonePause* iphonePause::create() {
-    auto* layer = new iphonePause();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+iphonePause* iphonePause::create() { return createAutoreleased<iphonePause>(); }
 
 bool iphonePause::init() {
     if (!Layer::init()) return false;

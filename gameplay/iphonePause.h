@@ -29,8 +29,8 @@ public:
     static constexpr int kTagSound = 8;
     static constexpr int kMenuTag = 2147483646;
 
-    static iphonePause* create();
-    bool init() override;
+    [[nodiscard]] static iphonePause* create();
+    [[nodiscard]] bool init() override;
     void initUI();
 
     // Dispatches a menu item by its tag.

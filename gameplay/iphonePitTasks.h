@@ -26,9 +26,9 @@ public:
     static constexpr int kStateDone = 2;
     static constexpr int kStateWrongTool = 3;
 
-    static iphonePitTasks* create(eiPitTaskType type);
+    [[nodiscard]] static iphonePitTasks* create(eiPitTaskType type);
     using tvo::Sprite::init;
-    bool init(eiPitTaskType type);
+    [[nodiscard]] bool init(eiPitTaskType type);
 
     // The picture a kind starts with; "" for a kind without one.
     static const char* pictureForType(eiPitTaskType type);

@@ -16,8 +16,8 @@ public:
     static constexpr int kTargetMarkTag = 103;
     static constexpr int kWiperTag = 2147483646;
 
-    static iphoneWindshieldLayer* create();
-    bool init() override;
+    [[nodiscard]] static iphoneWindshieldLayer* create();
+    [[nodiscard]] bool init() override;
 
     // Where the wiper rests when the layer is built.
     tvo::Vec2 wiperStart() const;

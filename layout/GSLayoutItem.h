@@ -7,14 +7,14 @@
 
 class GSLayoutItem : public tvo::Ref {
 public:
-    static GSLayoutItem* create() { return tvo::createAutoreleased<GSLayoutItem>(); }
+    [[nodiscard]] static GSLayoutItem* create() { return tvo::createAutoreleased<GSLayoutItem>(); }
     // A new item held only by the returned pointer (no autorelease pool involved).
     static tvo::RefPtr<GSLayoutItem> make() {
         tvo::RefPtr<GSLayoutItem> item(new GSLayoutItem());
         item->release();
         return item;
     }
-    bool init() { return true; }
+    [[nodiscard]] bool init() { return true; }
 
     // Removes the two characters before the first backslash, the backslash and the character
     // after it; a path whose first backslash is missing or stands before index 2 is returned unchanged.

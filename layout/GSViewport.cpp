@@ -5,13 +5,8 @@
 namespace GSEngine {
 
 GSViewport* GSViewport::viewportWithRect(const tvo::Rect& rect) {
-    auto* viewport = new GSViewport();
-    if (!viewport->init() || !viewport->initWithRect(rect)) {
-        delete viewport;
-        return nullptr;
-    }
-    viewport->autorelease();
-    return viewport;
+    return tvo::createAutoreleasedWith<GSViewport>(
+        [&](GSViewport& viewport) { return viewport.init() && viewport.initWithRect(rect); });
 }
 
 bool GSViewport::initWithRect(const tvo::Rect& rect) {

@@ -9,9 +9,9 @@ namespace GSEngine {
 
 class GSViewport : public tvo::Node {
 public:
-    static GSViewport* viewportWithRect(const tvo::Rect& rect);
+    [[nodiscard]] static GSViewport* viewportWithRect(const tvo::Rect& rect);
     // Position = the rectangle's origin, content size = its size.
-    bool initWithRect(const tvo::Rect& rect);
+    [[nodiscard]] bool initWithRect(const tvo::Rect& rect);
 
     void visit(tvo::DrawList& list, const tvo::AffineTransform& parentToWorld, uint8_t parentOpacity) override;
 };

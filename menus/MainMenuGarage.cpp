@@ -60,23 +60,22 @@ void iphoneMainMenu::buildGarageScreen() {
         garageList->addChild(tile, 0, n);
     }
     for (const Family& family : kFamilies) {
-        std::vector<Sprite*>* list = familyOf(family.tile);
+        std::vector<RefPtr<Sprite>>* list = familyOf(family.tile);
         for (int n = family.first, k = 1; n <= family.last; ++n, ++k) {
             Sprite* tile = Sprite::create(tileImage(n));
             tile->setPosition(1200 + 2.5f * w, barPos.y - kTileStep * k + 5.2f * h);
             tile->setName("garageTile" + std::to_string(n));
             garageList->addChild(tile, 0, n);
-            tile->retain();
             list->push_back(tile);
         }
     }
 }
 
-std::vector<Sprite*>* iphoneMainMenu::familyOf(int tile) {
-    return const_cast<std::vector<Sprite*>*>(familyOfTile(tile));
+std::vector<RefPtr<Sprite>>* iphoneMainMenu::familyOf(int tile) {
+    return const_cast<std::vector<RefPtr<Sprite>>*>(familyOfTile(tile));
 }
 
-const std::vector<Sprite*>* iphoneMainMenu::familyOfTile(int tile) const {
+const std::vector<RefPtr<Sprite>>* iphoneMainMenu::familyOfTile(int tile) const {
     switch (tile) {
     case 1: return &carFamily1;
     case 2: return &carFamily2;
@@ -149,7 +148,7 @@ void iphoneMainMenu::touchInGarageScreen(int phase, Touch* touch) {
         // With a second column in view the first column takes no taps at all.
         if (n <= kFirstColumnLast && garageSlidLeft()) return;
 
-        if (std::vector<Sprite*>* family = familyOf(n)) {
+        if (std::vector<RefPtr<Sprite>>* family = familyOf(n)) {
             for (size_t k = 0; k < family->size(); ++k)
                 (*family)[k]->setPosition(tile->getPositionX() + kFamilyOffsetX,
                                           tile->getPositionY() - kTileStep * float(k));

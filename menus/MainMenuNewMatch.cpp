@@ -52,7 +52,6 @@ void iphoneMainMenu::buildNewMatchScreen() {
         option->setPosition(bar->getPositionX(), bar->getPositionY() - (i + 1) * optionHeight + extra);
         option->setName("newMatchOption" + std::to_string(i));
         newMatchList->addChild(option, 0, kFirstOptionTag + i);
-        option->retain();
         newMatchOptions.push_back(option);
     }
 }
@@ -62,7 +61,7 @@ void iphoneMainMenu::touchInNewgameScreen(int phase, Touch* touch) {
     RefPtr<iphoneMainMenu> self(this);
     // Every option is tested; a hit does not end the loop. The list is copied because an option
     // may leave the hub.
-    const std::vector<Sprite*> options = newMatchOptions;
+    const std::vector<RefPtr<Sprite>> options = newMatchOptions;
     for (size_t i = 0; i < options.size(); ++i) {
         const Vec2 world = newMatchList->convertToWorldSpace(options[i]->getPosition());
         const Vec2 centre = newMatchScreen->convertToNodeSpace(world);

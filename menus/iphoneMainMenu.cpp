@@ -42,15 +42,7 @@ Scene* iphoneMainMenu::scene() {
     return scene;
 }
 
-iphoneMainMenu* iphoneMainMenu::create() {
-    auto* hub = new iphoneMainMenu();
-    if (hub->init()) {
-        hub->autorelease();
-        return hub;
-    }
-    hub->release();
-    return nullptr;
-}
+iphoneMainMenu* iphoneMainMenu::create() { return createAutoreleased<iphoneMainMenu>(); }
 
 bool iphoneMainMenu::init() {
     if (!Layer::init()) return false;
@@ -71,14 +63,9 @@ iphoneMainMenu::~iphoneMainMenu() {
 }
 
 void iphoneMainMenu::releaseLists() {
-    for (Sprite* s : newMatchOptions) s->release();
     newMatchOptions.clear();
-    for (Node* n : matchRows) n->release();
     matchRows.clear();
-    for (auto* family : {&carFamily1, &carFamily2, &carFamily3, &carFamily9, &carFamily12}) {
-        for (Sprite* s : *family) s->release();
-        family->clear();
-    }
+    for (auto* family : {&carFamily1, &carFamily2, &carFamily3, &carFamily9, &carFamily12}) family->clear();
 }
 
 void iphoneMainMenu::onEnter() {

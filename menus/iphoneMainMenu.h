@@ -57,8 +57,8 @@ public:
     static constexpr int kTouchCancelled = 4;  // never a tap; a dragged list springs back
 
     static tvo::Scene* scene();
-    static iphoneMainMenu* create();
-    bool init() override;
+    [[nodiscard]] static iphoneMainMenu* create();
+    [[nodiscard]] bool init() override;
     ~iphoneMainMenu() override;
 
     void onEnter() override;
@@ -124,8 +124,8 @@ public:
     // The next stop can draw car n: built into the game, or its three pictures are stored.
     bool isCarDrivable(int car) const;
     void slideGarageBack();  // the Back slide of the garage list, then carMenuClosed
-    std::vector<tvo::Sprite*>* familyOf(int tile);
-    const std::vector<tvo::Sprite*>* familyOfTile(int tile) const;
+    std::vector<tvo::RefPtr<tvo::Sprite>>* familyOf(int tile);
+    const std::vector<tvo::RefPtr<tvo::Sprite>>* familyOfTile(int tile) const;
 
     // ---- downloaded car art and promotion (MainMenuDownloads.cpp, MainMenuPromotion.cpp) ----
     void downLoadImage(int car);
@@ -183,7 +183,7 @@ public:
     tvo::Layer* troubleMakerScreen = nullptr;  // 12
     tvo::Layer* noConnectionScreen = nullptr;  // 13
 
-    std::vector<tvo::Sprite*> newMatchOptions;  // retained by the hub
+    std::vector<tvo::RefPtr<tvo::Sprite>> newMatchOptions;
     tvo::Layer* newMatchList = nullptr;
     tvo::Vec2 lastTouchPoint;
     bool touchIsTap = false;
@@ -194,7 +194,7 @@ public:
     float garageShiftWidth = 380.0f;
     tvo::MenuItemSprite* newGameButton = nullptr;
     tvo::Sprite* carPicture = nullptr;
-    std::vector<tvo::Node*> matchRows;  // retained by the hub
+    std::vector<tvo::RefPtr<tvo::Node>> matchRows;
     tvo::Sprite* matchHeader = nullptr;  // header image of the match screen (updateHeader)
     tvo::MenuItem* rematchButton = nullptr;   // match screen
     tvo::Sprite* ownTroubleMarker = nullptr;  // match screen: the two trouble maker markers
@@ -212,7 +212,7 @@ public:
 
     // garage
     tvo::Layer* garageList = nullptr;
-    std::vector<tvo::Sprite*> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;  // retained
+    std::vector<tvo::RefPtr<tvo::Sprite>> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;
 
     // downloads and promotion
     int pendingCar = 0;

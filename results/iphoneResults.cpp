@@ -59,15 +59,7 @@ void printOption(const char* description) { std::printf("DEBUG: Opt: %s\n", desc
 
 }  // namespace
 
-iphoneResults* iphoneResults::create() {
-    auto* layer = new iphoneResults();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+iphoneResults* iphoneResults::create() { return createAutoreleased<iphoneResults>(); }
 
 bool iphoneResults::init() {
     if (!Layer::init()) return false;

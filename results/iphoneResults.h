@@ -36,8 +36,8 @@ public:
     static constexpr int kTagQuit = 19;
     static constexpr float kRevealDelay = 1.3f;
 
-    static iphoneResults* create();
-    bool init() override;
+    [[nodiscard]] static iphoneResults* create();
+    [[nodiscard]] bool init() override;
 
     // Builds the screen; called once by the pit stop.
     void initUIForSPMode();

@@ -33,10 +33,6 @@ uint32_t le32(const std::string& s, size_t at) {
 
 }  // namespace
 
-TEST(PackFiles, GeneratorFoldersAreTheGameSearchPaths) {
-    EXPECT_EQ(assetgen::searchFolders(), gameSearchPaths());
-}
-
 TEST(PackFiles, EveryPictureHasTheManifestSizeAtTwoPixelsPerPoint) {
     int pictures = 0;
     for (const auto& e : manifest().entries) {

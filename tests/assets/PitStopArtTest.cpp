@@ -9,10 +9,7 @@
 #include <string>
 
 #include "PackFixture.h"
-#include "app/AppTestSupport.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "support/StopFixture.h"
 #include "engine/Director.h"
 #include "engine/DrawList.h"
 #include "engine/Image.h"
@@ -56,37 +53,18 @@ bool texelOf(const DrawQuad& q, Vec2 p, float& u, float& v) {
     return s >= 0 && s <= 1 && t >= 0 && t <= 1;
 }
 
-class PitStopArt : public ::testing::Test {
+class PitStopArt : public StopFixture {
 protected:
     void SetUp() override {
-        host = std::make_unique<tvo::runtime::HeadlessHost>();
-        ASSERT_TRUE(host->isBooted());
-        apptest::freshProcess();
-        host->advance(9.0);
-        tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-        iphoneLoading::requestNextScene(2);
-        host->advance(3.1);
-        for (int i = 0; i < 600 && !(game() && game()->bPitStarted); ++i) host->stepFrames(1);
-        ASSERT_NE(game(), nullptr);
-        ASSERT_TRUE(game()->bPitStarted) << "the car never parked";
+        ASSERT_NO_FATAL_FAILURE(StopFixture::SetUp());
+        ASSERT_NE(requestStop(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(parkCar());
     }
-    void TearDown() override { host.reset(); }
-
-    static iphoneInGame* game() { return tvo::runtime::StopBot::findPitStop(); }
 
     // Plays the right side up to the turn, and waits until the left side is laid out.
     void playRightSide() {
-        tvo::runtime::StopBotOptions o;
-        o.startStop = false;
-        o.pourWhenReady = false;
-        o.waitForEnd = false;
-        tvo::runtime::StopBot bot(*host, o);
-        ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0)) << bot.report().error;
-        ASSERT_TRUE(bot.pumpJack()) << bot.report().error;
-        ASSERT_TRUE(bot.fitTire()) << bot.report().error;
-        ASSERT_TRUE(bot.setGunMode(true)) << bot.report().error;
-        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0)) << bot.report().error;
-        ASSERT_TRUE(bot.tapDropJack(false)) << bot.report().error;
+        tvo::runtime::StopBot bot(*host, stepByStep());
+        ASSERT_NO_FATAL_FAILURE(workSide(bot));
         for (int i = 0; i < 600 && !game()->bLeftSide; ++i) host->stepFrames(1);
         ASSERT_TRUE(game()->bLeftSide);
         host->advance(2.5);  // the car has settled on its left side
@@ -176,8 +154,6 @@ protected:
         host->stepFrames(1);
         return game()->bPouring;
     }
-
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
 };
 
 TEST_F(PitStopArt, ControlsAtTheWindowEdgesDrawNothingPastThem) {

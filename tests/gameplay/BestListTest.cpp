@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "StopFixture.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 

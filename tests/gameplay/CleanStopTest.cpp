@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "StopFixture.h"
+#include "support/StopFixture.h"
 #include "app/AppTestSupport.h"
 #include "app/ZUV_SaveAndroid.h"
 #include "results/iphoneResults.h"

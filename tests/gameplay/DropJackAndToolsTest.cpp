@@ -2,19 +2,11 @@
 // and the strict hit sizes and finger ownership of the touch handling.
 #include <cmath>
 
-#include "StopFixture.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 
 namespace {
-
-runtime::StopBotOptions stepByStep() {
-    runtime::StopBotOptions options;
-    options.pourWhenReady = false;
-    options.waitForEnd = false;
-    options.startStop = false;
-    return options;
-}
 
 bool dropShown() {
     iphonePitTasks* button = tvo::runtime::StopBot::findPitStop()->findTask(kTaskDropJack);

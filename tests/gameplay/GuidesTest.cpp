@@ -1,7 +1,7 @@
 // What the stop shows a first-time player beside the rules: the air-gun mode the next nut job
 // needs, the gas can's target while the can is held, the fitted tire's look and the countdown's
 // last picture.
-#include "StopFixture.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 
@@ -10,14 +10,6 @@ namespace {
 std::string pictureOf(const Sprite* sprite) {
     const std::string path = sprite && sprite->getTexture() ? sprite->getTexture()->getPath() : "";
     return path.substr(path.find_last_of('/') + 1);
-}
-
-runtime::StopBotOptions stepByStep() {
-    runtime::StopBotOptions options;
-    options.pourWhenReady = false;
-    options.waitForEnd = false;
-    options.startStop = false;
-    return options;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StopFixture.h"
+#include "support/StopFixture.h"
 #include "results/iphoneResults.h"
 
 using namespace tvo;

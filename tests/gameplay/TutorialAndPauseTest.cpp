@@ -1,7 +1,7 @@
 // The tutorial's prompts, gating and two exits; the pause overlay's effect on the stop.
 #include <cmath>
 
-#include "StopFixture.h"
+#include "support/StopFixture.h"
 #include "app/iphoneLoading.h"
 #include "engine/MenuItem.h"
 #include "gameplay/iphonePause.h"

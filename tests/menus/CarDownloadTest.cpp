@@ -174,8 +174,12 @@ TEST_F(CarDownloadTest, AnswersArrivingAfterTheHubLeftShowNothing) {
     serveCar(11, "", pngBytes(4, 4, 2), pngBytes(4, 4, 3));  // this download fails
     startServer();
     iphoneMainMenu* menu = enterHub();
+    server.holdAnswers();
     menu->downLoadImage(11);
     menu->actionTutorial(nullptr);  // the player leaves the hub with the download running
+    host->stepFrames(1);            // the hub goes at the next frame
+    ASSERT_EQ(hub(), nullptr);
+    server.releaseAnswers();
     ASSERT_TRUE(waitForHttp());
     EXPECT_EQ(shared()->nCarType, 0);
     EXPECT_TRUE(messages().shown().empty()) << messages().shown()[0].message;

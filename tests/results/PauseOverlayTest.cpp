@@ -2,7 +2,7 @@
 // continue, retry, quit (single-player and online) and the sound switch.
 #include <string>
 
-#include "PitStopHarness.h"
+#include "support/StopFixture.h"
 #include "app/iphoneLoading.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -16,26 +16,24 @@ using namespace tvo;
 
 namespace {
 
-platform::RecordingAudioEngine& audio() { return *platform::recorders().audio; }
-
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
 
-class PauseOverlay : public PitStopHarness {
+class PauseOverlay : public StopFixture {
 protected:
     // A running stop of the given kind with the overlay opened by a touch on the pause button.
     iphonePause* openPause(int gameType = kGameNormal, bool online = false) {
         startStop(gameType, online);
         parkCar();
-        if (game->tutorialPrompt && game->tutorialPrompt->isVisible()) {
-            tapAt(Vec2(284, 160));  // the first touch only hides the tutorial picture
+        if (game()->tutorialPrompt && game()->tutorialPrompt->isVisible()) {
+            tap(Vec2(284, 160));  // the first touch only hides the tutorial picture
         }
         host->advance(1.0);
-        tapAt(centreOf(game->hudLayer->pauseButton));
-        pause = dynamic_cast<iphonePause*>(game->pauseLayer);
+        tap(centreOf(game()->hudLayer->pauseButton));
+        pause = dynamic_cast<iphonePause*>(game()->pauseLayer);
         return pause;
     }
     MenuItem* button(int tag) const { return pause->getButton(tag); }
@@ -49,24 +47,24 @@ TEST_F(PauseOverlay, OpeningFreezesTheStopAndSilencesIt) {
     ASSERT_EQ(audio().currentMusic(), "Loop-Car-Sitting.mp3");
     ASSERT_FALSE(audio().isMusicPaused());
     const size_t effectStops = audio().log().count("stopAllEffects");
-    tapAt(centreOf(game->hudLayer->pauseButton));
-    pause = dynamic_cast<iphonePause*>(game->pauseLayer);
+    tap(centreOf(game()->hudLayer->pauseButton));
+    pause = dynamic_cast<iphonePause*>(game()->pauseLayer);
     ASSERT_NE(pause, nullptr);
-    EXPECT_EQ(pause->getParent(), game);
+    EXPECT_EQ(pause->getParent(), game());
     EXPECT_EQ(pause->getZOrder(), 10);
     EXPECT_TRUE(director()->isPaused());
     EXPECT_GT(audio().log().count("stopAllEffects"), effectStops);
     EXPECT_TRUE(audio().isMusicPaused());
 
-    const float total = game->totalTime, right = game->rightSideTime, reaction = game->reactionTime;
+    const float total = game()->totalTime, right = game()->rightSideTime, reaction = game()->reactionTime;
     host->advance(3.0);
-    EXPECT_FLOAT_EQ(game->totalTime, total);
-    EXPECT_FLOAT_EQ(game->rightSideTime, right);
-    EXPECT_FLOAT_EQ(game->reactionTime, reaction);
+    EXPECT_FLOAT_EQ(game()->totalTime, total);
+    EXPECT_FLOAT_EQ(game()->rightSideTime, right);
+    EXPECT_FLOAT_EQ(game()->reactionTime, reaction);
 
     // Touches on the stop itself do nothing while paused: the pause button does not stack.
-    tapAt(centreOf(game->hudLayer->pauseButton));
-    EXPECT_EQ(game->pauseLayer, pause);
+    tap(centreOf(game()->hudLayer->pauseButton));
+    EXPECT_EQ(game()->pauseLayer, pause);
 }
 
 TEST_F(PauseOverlay, ButtonsSitWhereThePanelShowsThem) {
@@ -89,19 +87,19 @@ TEST_F(PauseOverlay, ContinueRemovesTheOverlayAndTheClocksRunAgain) {
     audio().clear();
     tap(button(iphonePause::kTagContinue));
     EXPECT_FALSE(director()->isPaused());
-    EXPECT_EQ(game->pauseLayer, nullptr);
-    for (Node* child : game->getChildren()) EXPECT_EQ(dynamic_cast<iphonePause*>(child), nullptr);
+    EXPECT_EQ(game()->pauseLayer, nullptr);
+    for (Node* child : game()->getChildren()) EXPECT_EQ(dynamic_cast<iphonePause*>(child), nullptr);
     EXPECT_EQ(audio().log().count("resumeBackgroundMusic"), 1u);
 
-    const float total = game->totalTime;
+    const float total = game()->totalTime;
     host->advance(1.0);
-    EXPECT_NEAR(game->totalTime, total + 1.0f, 0.02f);
+    EXPECT_NEAR(game()->totalTime, total + 1.0f, 0.02f);
 }
 
 TEST_F(PauseOverlay, RetryStartsTheSameKindOfStopAgain) {
     for (int type : {int(kGameNormal), int(kGameTutorial)}) {
         ASSERT_NE(openPause(type), nullptr) << type;
-        iphoneInGame* old = game;
+        iphoneInGame* old = game();
         tap(button(iphonePause::kTagRetry));
         iphoneInGame* fresh = runningLayer<iphoneInGame>();
         ASSERT_NE(fresh, nullptr);
@@ -142,16 +140,16 @@ TEST_F(PauseOverlay, OnlineRoundOffersNoRetryAndQuitWritesThirtySeconds) {
     EXPECT_FLOAT_EQ(button(iphonePause::kTagQuit)->getPositionX(), 568 / 2 + 50);
 
     // The hidden retry's left part, clear of the moved quit button, does nothing now.
-    iphoneInGame* stop = game;
+    iphoneInGame* stop = game();
     const Rect retryBox = retry->worldBoundingBox();
     const Rect quitBox = button(iphonePause::kTagQuit)->worldBoundingBox();
     const Vec2 retrySpot(retryBox.origin.x + 2, retryBox.getMidY());
     ASSERT_FALSE(quitBox.containsPoint(retrySpot));
-    tapAt(retrySpot);
+    tap(retrySpot);
     EXPECT_EQ(runningLayer<iphoneInGame>(), stop);
     EXPECT_TRUE(director()->isPaused());
 
-    EXPECT_GT(game->totalTime, 1.0f);
+    EXPECT_GT(game()->totalTime, 1.0f);
     tap(button(iphonePause::kTagQuit));
     EXPECT_NE(runningLayer<iphoneLoading>(), nullptr);
     EXPECT_EQ(shared()->nNextScene, 1);
@@ -205,7 +203,7 @@ TEST_F(PauseOverlay, SoundSwitchTakesEffectAtOnceWhileTheMusicStaysPaused) {
 TEST_F(PauseOverlay, PauseButtonDoesNothingBeforeTheCarHasParked) {
     startStop();
     host->advance(2.0);
-    tapAt(centreOf(game->hudLayer->pauseButton));
-    EXPECT_EQ(game->pauseLayer, nullptr);
+    tap(centreOf(game()->hudLayer->pauseButton));
+    EXPECT_EQ(game()->pauseLayer, nullptr);
     EXPECT_FALSE(director()->isPaused());
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PitStopHarness.h"
+#include "support/StopFixture.h"
 #include "app/BuildSettings.h"
 #include "app/iphoneLoading.h"
 #include "engine/Image.h"
@@ -39,14 +39,14 @@ std::string textureOf(const Node* node) {
 
 }  // namespace
 
-class ResultsScreen : public PitStopHarness {
+class ResultsScreen : public StopFixture {
 protected:
     // A parked single-player stop that ends with the given times; the screen is just built.
     iphoneResults* showResults(const StopTimes& t, bool mistake = true) {
         startStop();
         parkCar();
         finishStop(t, mistake);
-        results = dynamic_cast<iphoneResults*>(game->resultsLayer);
+        results = dynamic_cast<iphoneResults*>(game()->resultsLayer);
         return results;
     }
     void reveal() { host->advance(1.35); }
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ResultsScreen, RevealsTimesAndButtonsAtOnePointThreeSecondsAndRecordsTheStopThen) {
     ASSERT_NE(showResults(kStop14), nullptr);
-    EXPECT_EQ(results->getParent(), game);
+    EXPECT_EQ(results->getParent(), game());
     EXPECT_EQ(results->getZOrder(), 1);
     for (int tag : {13, 15, 17, 19}) ASSERT_NE(button(tag), nullptr) << tag;
 
@@ -139,19 +139,19 @@ TEST_F(ResultsScreen, UnlockCheckCountsTwoStopsAndReportsEachNewCarOnce) {
         shared()->nCompletedPit = c.completedBefore;
         ASSERT_NE(showResults({c.total, c.total / 2, c.total / 2, 1, 1, 1, 1}), nullptr);
         EXPECT_EQ(shared()->nCompletedPit, c.completedBefore + 2);
-        EXPECT_EQ(game->unlockedCarPictures(), c.pictures) << c.completedBefore;
+        EXPECT_EQ(game()->unlockedCarPictures(), c.pictures) << c.completedBefore;
     }
 
     // The same cars again: nothing new to report.
     ASSERT_NE(showResults({12.5f, 6, 6.5f, 1, 1, 1, 1}), nullptr);
-    EXPECT_TRUE(game->unlockedCarPictures().empty());
+    EXPECT_TRUE(game()->unlockedCarPictures().empty());
 }
 
 TEST_F(ResultsScreen, FiveStopsUnderFifteenSecondsInARowUnlockCarFive) {
     for (int stop = 1; stop <= 5; ++stop) {
         ASSERT_NE(showResults({14.5f, 7, 7.5f, 1, 1, 1, 1}), nullptr);
         EXPECT_EQ(shared()->nPit15Secs5InARow, stop);
-        const auto& pictures = game->unlockedCarPictures();
+        const auto& pictures = game()->unlockedCarPictures();
         const bool car5 = std::find(pictures.begin(), pictures.end(), "iphoneUnlockCar5.png") != pictures.end();
         EXPECT_EQ(car5, stop == 5) << stop;
     }
@@ -168,7 +168,7 @@ TEST_F(ResultsScreen, UnlockCardsShowOneAtATimeBesideTheTimesAndATapSkipsOne) {
     ASSERT_NE(showResults({18.0f, 9, 9, 1, 1, 1, 1}, /*mistake=*/false), nullptr);
     const std::vector<std::string> expected = {"iphoneUnlockCar3.png", "iphoneUnlockCar2.png",
                                                "iphoneUnlockCar7.png"};
-    EXPECT_EQ(game->unlockedCarPictures(), expected);
+    EXPECT_EQ(game()->unlockedCarPictures(), expected);
     EXPECT_TRUE(results->getUnlockPictures().empty()) << "shown before the reveal";
 
     reveal();
@@ -298,7 +298,7 @@ TEST_F(ResultsScreen, TabsSwitchBetweenLocalAndOnlineBests) {
     EXPECT_EQ(results->getBestLabel(1)->getString(), "  09.500");
     EXPECT_EQ(results->getBestLabel(2)->getString(), "none");
 
-    tapAt(Vec2(3, 3));  // outside both tabs and every button
+    tap(Vec2(3, 3));  // outside both tabs and every button
     EXPECT_TRUE(online->isVisible());
     EXPECT_EQ(results->getBestLabel(1)->getString(), "  09.500");
 
@@ -319,6 +319,7 @@ TEST_F(ResultsScreen, BestTextShowsNoneForUnsetTimes) {
 
 TEST_F(ResultsScreen, ShareButtonsReachTheBridge) {
     ASSERT_NE(showResults(kStop14), nullptr);
+    iphoneInGame* stop = game();
     reveal();
     tvo::platform::recorders().android->clear();
     testing::internal::CaptureStdout();
@@ -329,21 +330,22 @@ TEST_F(ResultsScreen, ShareButtonsReachTheBridge) {
                                                std::string("openURL ") + BuildSettings::twitterUrl()};
     EXPECT_EQ(tvo::platform::recorders().android->calls(), expected);
     EXPECT_NE(out.find("DEBUG: Opt: "), std::string::npos);
-    EXPECT_EQ(runningLayer<iphoneInGame>(), game) << "sharing leaves the screen up";
+    EXPECT_EQ(runningLayer<iphoneInGame>(), stop) << "sharing leaves the screen up";
 }
 
 TEST_F(ResultsScreen, ButtonsDoNothingBeforeTheReveal) {
     ASSERT_NE(showResults(kStop14), nullptr);
+    iphoneInGame* stop = game();
     host->advance(0.5);
     tap(button(iphoneResults::kTagRetry));
-    EXPECT_EQ(runningLayer<iphoneInGame>(), game);
+    EXPECT_EQ(runningLayer<iphoneInGame>(), stop);
     EXPECT_FALSE(results->isRevealed());
 }
 
 TEST_F(ResultsScreen, RetryStartsANewStopDirectly) {
     ASSERT_NE(showResults(kStop14), nullptr);
     reveal();
-    iphoneInGame* old = game;
+    iphoneInGame* old = game();
     tap(button(iphoneResults::kTagRetry));
     iphoneInGame* fresh = runningLayer<iphoneInGame>();
     ASSERT_NE(fresh, nullptr);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PitStopHarness.h"
+#include "support/StopFixture.h"
 #include "app/iphoneLoading.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -14,25 +14,25 @@
 
 using namespace tvo;
 
-class WholeStopResults : public PitStopHarness {
+class WholeStopResults : public StopFixture {
 protected:
     // Plays a stop up to the car leaving, then waits for the results screen to be built.
     iphoneResults* playUntilResults(runtime::StopBotOptions options) {
         options.waitForEnd = false;
         runtime::StopBot bot(*host, options);
         EXPECT_TRUE(bot.run()) << bot.report().error;
-        game = runtime::StopBot::findPitStop();
-        if (!game) return nullptr;
-        for (int frame = 0; frame < 60 * 20 && !game->resultsLayer; ++frame) host->stepFrames(1);
-        return dynamic_cast<iphoneResults*>(game->resultsLayer);
+        iphoneInGame* stop = game();
+        if (!stop) return nullptr;
+        for (int frame = 0; frame < 60 * 20 && !stop->resultsLayer; ++frame) host->stepFrames(1);
+        return dynamic_cast<iphoneResults*>(stop->resultsLayer);
     }
 };
 
 TEST_F(WholeStopResults, CleanStopRevealsAfterOnePointThreeSecondsWithItsRating) {
     iphoneResults* results = playUntilResults({});
     ASSERT_NE(results, nullptr);
-    const float total = game->totalTime;
-    EXPECT_FLOAT_EQ(total, game->rightSideTime + game->leftSideTime);
+    const float total = game()->totalTime;
+    EXPECT_FLOAT_EQ(total, game()->rightSideTime + game()->leftSideTime);
 
     // 1.3 s is 78 frames; the screen was built during the frame counted as 0.
     int frames = 0;
@@ -54,7 +54,7 @@ TEST_F(WholeStopResults, CleanStopRevealsAfterOnePointThreeSecondsWithItsRating)
     for (int i = 0; i < 5; ++i) EXPECT_EQ(results->getChildByTag(7 + i)->isVisible(), i < icons) << i;
 
     // A clean first stop unlocks car 3 (the stop) and car 2 (the first results screen).
-    const auto& pictures = game->unlockedCarPictures();
+    const auto& pictures = game()->unlockedCarPictures();
     ASSERT_GE(pictures.size(), 2u);
     EXPECT_EQ(pictures[0], "iphoneUnlockCar3.png");
     EXPECT_EQ(pictures[1], "iphoneUnlockCar2.png");
@@ -72,8 +72,8 @@ TEST_F(WholeStopResults, StopWithAWrongToolTapUnlocksNoCarThree) {
     options.wrongTool = true;
     iphoneResults* results = playUntilResults(options);
     ASSERT_NE(results, nullptr);
-    EXPECT_TRUE(game->bMistakeMade);
-    const auto& pictures = game->unlockedCarPictures();
+    EXPECT_TRUE(game()->bMistakeMade);
+    const auto& pictures = game()->unlockedCarPictures();
     EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "iphoneUnlockCar3.png"), 0);
     EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "iphoneUnlockCar2.png"), 1);
 }
@@ -86,11 +86,10 @@ TEST_F(WholeStopResults, PlayDemoScriptEndsOnASettledResultsScreen) {
     runtime::registerStopBot(runner);
     host->stepFrames(1);  // as the driver does before a script
     ASSERT_TRUE(runner.runFile(std::string(TORVALO_SOURCE_DIR) + "/scripts/play-stop.txt")) << runner.lastError();
-    game = runtime::StopBot::findPitStop();
-    ASSERT_NE(game, nullptr);
-    auto* results = dynamic_cast<iphoneResults*>(game->resultsLayer);
+    ASSERT_NE(game(), nullptr);
+    auto* results = dynamic_cast<iphoneResults*>(game()->resultsLayer);
     ASSERT_NE(results, nullptr);
-    const int earned = iphoneResults::lugNutRating(game->totalTime);
+    const int earned = iphoneResults::lugNutRating(game()->totalTime);
     for (int i = 0; i < 5; ++i) {
         Node* icon = results->getChildByTag(7 + i);
         ASSERT_NE(icon, nullptr);

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -28,6 +29,7 @@ public:
             m_port = info->port;
     }
     ~HttpFileServer() {
+        releaseAnswers();
         if (m_daemon) MHD_stop_daemon(m_daemon);
     }
     HttpFileServer(const HttpFileServer&) = delete;
@@ -48,6 +50,18 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_delay = delay;
     }
+    // Answers wait until releaseAnswers(): a test can act while requests are surely unanswered.
+    void holdAnswers() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = true;
+    }
+    void releaseAnswers() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
     // The paths asked for, in order.
     std::vector<std::string> requested() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -62,7 +76,8 @@ private:
         std::string body = "not here";
         std::chrono::milliseconds delay{0};
         {
-            std::lock_guard<std::mutex> lock(server->m_mutex);
+            std::unique_lock<std::mutex> lock(server->m_mutex);
+            server->m_released.wait(lock, [server] { return !server->m_held; });
             server->m_requested.push_back(url);
             delay = server->m_delay;
             auto found = server->m_files.find(url);
@@ -88,5 +103,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::chrono::milliseconds m_delay{0};
+    bool m_held = false;
+    std::condition_variable m_released;
     std::vector<std::string> m_requested;
 };
