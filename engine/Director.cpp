@@ -172,7 +172,7 @@ void Director::mainLoop(float dt) {
     m_totalTime += dt;
     ++m_frameCount;
     setNextScene();
-    drawScene();
+    m_drawListStale = true;
     UserDefault::getInstance()->flushIfDirty();
     AutoreleasePool::current().drain();
 }
@@ -185,7 +185,13 @@ void Director::removeFramePoller(FramePoller* poller) {
     m_pollers.erase(std::remove(m_pollers.begin(), m_pollers.end(), poller), m_pollers.end());
 }
 
+const DrawList& Director::getDrawList() {
+    if (m_drawListStale) drawScene();
+    return m_drawList;
+}
+
 void Director::drawScene() {
+    m_drawListStale = false;
     m_drawList.clear();
     if (m_runningScene) m_runningScene->visit(m_drawList, AffineTransform::identity(), 255);
 }
@@ -210,6 +216,7 @@ void Director::reset() {
     m_actionManager->removeAllActions();
     m_scheduler->unscheduleAll();
     m_drawList.clear();
+    m_drawListStale = false;
     AutoreleasePool::current().drain();
     // Anything freed by the drain has taken its actions and timers along; clear again for
     // objects that scheduled while being torn down.

@@ -98,7 +98,9 @@ public:
     void addFramePoller(FramePoller* poller);
     void removeFramePoller(FramePoller* poller);
 
-    const DrawList& getDrawList() const { return m_drawList; }
+    // The draw list of the running scene as the last frame step left it. It is built when first asked
+    // for after a frame step, so a host that draws nothing (a bot, a replay) pays nothing for it.
+    const DrawList& getDrawList();
     Scheduler* getScheduler() const { return m_scheduler; }
     ActionManager* getActionManager() const { return m_actionManager; }
     TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher; }
@@ -107,7 +109,7 @@ public:
     void end();
     void reset();
 
-    // Rebuilds the draw list from the running scene now (mainLoop does it every frame).
+    // Rebuilds the draw list from the running scene now.
     void drawScene();
 
 private:
@@ -126,6 +128,7 @@ private:
     ActionManager* m_actionManager;
     TouchDispatcher* m_touchDispatcher;
     DrawList m_drawList;
+    bool m_drawListStale = false;  // a frame step ran since the list was built
     Scene* m_runningScene = nullptr;  // retained
     Scene* m_nextScene = nullptr;     // retained
     std::vector<QueuedTouch> m_touchQueue;

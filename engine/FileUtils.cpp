@@ -53,21 +53,34 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setResourceRoot(const std::string& dir) {
     m_root = withSlash(dir);
     m_lookupCache.clear();
+    m_searchMemo.clear();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     m_searchPaths = paths;
     m_lookupCache.clear();
+    m_searchMemo.clear();
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
     m_searchPaths.push_back(path);
     m_lookupCache.clear();
+    m_searchMemo.clear();
 }
 
 std::string FileUtils::search(const std::string& name) const {
     if (name.empty()) return "";
     if (name.front() == '/') return isRegularFile(name) ? name : "";
+    // Names found or not found are remembered until the search set-up changes or we write a file, so
+    // asking again costs no system call.
+    auto memo = m_searchMemo.find(name);
+    if (memo != m_searchMemo.end()) return memo->second;
+    std::string found = searchFolders(name);
+    m_searchMemo.emplace(name, found);
+    return found;
+}
+
+std::string FileUtils::searchFolders(const std::string& name) const {
     for (const auto& sp : m_searchPaths) {
         std::string dir = (!sp.empty() && sp.front() == '/') ? sp : joinPath(m_root, sp);
         std::string candidate = joinPath(dir, name);
@@ -182,6 +195,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
         ::unlink(temp.c_str());
         return false;
     }
+    m_searchMemo.clear();  // a name not found before may exist now
     if (m_beforeRename && !m_beforeRename(temp)) return false;
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         log("FILE: cannot replace '%s': %s", path.c_str(), std::strerror(errno));
@@ -211,6 +225,7 @@ void FileUtils::reset() {
     m_searchPaths.clear();
     m_writable.clear();
     m_lookupCache.clear();
+    m_searchMemo.clear();
     clearRequestLog();
     m_beforeRename = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tvo {
@@ -67,11 +68,13 @@ public:
 private:
     FileUtils() = default;
     std::string search(const std::string& name) const;
+    std::string searchFolders(const std::string& name) const;
 
     std::string m_root;
     std::vector<std::string> m_searchPaths;
     std::string m_writable;
     std::map<std::string, std::string> m_lookupCache;  // name -> full path (found names only)
+    mutable std::unordered_map<std::string, std::string> m_searchMemo;  // name -> full path, "" when absent
     std::vector<std::string> m_requested;
     std::set<std::string> m_missing;
     std::function<bool(const std::string&)> m_beforeRename;
