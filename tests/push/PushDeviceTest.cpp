@@ -5,6 +5,9 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
 
 #include "PushServiceFixture.h"
 #include "app/AppDelegate.h"
@@ -19,7 +22,9 @@
 #include "platform/recording/RecordingAudioEngine.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/PushBanners.h"
+#include "runtime/PushCommands.h"
 #include "runtime/PushDevice.h"
+#include "runtime/ScriptRunner.h"
 
 using tvo::runtime::PushBanners;
 using tvo::runtime::PushDevice;
@@ -206,6 +211,90 @@ TEST(PushBannersTest, HeldInTheBackgroundShownOnReturnAndOpenedIntoAFreshHub) {
     EXPECT_NE(hub, firstHub) << "a fresh hub";
     EXPECT_FALSE(banners.open(0, host));
     host.shutdown();
+    ZUV_SaveAndroid::resetForTesting();
+    ZUV_SharedClass::sharedInstance()->resetForTesting();
+}
+
+}  // namespace
+
+namespace {
+
+// The driver's push commands on the booted game against the real service.
+TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
+    pushtest::PushService service;
+    ASSERT_TRUE(service.up()) << service.log();
+    ZUV_SaveAndroid::resetForTesting();
+    ZUV_SharedClass::sharedInstance()->resetForTesting();
+    const std::string previousUrl = cloud::CloudAPI::baseUrl();
+    cloud::CloudAPI::setBaseUrl(service.url());
+    cloud::CloudAPI::resetForTesting();
+    {
+        tvo::runtime::HeadlessHost host;
+        ASSERT_TRUE(host.isBooted());
+        std::ostringstream out;
+        tvo::runtime::ScriptRunner runner(host, out);
+        PushDevice device;
+        PushBanners banners;
+        tvo::runtime::registerPushCommands(runner, device, banners);
+        ASSERT_TRUE(runner.runString("wait 9\npush fetch\npush banners\n")) << runner.lastError();
+        EXPECT_EQ(out.str(), "") << "nothing queued yet";
+        EXPECT_TRUE(isHexToken(regId()));
+
+        // Another player's turn for this device's player (the cloud calls step this game's frames).
+        auto run = [&](const std::function<void(cloud::Completion)>& issue) {
+            long status = -1;
+            bool done = false;
+            issue([&](const cloud::CloudResponse& r) { status = r.statusCode, done = true; });
+            for (int i = 0; i < 30000 && !done; ++i) {
+                host.stepFrames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return status;
+        };
+        ASSERT_EQ(run([](cloud::Completion d) {
+                      cloud::UserService::getInstance()->CreateUser("bob", "pw-1234", "bob@players.test", nullptr, d);
+                  }),
+                  200);
+        ASSERT_EQ(run([](cloud::Completion d) {
+                      cloud::PushNotificationService::getInstance()->registerDeviceToken(regId(), "bob", "Android",
+                                                                                         nullptr, d);
+                  }),
+                  200);
+        ASSERT_EQ(run([](cloud::Completion d) {
+                      cloud::UserService::getInstance()->CreateUser("ann", "pw-1234", "ann@players.test", nullptr, d);
+                  }),
+                  200);
+        const std::string gameId = genRandomID();
+        const std::string json = MatchDocument::create(gameId, "ann", "bob", 2, 1);
+        for (const char* owner : {"games_ann", "games_bob"})
+            ASSERT_EQ(run([&](cloud::Completion d) {
+                          cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr, d);
+                      }),
+                      200);
+        const std::map<std::string, std::string> payload = {
+            {"alert", "ann is waiting for your turn."}, {"sound", pushtest::kSound}, {"badge", "2"}, {"game_id", gameId}};
+        ASSERT_EQ(run([&](cloud::Completion d) {
+                      cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr, d);
+                  }),
+                  200);
+
+        out.str("");
+        ASSERT_TRUE(runner.runString("background\npush fetch\nforeground\npush banners\n")) << runner.lastError();
+        EXPECT_EQ(out.str(), "push: 1 held until the app comes back\npush: banner \"ann is waiting for your turn.\" game_id=" +
+                                 gameId + "\n");
+        out.str("");
+        ASSERT_TRUE(runner.runString("push open\nframes 1\nexpect-scene iphoneMainMenu\nget push_game_id\n"))
+            << runner.lastError();
+        EXPECT_EQ(out.str(), "push_game_id=" + gameId + "\n");
+        EXPECT_TRUE(tvo::UserDefault::getInstance()->getBoolForKey(SettingsKeys::kFromPushNotification, false));
+
+        for (const char* bad : {"push open", "push", "push open 0", "push fetch x", "push ring"})
+            EXPECT_FALSE(runner.runString(bad)) << bad;
+        EXPECT_NE(runner.lastError().find("usage: push"), std::string::npos);
+        host.shutdown();
+    }
+    cloud::CloudAPI::setBaseUrl(previousUrl);
+    cloud::CloudAPI::resetForTesting();
     ZUV_SaveAndroid::resetForTesting();
     ZUV_SharedClass::sharedInstance()->resetForTesting();
 }
