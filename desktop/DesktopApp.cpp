@@ -16,6 +16,8 @@
 #include "runtime/HeadlessHost.h"
 #include "runtime/PushCommands.h"
 #include "runtime/ScriptRunner.h"
+#include "runtime/bots/AccountBot.h"
+#include "runtime/bots/MatchBot.h"
 
 #include "app/BuildSettings.h"
 #include "runtime/bots/StopBot.h"
@@ -239,6 +241,8 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
 
 void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerStopBot(runner);
+    runtime::registerMatchBot(runner);
+    runtime::registerAccountBot(runner);
     runtime::registerPushCommands(runner, m_push, m_banners);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,

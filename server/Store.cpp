@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 #include "server/Json.h"
@@ -49,7 +50,7 @@ bool allowedWriter(const cJSON* doc, bool isMatch, const std::string& caller, co
     return p.holds(caller) && p.holds(owner);
 }
 
-int64_t hashKey(const std::string& db, const std::string& collection, const char* name, const char* value) {
+int64_t hashKeyImpl(const std::string& db, const std::string& collection, const char* name, const char* value) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 8);
     auto feed = [&](const char* text, size_t size) {
@@ -74,7 +75,7 @@ std::vector<int64_t> keyHashes(const std::string& db, const std::string& collect
     std::set<std::string> seen;
     for (const cJSON* child = doc->child; child; child = child->next) {
         if (!child->string || !seen.insert(child->string).second) continue;
-        if (cJSON_IsString(child)) hashes.push_back(hashKey(db, collection, child->string, child->valuestring));
+        if (cJSON_IsString(child)) hashes.push_back(hashKeyImpl(db, collection, child->string, child->valuestring));
     }
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
@@ -152,8 +153,12 @@ SqlStatus rewriteRecord(SqlConn& conn, const std::string& db, int64_t recordId, 
     for (size_t i = 0; i < links.size(); ++i) {
         int64_t linkId = links.integer(i, 0);
         const std::string& collection = links.text(i, 1);
-        if (oldDoc && !ok(s = deleteKeys(conn, linkId, keyHashes(db, collection, oldDoc.get())))) return s;
-        if (!ok(s = insertKeys(conn, linkId, keyHashes(db, collection, newDoc)))) return s;
+        // Only the members that changed move; the others (such as "game_id") keep their key rows.
+        std::vector<int64_t> before = oldDoc ? keyHashes(db, collection, oldDoc.get()) : std::vector<int64_t>{};
+        std::vector<int64_t> after = keyHashes(db, collection, newDoc), gone, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        if (!ok(s = deleteKeys(conn, linkId, gone)) || !ok(s = insertKeys(conn, linkId, added))) return s;
     }
     return SqlStatus::Ok;
 }
@@ -181,7 +186,7 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
     if (isMatch) {
         SqlRows existing;
         status = conn.run(std::string("SELECT id, revision, json, pa, pb FROM records WHERE db = $1 AND game_id = $2") +
-                              conn.forUpdate(),
+                              conn.lockRows("records"),
                           {sqlText(db), sqlText(gameId)}, &existing);
         if (!ok(status)) return Outcome::Internal;
         if (!existing.empty()) {
@@ -217,16 +222,24 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
     return Outcome::Ok;
 }
 
-const char* kFindByHash =
+}  // namespace
+
+const char* const kFindByKeySql =
     "SELECT r.id, r.revision, r.json, l.id, r.game_id FROM doc_keys k JOIN links l ON l.id = k.link_id "
     "JOIN records r ON r.id = l.record_id WHERE k.khash = $1 AND l.db = $2 AND l.collection = $3 ORDER BY l.id";
+
+int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value) {
+    return hashKeyImpl(db, collection, name, value);
+}
+
+namespace {
 
 // Documents of a collection whose member `key` is `value`, with their link ids.
 SqlStatus findRows(SqlConn& conn, const std::string& db, const std::string& collection, const std::string& key,
                    const std::string& value, bool lock, std::vector<LinkedRecord>& out) {
     SqlRows rows;
-    SqlStatus s = conn.run(std::string(kFindByHash) + (lock ? conn.forUpdate() : ""),
-                           {sqlInt(hashKey(db, collection, key.c_str(), value.c_str())), sqlText(db),
+    SqlStatus s = conn.run(std::string(kFindByKeySql) + (lock ? conn.lockRows("r") : ""),
+                           {sqlInt(hashKeyImpl(db, collection, key.c_str(), value.c_str())), sqlText(db),
                             sqlText(collection)},
                            &rows);
     if (!ok(s)) return s;
@@ -347,7 +360,7 @@ Outcome Store::takeToken(const std::string& key, double burst, double periodSeco
     Outcome outcome = Outcome::Internal;
     SqlStatus s = db_.write([&](SqlConn& conn) {
         SqlRows rows;
-        SqlStatus st = conn.run(std::string("SELECT tokens, updated FROM buckets WHERE bkey = $1") + conn.forUpdate(),
+        SqlStatus st = conn.run(std::string("SELECT tokens, updated FROM buckets WHERE bkey = $1") + conn.lockRows("buckets"),
                                 {sqlText(key)}, &rows);
         if (!ok(st)) return st;
         double perMs = burst / (periodSeconds * 1000.0);
@@ -488,7 +501,7 @@ Outcome Store::deleteDocument(const std::string& db, const std::string& collecti
         SqlStatus st = conn.run(
             std::string("SELECT l.id, r.json, r.game_id FROM links l JOIN records r ON r.id = l.record_id "
                         "WHERE l.db = $1 AND l.collection = $2 AND l.record_id = $3") +
-                conn.forUpdate(),
+                conn.lockRows("l, r"),
             {sqlText(db), sqlText(collection), sqlInt(recordId)}, &rows);
         if (!ok(st)) return st;
         if (rows.empty()) {
