@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "cloud/CloudAPI.h"
 #include "desktop/DataPaths.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -18,13 +19,12 @@
 #include "runtime/ScriptRunner.h"
 #include "runtime/bots/AccountBot.h"
 #include "runtime/bots/MatchBot.h"
-
-#include "app/BuildSettings.h"
 #include "runtime/bots/StopBot.h"
 
 namespace tvo::desktop {
 
-DesktopApp::DesktopApp() : m_android(BuildSettings::cloudBaseUrl()) {}
+// Connectivity is that of the service the cloud client talks to (TORVALO_CLOUD_URL may replace the build's).
+DesktopApp::DesktopApp() : m_android(cloud::CloudAPI::baseUrl()) {}
 
 DesktopApp::~DesktopApp() { shutdown(); }
 
