@@ -2,9 +2,11 @@
 
 #include "app/BuildSettings.h"
 #include "app/FontAliases.h"
+#include "app/GameMusic.h"
 #include "app/Logo.h"
 #include "app/SearchPaths.h"
 #include "app/SettingsKeys.h"
+#include "app/ZUV_FirstLoad.h"
 #include "app/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -15,7 +17,7 @@
 #include "platform/Services.h"
 #include "social/FBCallbacks.h"
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() { GameMusic::forget(); }
 AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -47,16 +49,46 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     tvo::Director::getInstance()->stopAnimation();
-    tvo::platform::services().audio->pauseBackgroundMusic();
+    GameMusic::enterBackground();
+    // Leaving the app is where a notification is opened: once the hub has loaded a list (the
+    // setting cleared), the next notification brings the hub back again.
+    if (!tvo::UserDefault::getInstance()->getBoolForKey(SettingsKeys::kFromPushNotification, false))
+        m_pushRestartDone = false;
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     tvo::Director::getInstance()->startAnimation();
-    tvo::platform::services().audio->resumeBackgroundMusic();
-    if (tvo::UserDefault::getInstance()->getBoolForKey(SettingsKeys::kFromPushNotification, false)) {
-        tvo::log("restarting main menu scene");
-        tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
+    tvo::UserDefault* settings = tvo::UserDefault::getInstance();
+    if (!settings->getBoolForKey(SettingsKeys::kFromPushNotification, false)) {
+        m_pushRestartDone = false;
+        GameMusic::resumeInSameScene();
+        return;
     }
+    const std::string gameId = settings->getStringForKey(SettingsKeys::kPushGameId, SettingsKeys::kPushGameIdDefault);
+    if (m_pushRestartDone && gameId == m_pushRestartGameId) {
+        // Still waiting for a match list; this notification has brought the hub back already.
+        tvo::log("PUSH: notification for %s already handled; the running scene stays", gameId.c_str());
+        GameMusic::resumeInSameScene();
+        return;
+    }
+    m_pushRestartDone = true;
+    m_pushRestartGameId = gameId;
+    tvo::log("restarting main menu scene");
+    restartMainMenuFromPush();
+}
+
+void AppDelegate::restartMainMenuFromPush() {
+    tvo::Director* director = tvo::Director::getInstance();
+    // Back during the logo, the splash never comes: read the progress (the splash's first work)
+    // before the hub can save anything over the player's records.
+    if (!ZUV_SharedClass::sharedInstance()->isProgressLoaded()) ZUV_FirstLoad::loadGameData();
+    // A stop paused under its overlay has paused the engine: the hub would stand still.
+    director->resume();
+    GameMusic::resumeOnNewHub();
+    // The replaced scene's timers and actions end now: a logo, splash or loading timer due in the
+    // next frame would otherwise replace the hub before it ever ran.
+    if (tvo::Scene* running = director->getRunningScene()) running->cleanup();
+    director->replaceScene(iphoneMainMenu::scene());
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -1,5 +1,6 @@
 #include "app/ZUV_FirstLoad.h"
 
+#include "app/GameMusic.h"
 #include "app/SoundSwitch.h"
 #include "app/ZUV_SharedClass.h"
 #include "engine/Actions.h"
@@ -22,8 +23,7 @@ tvo::Scene* ZUV_FirstLoad::scene() {
 
 ZUV_FirstLoad* ZUV_FirstLoad::create() { return tvo::createAutoreleased<ZUV_FirstLoad>(); }
 
-bool ZUV_FirstLoad::init() {
-    if (!tvo::Layer::init()) return false;
+void ZUV_FirstLoad::loadGameData() {
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     shared->loadValuesFromSaveFile();
     // A player who switched the sound off hears nothing after a restart either.
@@ -34,8 +34,13 @@ bool ZUV_FirstLoad::init() {
     for (const char* effect :
          {"1-Car-Enters-Sits.mp3", "3-Car-Leaves.mp3", "Lug-Nut-Loosen.wav", "Lug-Nut-Tighten.wav", "New-Wheel-On.wav"})
         audio->preloadEffect(effect);
+    GameMusic::play(GameMusic::kMenuMusic, true);
+}
+
+bool ZUV_FirstLoad::init() {
+    if (!tvo::Layer::init()) return false;
+    loadGameData();
     m_winSize = tvo::Director::getInstance()->getWinSize();
-    audio->playBackgroundMusic("ZUV_MenuBgSFX.mp3", true);
 
     m_splash = tvo::Sprite::create(kSplashPicture);
     m_splash->setPosition(tvo::Vec2(m_winSize.width / 2, m_winSize.height / 2));

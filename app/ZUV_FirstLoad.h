@@ -18,6 +18,11 @@ public:
     [[nodiscard]] static ZUV_FirstLoad* create();
     [[nodiscard]] bool init() override;
 
+    // What the splash does first, once per process: the saved progress is read (nothing may save
+    // before it), the sound switch applied, the stop's sounds preloaded, the menu music started.
+    // Also run by a return from a push notification that replaces the logo before the splash came.
+    static void loadGameData();
+
     // Second half of the splash: touches on, the picture given back for the fade-in.
     void changeBg();
     // End of the splash: everything stopped, texture cache emptied, hub opened.

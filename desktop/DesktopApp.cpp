@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "cloud/CloudAPI.h"
 #include "desktop/DataPaths.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -14,6 +15,7 @@
 #include "platform/Services.h"
 #include "runtime/EngineDemo.h"
 #include "runtime/HeadlessHost.h"
+#include "runtime/PushCommands.h"
 #include "runtime/ScriptRunner.h"
 #include "runtime/bots/AccountBot.h"
 
@@ -104,7 +106,20 @@ bool DesktopApp::start(const Options& options, const std::string& programDir, st
     }
     installServices();
     updateSizes();
+    if (options.push && !options.engineDemo) m_push.start();
     return true;
+}
+
+void DesktopApp::pollPush() {
+    m_push.poll();
+    std::vector<runtime::PushDevice::Message> arrived = m_push.takeArrived();
+    if (!arrived.empty()) m_banners.receive(arrived, m_minimised);
+}
+
+void DesktopApp::openBanner() {
+    m_bannerView.cancelPress();
+    m_input.cancelAll(m_inputFit);
+    m_banners.open(0, *m_host);
 }
 
 void DesktopApp::installServices() {
@@ -146,6 +161,7 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
                 if (!m_minimised) {
                     m_minimised = true;
                     m_input.cancelAll(m_inputFit);
+                    m_bannerView.cancelPress();
                     m_host->background();
                 }
                 break;
@@ -155,6 +171,8 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
                 if (m_minimised) {
                     m_minimised = false;
                     m_host->foreground();
+                    // What arrived meanwhile shows now.
+                    m_banners.showHeld();
                 }
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -167,6 +185,14 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         return;
     }
     if (m_dialogs.handle(e, m_inputFit.windowSize())) return;
+    if (!m_banners.shown().empty()) {
+        PushBannerView::Click click = PushBannerView::Click::None;
+        if (m_bannerView.handle(e, m_inputFit.windowSize(), click)) {
+            if (click == PushBannerView::Click::Open) openBanner();
+            if (click == PushBannerView::Click::Dismiss) m_banners.dismiss(0);
+            return;
+        }
+    }
     if (m_textInput.handle(e)) return;
     m_input.handle(e, m_inputFit);
 }
@@ -177,6 +203,7 @@ int DesktopApp::frame(double elapsed) {
     // A dialog that opened under a held finger takes the pointer: the game sees it lifted.
     if (m_dialogs.isOpen() && m_input.fingersDown() > 0) m_input.cancelAll(m_inputFit);
     m_urlOpener.reap();
+    pollPush();
     const int steps = m_clock.advance(elapsed);
     for (int i = 0; i < steps; ++i) Director::getInstance()->mainLoop(kFrameDt);
     m_simTime += steps * double(kFrameDt);
@@ -191,6 +218,8 @@ void DesktopApp::draw() {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
     m_drawer->render(Director::getInstance()->getDrawList(), m_renderFit);
+    if (!m_banners.shown().empty())
+        m_bannerView.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize(), m_banners.shown().front().alert);
     m_dialogs.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
 }
 
@@ -217,6 +246,7 @@ void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerStopBot(runner);
     runtime::registerMatchBot(runner);
     runtime::registerAccountBot(runner);
+    runtime::registerPushCommands(runner, m_push, m_banners);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,
                                             std::string& e) {
@@ -268,6 +298,7 @@ int DesktopApp::run() {
             SDL_Event e;
             while (SDL_PollEvent(&e)) handleEvent(e);
             if (m_quit) break;
+            pollPush();
             Director::getInstance()->mainLoop(kFrameDt);
             m_simTime += kFrameDt;
             continue;
@@ -290,12 +321,14 @@ void DesktopApp::shutdown() {
     m_shutDown = true;
     // The game's terminate hook writes what it keeps; the host then writes the settings store.
     if (m_host) m_host->shutdown();
+    m_push.stop();
     // Back to the recorders before our implementations go away.
     Director::getInstance()->removeFramePoller(&m_android);
     platform::installRecorders();
     m_host.reset();
     m_audio.close();
     m_drawer.reset();
+    m_bannerView.release();
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
     m_renderer = nullptr;

@@ -7,6 +7,8 @@
 // measured time (FrameClock), the same steps the driver runs; offscreen it steps exactly 1/60 s
 // per frame as fast as it can. Minimising the window sends the game to the background, restoring
 // it brings it back; closing runs the game's terminate hook and writes the settings store.
+// The window is also the device the game's push messages reach (runtime/PushDevice): a message
+// shows as a banner over the game; a click on it opens it as a notification is opened on a phone.
 #pragma once
 
 #include <iosfwd>
@@ -23,8 +25,11 @@
 #include "desktop/InputRouter.h"
 #include "desktop/MixerAudioEngine.h"
 #include "desktop/Options.h"
+#include "desktop/PushBannerView.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
+#include "runtime/PushBanners.h"
+#include "runtime/PushDevice.h"
 
 namespace tvo::runtime {
 class HeadlessHost;
@@ -68,6 +73,11 @@ public:
     runtime::HeadlessHost& host() { return *m_host; }
     MixerAudioEngine& audio() { return m_audio; }
     DialogOverlay& dialogs() { return m_dialogs; }
+    runtime::PushDevice& pushDevice() { return m_push; }
+    runtime::PushBanners& pushBanners() { return m_banners; }
+    // Moves the push device on and takes what it received: a banner now, or when the window is
+    // restored if it is minimised. Every frame, minimised or not.
+    void pollPush();
     InputRouter& input() { return m_input; }
     const ExactFit& inputFit() const { return m_inputFit; }
     const ExactFit& renderFit() const { return m_renderFit; }
@@ -76,6 +86,8 @@ private:
     void updateSizes();
     void installServices();
     void registerGameCommands(runtime::ScriptRunner& runner);
+    // Opens the banner shown, as opening a notification on the phone does.
+    void openBanner();
 
     Options m_options;
     SDL_Window* m_window = nullptr;
@@ -89,6 +101,9 @@ private:
     SdlTextInput m_textInput;
     SystemUrlOpener m_urlOpener;
     DesktopAndroidBridge m_android;
+    runtime::PushDevice m_push;
+    runtime::PushBanners m_banners;
+    PushBannerView m_bannerView;
     InputRouter m_input;
     ExactFit m_inputFit, m_renderFit;
     bool m_quit = false;

@@ -35,7 +35,7 @@ bool parseWindowSize(const std::string& text, int& w, int& h) {
 
 const char* usageText() {
     return "usage: torvalo [--offscreen] [--screenshot FILE [--at SECONDS]] [--script FILE]\n"
-           "               [--data-dir DIR] [--assets DIR] [--window WIDTHxHEIGHT] [--engine-demo]\n";
+           "               [--data-dir DIR] [--assets DIR] [--window WIDTHxHEIGHT] [--engine-demo] [--no-push]\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -54,6 +54,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.offscreen = true;
         } else if (a == "--engine-demo") {
             out.engineDemo = true;
+        } else if (a == "--no-push") {
+            out.push = false;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--screenshot") {

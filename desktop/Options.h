@@ -17,6 +17,7 @@ struct Options {
     int windowWidth = 1136;
     int windowHeight = 640;
     bool engineDemo = false;    // the engine's demo scene instead of the game
+    bool push = true;           // the window is a device for the game's push messages
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/GameMusic.h"
 #include "app/SettingsKeys.h"
 #include "app/ZUV_SharedClass.h"
 #include "engine/Actions.h"
@@ -406,7 +407,6 @@ void iphoneInGame::removeTaggedChildren(int tag) {
 }
 
 void iphoneInGame::iphonePitSoundStopAll() {
-    platform::AudioEngine* audio = platform::services().audio;
-    audio->stopBackgroundMusic();
-    audio->stopAllEffects();
+    GameMusic::stop();
+    platform::services().audio->stopAllEffects();
 }

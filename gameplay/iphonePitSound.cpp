@@ -1,5 +1,6 @@
 #include "gameplay/iphonePitSound.h"
 
+#include "app/GameMusic.h"
 #include "platform/Services.h"
 
 namespace iphonePitSound {
@@ -10,8 +11,8 @@ tvo::platform::AudioEngine* audio() { return tvo::platform::services().audio; }
 
 void playEffect(const std::string& file) { audio()->playEffect(file, false); }
 void stopAllEffects() { audio()->stopAllEffects(); }
-void playMusic(const std::string& file, bool loop) { audio()->playBackgroundMusic(file, loop); }
-void stopMusic() { audio()->stopBackgroundMusic(); }
+void playMusic(const std::string& file, bool loop) { GameMusic::play(file, loop); }
+void stopMusic() { GameMusic::stop(); }
 void pauseMusic() { audio()->pauseBackgroundMusic(); }
 void resumeMusic() { audio()->resumeBackgroundMusic(); }
 

@@ -199,6 +199,8 @@ TEST_F(SceneFlowTest, BackgroundStopsTheLoopAndForegroundFromAPushBringsTheHubBa
     requestThroughLoading(kNextScenePitStop);
     host->advance(3.1);
     ASSERT_NE(runningLayer<iphoneInGame>(), nullptr);
+    host->advance(7.0);  // the car has parked: its idle loop plays
+    ASSERT_TRUE(audio().isBackgroundMusicPlaying());
 
     host->background();
     EXPECT_FALSE(tvo::Director::getInstance()->isAnimating());

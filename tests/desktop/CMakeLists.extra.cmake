@@ -7,3 +7,7 @@ if(TARGET assets)
   add_dependencies(${target} assets)
 endif()
 target_compile_definitions(${target} PRIVATE TORVALO_CMAKE_COMMAND="${CMAKE_COMMAND}")
+# The push banner tests start the build's torvalo-server.
+if(TARGET torvalo_server)
+  add_dependencies(${target} torvalo_server)
+endif()

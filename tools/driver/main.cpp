@@ -11,6 +11,9 @@
 #include "engine/Director.h"
 #include "runtime/EngineDemo.h"
 #include "runtime/HeadlessHost.h"
+#include "runtime/PushBanners.h"
+#include "runtime/PushCommands.h"
+#include "runtime/PushDevice.h"
 #include "runtime/ScriptRunner.h"
 #include "cloud/CloudAPI.h"
 #include "runtime/bots/AccountBot.h"
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
     tvo::runtime::registerStopBot(runner);
     tvo::runtime::registerMatchBot(runner);
     tvo::runtime::registerAccountBot(runner);
+    // The device side of push messages: fetched only when a script asks (push fetch).
+    tvo::runtime::PushDevice pushDevice;
+    tvo::runtime::PushBanners pushBanners;
+    tvo::runtime::registerPushCommands(runner, pushDevice, pushBanners);
     bool ok;
     if (script == "-")
         ok = runner.runStream(std::cin);
