@@ -54,6 +54,8 @@ void PushWaiters::wake(int64_t deviceId) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Waiter& w : waiters_)
             if (w.deviceId == deviceId) any = w.check = true;
+        // A waiter of this device may be out reading its queue right now; run() reads again.
+        ++wakes_;
     }
     if (any) changed_.notify_all();
 }
@@ -62,6 +64,7 @@ void PushWaiters::wakeAll() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Waiter& w : waiters_) w.check = true;
+        ++wakes_;
     }
     changed_.notify_all();
 }
@@ -92,6 +95,7 @@ void PushWaiters::run() {
             continue;
         }
         bool stopping = stopping_;
+        const uint64_t wakesBefore = wakes_;
         lock.unlock();
         std::list<Waiter> keep;
         for (Waiter& w : due) {
@@ -105,6 +109,10 @@ void PushWaiters::run() {
             }
         }
         lock.lock();
+        // A wake that came while these waiters were out may be for a message their read missed:
+        // they read again at once instead of sleeping until their deadline.
+        if (wakes_ != wakesBefore)
+            for (Waiter& w : keep) w.check = true;
         waiters_.splice(waiters_.end(), keep);
     }
 }

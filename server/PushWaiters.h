@@ -39,6 +39,7 @@ private:
         Done done;
     };
     void run();
+    uint64_t wakes_ = 0;  // wakes so far (under mutex_), so run() sees one that came while it read
 
     Store& store_;
     int64_t maxAge_;
