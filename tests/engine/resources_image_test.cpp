@@ -51,7 +51,7 @@ std::string writePng(int w, int h, png_uint_32 format = PNG_FORMAT_RGBA) {
     return out;
 }
 
-std::string writeJpeg(int w, int h, bool withMetadata = false) {
+std::string writeJpeg(int w, int h, bool withMetadata = false, bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -65,6 +65,7 @@ std::string writeJpeg(int w, int h, bool withMetadata = false) {
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (withMetadata) {
         std::vector<JOCTET> comment(60000, 'c');  // a big segment before the frame header
@@ -222,6 +223,47 @@ TEST(Image, CompressedDataBeyondWhatThePictureNeedsIsRefused) {
     EXPECT_FALSE(decode(pngWithTrailingData(size_t(64) << 20), bomb, {}, &error));
     EXPECT_NE(error.find("compressed data larger"), std::string::npos) << error;
     EXPECT_TRUE(bomb.getData().empty());
+}
+
+// A progressive grey 2048 x 2048 JPEG whose one AC scan (three end-of-band runs, 19 bytes with its
+// header) is repeated `scans` times: every repeat is a pass over all 65536 blocks.
+std::string jpegWithRepeatedScans(int scans) {
+    auto segment = [](uint8_t marker, const std::string& payload) {
+        std::string s("\xff", 1);
+        s += char(marker);
+        s += char((payload.size() + 2) >> 8);
+        s += char((payload.size() + 2) & 0xFF);
+        return s + payload;
+    };
+    std::string out("\xff\xd8", 2);
+    out += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+    out += segment(0xC2, std::string("\x08\x08\x00\x08\x00\x01\x01\x11\x00", 9));
+    std::string oneCode(16, '\0');
+    oneCode[0] = 1;  // one code of length 1
+    out += segment(0xC4, std::string(1, '\x00') + oneCode + std::string(1, '\x00'));  // DC: category 0
+    out += segment(0xC4, std::string(1, '\x10') + oneCode + std::string(1, '\xe0'));  // AC: run of 2^14 + bits
+    out += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)) + std::string(8192, '\0');
+    const std::string acScan = segment(0xDA, std::string("\x01\x01\x00\x01\x3f\x00", 6)) +
+                               std::string("\x7f\xfe\xff\x00\xfd\xff\x00\xff\x00", 9);
+    for (int i = 0; i < scans; ++i) out += acScan;
+    return out + std::string("\xff\xd9", 2);
+}
+
+TEST(Image, JpegWithMoreScansThanAnyEncoderWritesIsRefused) {
+    // An ordinary progressive picture (ten scans) decodes.
+    Image progressive;
+    ASSERT_TRUE(decode(writeJpeg(64, 48, false, true), progressive));
+    EXPECT_EQ(progressive.getWidth(), 64);
+    // The repeated scan under the cap decodes as the grey it codes; past the cap it is refused before
+    // the passes add up (thousands of them would take seconds on a 4 KB file per hundred scans).
+    Image few;
+    ASSERT_TRUE(decode(jpegWithRepeatedScans(20), few));
+    EXPECT_EQ(few.getWidth(), 2048);
+    Image many;
+    std::string error;
+    EXPECT_FALSE(decode(jpegWithRepeatedScans(400), many, {}, &error));
+    EXPECT_NE(error.find("more than 100 scans"), std::string::npos) << error;
+    EXPECT_TRUE(many.getData().empty());
 }
 
 TEST(Image, SaveToPngRoundTripsAndWritesAtomically) {
