@@ -159,6 +159,11 @@ bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngRe
         return false;
     }
     png_set_chunk_malloc_max(png, limits.maxBytes);
+    // Only the chunks that make the pixels are read. Text and colour-profile chunks are compressed
+    // too, and a thousand of them, each inflating to the size limit, fit in a download.
+    static const png_byte kUnused[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
     png_set_read_fn(png, ctx, pngRead);
     png_read_info(png, info);
     if (!pngPrepare(png, info, ctx)) {

@@ -186,8 +186,9 @@ TEST(Image, LimitsAndBrokenDataAreErrorsNotCrashes) {
 }
 
 // A 64 x 64 RGBA PNG whose compressed stream carries `extraZeros` bytes after the rows: a small file
-// that inflates far beyond what the picture needs.
-std::string pngWithTrailingData(size_t extraZeros) {
+// that inflates far beyond what the picture needs. `textChunks` compressed text chunks, each
+// inflating to 1 MiB, come before the pixels.
+std::string pngWithTrailingData(size_t extraZeros, int textChunks = 0) {
     const int w = 64, h = 64;
     std::vector<uint8_t> raw(size_t(h) * (w * 4 + 1), 0x7F);
     for (int y = 0; y < h; ++y) raw[size_t(y) * (w * 4 + 1)] = 0;  // filter byte: none
@@ -208,6 +209,15 @@ std::string pngWithTrailingData(size_t extraZeros) {
         be(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
     };
     chunk("IHDR", {0, 0, 0, w, 0, 0, 0, h, 8, 6, 0, 0, 0});
+    if (textChunks > 0) {
+        std::vector<uint8_t> zeros(size_t(1) << 20, 0);
+        uLongf textLen = compressBound(uLong(zeros.size()));
+        std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+        text.resize(text.size() + textLen);
+        EXPECT_EQ(compress2(text.data() + 9, &textLen, zeros.data(), uLong(zeros.size()), 9), Z_OK);
+        text.resize(9 + textLen);
+        for (int i = 0; i < textChunks; ++i) chunk("zTXt", text);
+    }
     chunk("IDAT", packed);
     chunk("IEND", {});
     return out;
@@ -264,6 +274,16 @@ TEST(Image, JpegWithMoreScansThanAnyEncoderWritesIsRefused) {
     EXPECT_FALSE(decode(jpegWithRepeatedScans(400), many, {}, &error));
     EXPECT_NE(error.find("more than 100 scans"), std::string::npos) << error;
     EXPECT_TRUE(many.getData().empty());
+}
+
+TEST(Image, CompressedTextChunksAreNotInflated) {
+    // A thousand of them (7 MB, under the download limits) took 35 s of CPU to inflate to no use;
+    // they are skipped unread and the picture decodes as without them.
+    Image image;
+    ASSERT_TRUE(decode(pngWithTrailingData(0, 40), image));
+    ASSERT_EQ(image.getWidth(), 64);
+    EXPECT_EQ(image.getData()[0], 0x7F);
+    EXPECT_EQ(image.getData()[size_t(64) * 64 * 4 - 1], 0x7F);
 }
 
 TEST(Image, SaveToPngRoundTripsAndWritesAtomically) {
