@@ -3,6 +3,7 @@
 // document printed again gives the same record.
 #include <cJSON.h>
 
+#include "online/GameDetailScores.h"
 #include "online/GameProperties.h"
 #include "online/MatchDocument.h"
 #include "fuzz/FuzzSupport.h"
@@ -32,6 +33,14 @@ void readAs(const std::string& json, const cJSON* document, const std::string& u
                                                MatchDocument::readString(document, MatchDocument::looseNutsKey(creator, round).c_str()));
             (void)MatchDocument::readInt(document, MatchDocument::detailKey(creator, round).c_str());
         }
+    }
+    // Each round's details as the summary screen shows them: seven entries a side, the total last.
+    for (int round = 0; round < MatchDocument::kRounds; ++round) {
+        const GameDetailScores scores = GameDetailScores::fromRound(record.myDetails[size_t(round)], record.myScores[size_t(round)],
+                                                                    record.oppDetails[size_t(round)], record.oppScores[size_t(round)]);
+        FUZZ_CHECK(scores.mine.size() == GameDetailScores::kEntries && scores.theirs.size() == GameDetailScores::kEntries,
+                   "a round's details without seven entries");
+        FUZZ_CHECK(scores.mine[GameDetailScores::kTotalIndex] == record.myScores[size_t(round)], "the total is not last");
     }
     // The same document printed and read again is the same match.
     GameProperties again;
