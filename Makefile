@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 RELEASE_DIR := build/release
 
-.PHONY: play test bench deps
+.PHONY: play test bench fuzz deps
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,11 @@ bench: deps
 	$(RELEASE_DIR)/bin/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(RELEASE_DIR)/bin/desktop_benchmarks --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 	$(RELEASE_DIR)/bin/service_bench
+
+# Every fuzz target under libFuzzer for FUZZ_SECONDS each (default 180), FUZZ_JOBS at once (default
+# 4), then one table of executions, speed and coverage (scripts/fuzz; make fuzz FUZZ_SECONDS=20).
+fuzz: deps
+	scripts/fuzz
 
 play: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release

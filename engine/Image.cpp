@@ -159,6 +159,11 @@ bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngRe
         return false;
     }
     png_set_chunk_malloc_max(png, limits.maxBytes);
+    // Only the chunks that make the pixels are read. Text and colour-profile chunks are compressed
+    // too, and a thousand of them, each inflating to the size limit, fit in a download.
+    static const png_byte kUnused[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
     png_set_read_fn(png, ctx, pngRead);
     png_read_info(png, info);
     if (!pngPrepare(png, info, ctx)) {
@@ -187,9 +192,23 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 void jpegOutputMessage(j_common_ptr) {}
 
+// Encoders write about ten scans; every scan is a pass over all the picture's blocks, so a small
+// file that repeats a scan thousands of times would hold up the decoder for seconds. More scans
+// than this are refused.
+constexpr int kMaxJpegScans = 100;
+
+void jpegProgress(j_common_ptr common) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number <= kMaxJpegScans) return;
+    auto* err = reinterpret_cast<JpegErrorContext*>(common->err);
+    std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+    std::longjmp(err->jump, 1);
+}
+
 struct JpegReadContext {
     jpeg_decompress_struct cinfo;
     JpegErrorContext err;
+    jpeg_progress_mgr progress;
     std::string message;
     std::vector<uint8_t> rgb;
     std::vector<uint8_t> pixels;
@@ -202,6 +221,8 @@ bool decodeJpeg(const uint8_t* data, size_t len, const ImageLimits& limits, Jpeg
     ctx->err.mgr.output_message = jpegOutputMessage;
     ctx->err.message[0] = 0;
     jpeg_create_decompress(&ctx->cinfo);
+    ctx->progress.progress_monitor = jpegProgress;
+    ctx->cinfo.progress = &ctx->progress;
     if (setjmp(ctx->err.jump)) {
         ctx->message = ctx->err.message;
         jpeg_destroy_decompress(&ctx->cinfo);

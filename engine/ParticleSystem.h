@@ -17,7 +17,7 @@
 namespace tvo {
 
 class Texture2D;
-struct PlistValue;
+class PlistValue;
 
 class ParticleSystem : public Node {
 public:

@@ -51,7 +51,7 @@ std::string writePng(int w, int h, png_uint_32 format = PNG_FORMAT_RGBA) {
     return out;
 }
 
-std::string writeJpeg(int w, int h, bool withMetadata = false) {
+std::string writeJpeg(int w, int h, bool withMetadata = false, bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -65,6 +65,7 @@ std::string writeJpeg(int w, int h, bool withMetadata = false) {
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (withMetadata) {
         std::vector<JOCTET> comment(60000, 'c');  // a big segment before the frame header
@@ -185,8 +186,9 @@ TEST(Image, LimitsAndBrokenDataAreErrorsNotCrashes) {
 }
 
 // A 64 x 64 RGBA PNG whose compressed stream carries `extraZeros` bytes after the rows: a small file
-// that inflates far beyond what the picture needs.
-std::string pngWithTrailingData(size_t extraZeros) {
+// that inflates far beyond what the picture needs. `textChunks` compressed text chunks, each
+// inflating to 1 MiB, come before the pixels.
+std::string pngWithTrailingData(size_t extraZeros, int textChunks = 0) {
     const int w = 64, h = 64;
     std::vector<uint8_t> raw(size_t(h) * (w * 4 + 1), 0x7F);
     for (int y = 0; y < h; ++y) raw[size_t(y) * (w * 4 + 1)] = 0;  // filter byte: none
@@ -207,6 +209,15 @@ std::string pngWithTrailingData(size_t extraZeros) {
         be(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
     };
     chunk("IHDR", {0, 0, 0, w, 0, 0, 0, h, 8, 6, 0, 0, 0});
+    if (textChunks > 0) {
+        std::vector<uint8_t> zeros(size_t(1) << 20, 0);
+        uLongf textLen = compressBound(uLong(zeros.size()));
+        std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+        text.resize(text.size() + textLen);
+        EXPECT_EQ(compress2(text.data() + 9, &textLen, zeros.data(), uLong(zeros.size()), 9), Z_OK);
+        text.resize(9 + textLen);
+        for (int i = 0; i < textChunks; ++i) chunk("zTXt", text);
+    }
     chunk("IDAT", packed);
     chunk("IEND", {});
     return out;
@@ -222,6 +233,57 @@ TEST(Image, CompressedDataBeyondWhatThePictureNeedsIsRefused) {
     EXPECT_FALSE(decode(pngWithTrailingData(size_t(64) << 20), bomb, {}, &error));
     EXPECT_NE(error.find("compressed data larger"), std::string::npos) << error;
     EXPECT_TRUE(bomb.getData().empty());
+}
+
+// A progressive grey 2048 x 2048 JPEG whose one AC scan (three end-of-band runs, 19 bytes with its
+// header) is repeated `scans` times: every repeat is a pass over all 65536 blocks.
+std::string jpegWithRepeatedScans(int scans) {
+    auto segment = [](uint8_t marker, const std::string& payload) {
+        std::string s("\xff", 1);
+        s += char(marker);
+        s += char((payload.size() + 2) >> 8);
+        s += char((payload.size() + 2) & 0xFF);
+        return s + payload;
+    };
+    std::string out("\xff\xd8", 2);
+    out += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+    out += segment(0xC2, std::string("\x08\x08\x00\x08\x00\x01\x01\x11\x00", 9));
+    std::string oneCode(16, '\0');
+    oneCode[0] = 1;  // one code of length 1
+    out += segment(0xC4, std::string(1, '\x00') + oneCode + std::string(1, '\x00'));  // DC: category 0
+    out += segment(0xC4, std::string(1, '\x10') + oneCode + std::string(1, '\xe0'));  // AC: run of 2^14 + bits
+    out += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)) + std::string(8192, '\0');
+    const std::string acScan = segment(0xDA, std::string("\x01\x01\x00\x01\x3f\x00", 6)) +
+                               std::string("\x7f\xfe\xff\x00\xfd\xff\x00\xff\x00", 9);
+    for (int i = 0; i < scans; ++i) out += acScan;
+    return out + std::string("\xff\xd9", 2);
+}
+
+TEST(Image, JpegWithMoreScansThanAnyEncoderWritesIsRefused) {
+    // An ordinary progressive picture (ten scans) decodes.
+    Image progressive;
+    ASSERT_TRUE(decode(writeJpeg(64, 48, false, true), progressive));
+    EXPECT_EQ(progressive.getWidth(), 64);
+    // The repeated scan under the cap decodes as the grey it codes; past the cap it is refused before
+    // the passes add up (thousands of them would take seconds on a 4 KB file per hundred scans).
+    Image few;
+    ASSERT_TRUE(decode(jpegWithRepeatedScans(20), few));
+    EXPECT_EQ(few.getWidth(), 2048);
+    Image many;
+    std::string error;
+    EXPECT_FALSE(decode(jpegWithRepeatedScans(400), many, {}, &error));
+    EXPECT_NE(error.find("more than 100 scans"), std::string::npos) << error;
+    EXPECT_TRUE(many.getData().empty());
+}
+
+TEST(Image, CompressedTextChunksAreNotInflated) {
+    // A thousand of them (7 MB, under the download limits) took 35 s of CPU to inflate to no use;
+    // they are skipped unread and the picture decodes as without them.
+    Image image;
+    ASSERT_TRUE(decode(pngWithTrailingData(0, 40), image));
+    ASSERT_EQ(image.getWidth(), 64);
+    EXPECT_EQ(image.getData()[0], 0x7F);
+    EXPECT_EQ(image.getData()[size_t(64) * 64 * 4 - 1], 0x7F);
 }
 
 TEST(Image, SaveToPngRoundTripsAndWritesAtomically) {

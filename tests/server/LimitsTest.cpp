@@ -23,8 +23,10 @@ std::string credentials(const std::string& name, const std::string& password) {
 }
 
 TEST_P(Configured, SignInsAreRateLimitedPerAddressAndPerAccount) {
-    // The buckets live in the database; the second server meets the first one's buckets, refilled to
-    // its own sizes.
+    // The buckets live in the database, so the per-account half runs first: the address bucket it
+    // leaves is full again under the address limit of the second half (the other order left it
+    // empty, and a restart quicker than the refill of one token made the first call of the second
+    // half fail).
     // Many per address, two a minute per account name.
     ASSERT_TRUE(startServer(server_, {"--auth-limit", "1000:2"}));
     auto d = client();
