@@ -32,6 +32,7 @@
 #include "server/NonceGuard.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
+#include "server/TaskPool.h"
 #include "server/SqlDb.h"
 #include "server/Store.h"
 #include "server/Text.h"
@@ -48,6 +49,7 @@ struct Service {
     std::unique_ptr<svc::NonceGuard> nonces;
     std::unique_ptr<svc::PasswordHasher> hasher;
     std::unique_ptr<svc::PushWaiters> waiters;
+    std::unique_ptr<svc::TaskPool> writers;
     std::unique_ptr<svc::Api> api;
     std::string annToken, bobToken;
     std::string device;  // a device token the service issued
@@ -148,7 +150,8 @@ Service& service() {
         config.accountPerMinute = 1e9;
         v.waiters = std::make_unique<svc::PushWaiters>(*v.store, config.messageMaxAge, config.queueCap);
         v.waiters->start();
-        v.api = std::make_unique<svc::Api>(config, *v.store, *v.hasher, *v.waiters, *v.nonces);
+        v.writers = std::make_unique<svc::TaskPool>(1, 4096);
+        v.api = std::make_unique<svc::Api>(config, *v.store, *v.hasher, *v.waiters, *v.nonces, *v.writers);
         v.annToken = signUp(v, "ann");
         v.bobToken = signUp(v, "bob");
         svc::Request d;
