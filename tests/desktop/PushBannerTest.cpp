@@ -53,8 +53,10 @@ protected:
         o.dataDir = data.str();
         std::string error;
         ASSERT_TRUE(app.start(o, "", error)) << error;
-        // Short long polls: a test never waits out a long one.
+        // Short long polls: a test never waits out a long one; and a fetch that failed on a busy
+        // machine is tried again soon, not after the device's back-off of several seconds.
         app.pushDevice().setWaitSeconds(3);
+        app.pushDevice().setRetryDelay(std::chrono::milliseconds(100));
         cloud::CloudAPI::setBaseUrl(service->url());
         cloud::CloudAPI::resetForTesting();
     }
