@@ -8,15 +8,12 @@
 
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
+#include "online/GameDetailScores.h"
+#include "online/GameProperties.h"
 
 namespace tvo {
 class Node;
 }
-
-// One match seen from the local player's side, and one round's section times; the
-// online code defines them.
-struct GameProperties;
-struct GameDetailScores;
 
 class ZUV_SharedClass : public tvo::Ref {
 public:

@@ -40,6 +40,7 @@ struct CloudResponse {
     std::string collectionName;  // of an insert
     std::string docId;           // of an insert
     std::vector<RankEntry> rankings;
+    std::string listName;  // of a top-list call: the list it was about
     std::vector<PushRecord> notifications;
     std::vector<PushMessage> messages;
     std::string deviceToken;  // of a new device registration id

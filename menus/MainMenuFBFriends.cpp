@@ -1,13 +1,12 @@
-// Screen 7, the Facebook friends list, and the bridge callbacks the hub receives. The list and
-// the sign-in flow arrive with the social flows; the hub's high-score and posting callbacks do nothing.
+// Screen 7, the Facebook friends list, and the bridge callbacks the hub receives. The list and the
+// sign-in flow arrive with the social flows; a tap on a friend is in MainMenuCreateGame.cpp. The
+// hub's high-score and posting callbacks do nothing.
 
 #include "menus/iphoneMainMenu.h"
 
 using namespace tvo;
 
 void iphoneMainMenu::buildFBFriendsScreen() {}
-
-void iphoneMainMenu::touchInFBFriendsScreen(int phase, Touch* touch) { trackTap(phase, touch, nullptr); }
 
 // The answer to new-match option 2, which switched hub touches off.
 void iphoneMainMenu::fbLoginCallBack(int) { setTouchEnabled(true); }

@@ -1,19 +1,339 @@
-// Screen 3, the match screen: its header image (updateHeader), Play, and the Rematch button that
-// the back operations hide. The round table and the buttons arrive with the online match flows.
+// Screen 3, the match screen: the header, both players, the round table with its trouble maker
+// markers, Play, Resign and Rematch. Opening a match from the list fills it and writes the match
+// into the settings the pit stop and the round summary read; after a round the hub fills it from
+// those settings instead.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/SceneCodes.h"
 #include "app/SettingsKeys.h"
+#include "app/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
+#include "engine/Touch.h"
 #include "engine/UserDefault.h"
+#include "engine/Utf8.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/GameDetailScores.h"
 
 using namespace tvo;
 
-void iphoneMainMenu::buildMatchScreen() {}
+namespace {
+const char* const kNameFont = "fonts/Akzidenz Grotesk Light.ttf";
+const char* const kDigitsFont = "fonts/digital-7.ttf";
+constexpr int kOwnRowTag = 101;
+constexpr int kOppRowTag = 201;
+constexpr int kZoneTag = 301;
+constexpr float kMarkerOffset = 70;
+const Color3B kOwnColour(212, 17, 20);
+const Color3B kOppColour(28, 169, 212);
 
-void iphoneMainMenu::touchInMatchScreen(int phase, Touch* touch) { trackTap(phase, touch, nullptr); }
+std::string entry(const std::vector<std::string>& list, size_t i) { return i < list.size() ? list[i] : "0"; }
+
+std::string threeDecimals(float value) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.3f", double(value));
+    return buffer;
+}
+
+std::string initialOf(const std::string& name) { return utf8::prefix(name, 1); }
+
+std::string key(const char* format, int n) { return SettingsKeys::settingsKey(format, n); }
+
+// The round number of a match, kept to 1..3 whatever the service sent.
+int roundOf(const std::string& turnCount) {
+    const int tc = std::atoi(turnCount.c_str());
+    return tc < 1 ? 1 : (tc > 3 ? 3 : tc);
+}
+}  // namespace
+
+void iphoneMainMenu::buildMatchScreen() {
+    const float w = winSize.width;
+    matchContent = Layer::create();
+    matchContent->setContentSize(winSize);
+    ScrollView* scroll = ScrollView::create(winSize, matchContent);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setTouchEnabled(false);
+    matchScreen->addChild(scroll);
+
+    Sprite* bar = addTopBarWithBack(matchScreen, "KVT_0012_TopBar@2x.png", false);
+    const Size barSize = bar->getContentSize();
+    matchHeader = Sprite::create("KVT_0011_Wait-for-Your-Turn@2x.png");
+    matchHeader->setPosition(bar->getPosition());
+    matchScreen->addChild(matchHeader, 1);
+
+    // The two player blocks: their pictures are hidden, they place the names and the table.
+    Sprite* ownBlock = Sprite::create("KVT_0003_PlayerBG@2x.png");
+    const Size block = ownBlock->getContentSize();
+    const float barBottom = bar->getPositionY() - barSize.height / 2;
+    const Vec2 ownCentre(bar->getPositionX() - block.width / 2, barBottom - block.height / 2 + 75);
+    const Vec2 oppCentre = ownCentre + Vec2(block.width + 10, 0);
+    ownBlock->setPosition(ownCentre);
+    ownBlock->setVisible(false);
+    matchContent->addChild(ownBlock);
+    Sprite* oppBlock = Sprite::create("KVT_0002_OpponentBG@2x.png");
+    oppBlock->setPosition(oppCentre);
+    oppBlock->setVisible(false);
+    matchContent->addChild(oppBlock);
+
+    Sprite* table = Sprite::create("_0004_MainSummary@2x.png");
+    table->setPosition(bar->getPositionX(), ownCentre.y - block.height / 2 - table->getContentSize().height / 2);
+    matchContent->addChild(table);
+
+    auto label = [this](const std::string& text, const char* font, float size, const Color3B& colour, Vec2 at) {
+        LabelTTF* l = LabelTTF::create(text, font, size);
+        l->setColor(colour);
+        l->setPosition(at);
+        matchContent->addChild(l, 2);
+        return l;
+    };
+    const Vec2 ownName = ownCentre + Vec2(20, -62);
+    const Vec2 oppName = oppCentre + Vec2(-20, -62);
+    ownNameLabel = label("YOU", kNameFont, 16, kOwnColour, ownName);
+    ownInitialLabel = label("Y", kNameFont, 25, Color3B::BLACK, ownName + Vec2(-48, 0));
+    oppNameLabel = label("OPP", kNameFont, 16, kOppColour, oppName);
+    oppInitialLabel = label("O", kNameFont, 25, Color3B::BLACK, oppCentre + Vec2(42, -62));
+    ownNameLabel->setName("matchOwnName");
+    oppNameLabel->setName("matchOppName");
+    for (int i = 0; i < 4; ++i) {
+        const float y = ownName.y - 39 - 43 * i;
+        const Color3B colour = i == 3 ? Color3B::WHITE : Color3B::BLACK;
+        label("0.000", kDigitsFont, 30, colour, Vec2(ownName.x, y))->setTag(kOwnRowTag + i);
+        label("0.000", kDigitsFont, 30, colour, Vec2(oppName.x, y))->setTag(kOppRowTag + i);
+        Node* zone = Node::create();
+        zone->setContentSize(Size(barSize.width, 30));
+        zone->setPosition(bar->getPositionX(), y);
+        zone->setName("roundZone" + std::to_string(i));
+        matchContent->addChild(zone, 0, kZoneTag + i);
+    }
+
+    ownTroubleMarker = Sprite::create("trouble-maker-match-summary@2x.png");
+    oppTroubleMarker = Sprite::create("trouble-maker-match-summary@2x.png");
+    for (Sprite* marker : {ownTroubleMarker, oppTroubleMarker}) {
+        marker->setVisible(false);
+        matchContent->addChild(marker, 3);
+    }
+    ownTroubleMarker->setName("ownTroubleMarker");
+    oppTroubleMarker->setName("oppTroubleMarker");
+
+    Sprite* bottom = Sprite::create("KVT_0007_BottomBar@2x.png");
+    const Size bottomSize = bottom->getContentSize();
+    bottom->setPosition(w - bottomSize.width / 2, bottomSize.height / 2);
+    matchScreen->addChild(bottom, 1);
+    const float left = bottom->getPositionX() - bottomSize.width / 2;
+    const float right = bottom->getPositionX() + bottomSize.width / 2;
+    resignButton = MenuItemImage::create("_0002_Resign-Button@2x.png", "_0002_Resign-Button@2x.png",
+                                         [this](Ref* s) { actionResign(s); });
+    resignButton->setPosition(left + 10 + resignButton->getContentSize().width / 2, bottom->getPositionY());
+    resignButton->setName("resignButton");
+    playButton = MenuItemImage::create("_0005_Play-Button@2x.png", "_0005_Play-Button@2x.png",
+                                       [this](Ref* s) { actionPlay(s); });
+    const float playWidth = playButton->getContentSize().width;
+    playButton->setPosition(right - playWidth / 2, bottom->getPositionY());
+    playButton->setName("playButton");
+    rematchButton = MenuItemImage::create("_0003_RematchButton@2x.png", "_0003_RematchButton@2x.png",
+                                          [this](Ref* s) { actionRematch(s); });
+    rematchButton->setPosition(right - playWidth - rematchButton->getContentSize().width / 2, bottom->getPositionY());
+    rematchButton->setName("rematchButton");
+    matchScreen->addChild(Menu::create({resignButton, playButton, rematchButton}), 2);
+    prefillMatchScreen();
+}
+
+void iphoneMainMenu::setMatchButtons(bool play, bool resign, bool rematch) {
+    const std::pair<MenuItem*, bool> buttons[] = {{playButton, play}, {resignButton, resign}, {rematchButton, rematch}};
+    for (const auto& [button, on] : buttons) {
+        if (!button) continue;
+        button->setEnabled(on);
+        button->setVisible(on);
+    }
+}
+
+void iphoneMainMenu::placeTroubleMarker(Sprite* marker, int round, bool own) {
+    if (!marker || round < 1 || round > 3) return;
+    auto* row = matchContent->getChildByTag((own ? kOwnRowTag : kOppRowTag) + round - 1);
+    if (!row) return;
+    marker->setPosition(row->getPosition() + Vec2(own ? -kMarkerOffset : kMarkerOffset, 0));
+    marker->setVisible(true);
+}
+
+void iphoneMainMenu::prefillMatchScreen() {
+    if (!matchContent) return;
+    UserDefault* settings = UserDefault::getInstance();
+    float sums[2] = {0, 0};
+    int played[2] = {0, 0};
+    const char* scoreFormats[2] = {SettingsKeys::kUserScoreFmt, SettingsKeys::kOppScoreFmt};
+    const char* nutFormats[2] = {SettingsKeys::kUserLooseNutsFmt, SettingsKeys::kOppLooseNutsFmt};
+    const int rowTags[2] = {kOwnRowTag, kOppRowTag};
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 3; ++i) {
+            const float value = settings->getFloatForKey(key(scoreFormats[side], i + 1).c_str(), 0.0f) +
+                                0.5f * float(settings->getIntegerForKey(key(nutFormats[side], i + 1).c_str(), 0));
+            if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(rowTags[side] + i)))
+                l->setString(threeDecimals(value));
+            if (value != 0.0f) {
+                sums[side] += value;
+                ++played[side];
+            }
+        }
+        float average = settings->getFloatForKey(key(scoreFormats[side], 4).c_str(), 0.0f);
+        if (played[side] > 0) average = sums[side] / float(played[side]);
+        if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(rowTags[side] + 3)))
+            l->setString(threeDecimals(average));
+    }
+
+    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
+    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
+    ownNameLabel->setString(me);
+    oppNameLabel->setString(opp);
+    ownInitialLabel->setString(initialOf(me));
+    oppInitialLabel->setString(initialOf(opp));
+
+    hideTroubleMakerMarkers();
+    if (const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch) {
+        const int tc = roundOf(settings->getStringForKey(SettingsKeys::kGameTurnCount, SettingsKeys::kGameTurnCountDefault));
+        const bool ownPlayed = settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f) > 0;
+        const bool oppPlayed = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f) > 0;
+        if (match->myTroubleMaker > 0 &&
+            (match->myTroubleMakerRound < tc || (match->myTroubleMakerRound == tc && ownPlayed)))
+            placeTroubleMarker(ownTroubleMarker, match->myTroubleMakerRound, true);
+        if (match->oppTroubleMaker > 0 &&
+            (match->oppTroubleMakerRound < tc || (match->oppTroubleMakerRound == tc && oppPlayed)))
+            placeTroubleMarker(oppTroubleMarker, match->oppTroubleMakerRound, false);
+    }
+    setMatchButtons(false, true, false);
+}
+
+// Steps shared by the three kinds of opening.
+void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    hideTroubleMakerMarkers();
+    // A trouble maker armed for another match's round must not reach this one.
+    shared->bBrakeDustActive = shared->bJackDropActive = shared->bTearOffActive = false;
+    shared->currentMatch = std::make_shared<GameProperties>(match);
+    UserDefault* settings = UserDefault::getInstance();
+    settings->setStringForKey(SettingsKeys::kCurrGameId, match.gameId);
+    settings->setStringForKey(SettingsKeys::kOppName, match.oppName);
+    settings->setStringForKey(SettingsKeys::kGameTurnCount, match.turnCount);
+
+    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
+    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
+    ownNameLabel->setString(me);
+    oppNameLabel->setString(opp);
+    ownInitialLabel->setString(initialOf(me));
+    oppInitialLabel->setString(initialOf(opp));
+
+    for (size_t i = 0; i <= match.myDetails.size() && i < 4; ++i) {
+        const float ownNuts = i <= 2 ? float(std::atof(entry(match.myLooseNuts, i).c_str())) : 0.0f;
+        const float oppNuts = i <= 2 ? float(std::atof(entry(match.oppLooseNuts, i).c_str())) : 0.0f;
+        const float own = float(std::atof(entry(match.myScores, i).c_str())) + 0.5f * ownNuts;
+        const float other = float(std::atof(entry(match.oppScores, i).c_str())) + 0.5f * oppNuts;
+        if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(kOwnRowTag + int(i))))
+            l->setString(threeDecimals(own));
+        if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(kOppRowTag + int(i))))
+            l->setString(threeDecimals(other));
+    }
+    shared->matchDetailScores.clear();
+    for (size_t i = 0; i < 3; ++i) {
+        shared->matchDetailScores.push_back(std::make_shared<GameDetailScores>(GameDetailScores::fromRound(
+            entry(match.myDetails, i), entry(match.myScores, i), entry(match.oppDetails, i), entry(match.oppScores, i))));
+    }
+}
+
+void iphoneMainMenu::loadMyTurnMatch(int index) {
+    if (index < 0 || size_t(index) >= myTurnMatches.size()) return;
+    const GameProperties match = myTurnMatches[size_t(index)];
+    openMatchCommon(match);
+    const int tc = roundOf(match.turnCount);
+    if (match.myTroubleMaker > 0 && match.myTroubleMakerRound < tc)
+        placeTroubleMarker(ownTroubleMarker, match.myTroubleMakerRound, true);
+    if (match.oppTroubleMaker > 0 &&
+        (match.oppTroubleMakerRound < tc ||
+         (match.oppTroubleMakerRound == tc && std::atoi(entry(match.oppScores, size_t(tc - 1)).c_str()) > 0)))
+        placeTroubleMarker(oppTroubleMarker, match.oppTroubleMakerRound, false);
+
+    UserDefault* settings = UserDefault::getInstance();
+    for (int n = 1; n <= 4; ++n) {
+        settings->setFloatForKey(key(SettingsKeys::kUserScoreFmt, n).c_str(),
+                                 float(std::atof(entry(match.myScores, size_t(n - 1)).c_str())));
+        settings->setFloatForKey(key(SettingsKeys::kOppScoreFmt, n).c_str(),
+                                 float(std::atof(entry(match.oppScores, size_t(n - 1)).c_str())));
+    }
+    for (int n = 1; n <= 3; ++n) {
+        settings->setIntegerForKey(key(SettingsKeys::kUserLooseNutsFmt, n).c_str(),
+                                   std::atoi(entry(match.myLooseNuts, size_t(n - 1)).c_str()));
+        settings->setIntegerForKey(key(SettingsKeys::kOppLooseNutsFmt, n).c_str(),
+                                   std::atoi(entry(match.oppLooseNuts, size_t(n - 1)).c_str()));
+    }
+    const auto& round = ZUV_SharedClass::sharedInstance()->matchDetailScores[size_t(tc - 1)]->theirs;
+    const char* oppKeys[] = {SettingsKeys::kOppReactionTime, SettingsKeys::kOppTimeLeftSide,
+                             SettingsKeys::kOppTimeRightSide, SettingsKeys::kOppTimeTires,
+                             SettingsKeys::kOppTimeJack, SettingsKeys::kOppTimeFuel, SettingsKeys::kOppTotalTime};
+    for (size_t i = 0; i < 7; ++i) settings->setFloatForKey(oppKeys[i], float(std::atof(entry(round, i).c_str())));
+
+    if (tc == match.myTroubleMakerRound) {
+        ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+        if (match.myTroubleMaker == 1) shared->bBrakeDustActive = true;
+        if (match.myTroubleMaker == 2) shared->bJackDropActive = true;
+        if (match.myTroubleMaker == 3) shared->bTearOffActive = true;
+    }
+    setMatchButtons(true, true, false);
+    updateHeader("KVT_0010_Your-Turn@2x.png");
+
+    // The opponent chooses the creator's trouble maker before its first round; the creator chose
+    // its own at creation, so its first turn goes straight to the match screen.
+    const bool created = std::find(matchesCreatedHere.begin(), matchesCreatedHere.end(), match.gameId) !=
+                         matchesCreatedHere.end();
+    if (tc == 1 && match.oppTroubleMaker == 0 && !created)
+        openTroubleMakerChooser(true);
+    else
+        layerTransition(matchScreen);
+}
+
+void iphoneMainMenu::loadOppTurnMatch(int index) {
+    if (index < 0 || size_t(index) >= theirTurnMatches.size()) return;
+    const GameProperties match = theirTurnMatches[size_t(index)];
+    openMatchCommon(match);
+    const int tc = roundOf(match.turnCount);
+    if (match.myTroubleMaker > 0 &&
+        (match.myTroubleMakerRound < tc ||
+         (match.myTroubleMakerRound == tc && std::atoi(entry(match.myScores, size_t(tc - 1)).c_str()) > 0)))
+        placeTroubleMarker(ownTroubleMarker, match.myTroubleMakerRound, true);
+    if (match.oppTroubleMaker > 0 && match.oppTroubleMakerRound < tc)
+        placeTroubleMarker(oppTroubleMarker, match.oppTroubleMakerRound, false);
+    setMatchButtons(false, true, false);
+    updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
+    layerTransition(matchScreen);
+}
+
+void iphoneMainMenu::loadFinishedMatch(int index) {
+    if (index < 0 || size_t(index) >= completedMatches.size()) return;
+    const GameProperties match = completedMatches[size_t(index)];
+    openMatchCommon(match);
+    if (match.myTroubleMaker > 0) placeTroubleMarker(ownTroubleMarker, match.myTroubleMakerRound, true);
+    if (match.oppTroubleMaker > 0) placeTroubleMarker(oppTroubleMarker, match.oppTroubleMakerRound, false);
+    setMatchButtons(false, false, true);
+    updateHeader(match.resultText == "You Won" ? "KVT_0009_You-Won@2x.png" : "KVT_0008_You-Lost@2x.png");
+    layerTransition(matchScreen);
+}
+
+void iphoneMainMenu::touchInMatchScreen(int phase, Touch* touch) {
+    if (!trackTap(phase, touch, nullptr) || phase != kTouchEnded) return;
+    for (int i = 0; i < 3; ++i) {
+        Node* zone = matchContent->getChildByTag(kZoneTag + i);
+        if (!zone) continue;
+        const Vec2 centre = convertToNodeSpace(matchContent->convertToWorldSpace(zone->getPosition()));
+        if (touchInRect(lastTouchPoint, centre, zone->getContentSize())) {
+            actionShowRoundSummary(i);
+            return;
+        }
+    }
+}
 
 void iphoneMainMenu::actionPlay(Ref*) {
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, true);

@@ -1,21 +1,274 @@
-// Screen 2, the match list. The hub builds the screen and its promotion tile (MainMenuPromotion.cpp);
-// the list of matches and its loading arrive with the online match flows.
+// Screen 2, the match list: the player's matches from the cloud, sorted into your turn, their
+// turn and completed, under three section bars in a scrolled column. A pull-down reloads the
+// list, a tap opens a match; the promotion tile (MainMenuPromotion.cpp) takes its touches first.
 
+#include <cJSON.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/SettingsKeys.h"
+#include "app/ZUV_SharedClass.h"
+#include "cloud/CloudResponse.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "engine/UserDefault.h"
+#include "menus/MainMenuServices.h"
+#include "menus/MatchCloud.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/MatchDocument.h"
 
 using namespace tvo;
 
-void iphoneMainMenu::buildMatchListScreen() {}
+namespace {
+constexpr float kRowPitch = 62.0f;      // the list's unit of height
+constexpr float kExtraPerMatch = 62.0f;
+constexpr float kExtraBase = 149.0f;
+constexpr float kPullDownReload = 25.0f;
+const char* const kRowFont = "fonts/Akzidenz Grotesk Light.ttf";
 
-void iphoneMainMenu::touchInMyGamesScreen(int phase, Touch* touch) {
-    trackTap(phase, touch, nullptr);
-    if (phase != kTouchEnded) return;
-    // The promotion tile takes the touch before anything else, tap or drag.
-    promoTileTapped(matchListScreen->convertToNodeSpace(touch->getLocation()));
+// A sprite added to the list content at (x, y); y is measured on the screen, before the shift.
+Sprite* addListImage(Layer* content, const char* file, float x, float y, float shift) {
+    Sprite* image = Sprite::create(file);
+    image->setPosition(x, y + shift);
+    content->addChild(image);
+    return image;
+}
+
+float heightOf(const Sprite* s) { return s->getContentSize().height; }
+}  // namespace
+
+void iphoneMainMenu::buildMatchListScreen() {
+    matchListContent = Layer::create();
+    matchListContent->setContentSize(winSize);
+    matchListContent->setName("matchListContent");
+    // The hub's own tap detection drags the content, so the scroll view only clips.
+    ScrollView* scroll = ScrollView::create(winSize, matchListContent);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setTouchEnabled(false);
+    matchListScreen->addChild(scroll);
 }
 
 void iphoneMainMenu::loadGames() {
-    log("MENU: the online match list is not part of this build yet; staying on screen %d", currentScreen);
+    matchListCurrent = true;
+    // The records screen's top lists are requested with the records flows.
+    showLoading();
+    myTurnMatches.clear();
+    theirTurnMatches.clear();
+    completedMatches.clear();
+    matchesCreatedHere.clear();
+    for (Node* n : matchRows) n->release();
+    matchRows.clear();
+    MatchCloud::findAll(this, [this](const cloud::CloudResponse& r) { onLoadGameRequestCompleted(r); });
+}
+
+void iphoneMainMenu::onLoadGameRequestCompleted(const cloud::CloudResponse& response) {
+    hideLoading();
+    if (matchListContent) matchListContent->removeAllChildren();
+    for (Node* n : matchRows) n->release();
+    matchRows.clear();
+    setTouchEnabled(true);
+
+    UserDefault* settings = UserDefault::getInstance();
+    if (response.statusCode == 404) {
+        MainMenuServices::showMessage("Create a New Game", "You have No Games");
+        layerTransition(newMatchScreen);
+    } else if (response.statusCode == 200) {
+        const std::string me = MatchCloud::signedInName();
+        myTurnMatches.clear();
+        theirTurnMatches.clear();
+        completedMatches.clear();
+        matchesCreatedHere.clear();
+        for (const cloud::StoredDocument& stored : response.documents) {
+            cJSON* doc = MatchDocument::parse(stored.jsonDoc);
+            if (!doc) {
+                log("MATCH: skipped a stored document that is not a JSON object");
+                continue;
+            }
+            GameProperties match;
+            MatchStanding standing = MatchStanding::TheirTurn;
+            if (MatchDocument::toGameProperties(doc, me, match, &standing)) {
+                if (MatchDocument::readString(doc, "game_user") == me) matchesCreatedHere.push_back(match.gameId);
+                if (standing == MatchStanding::MyTurn)
+                    myTurnMatches.push_back(std::move(match));
+                else if (standing == MatchStanding::TheirTurn)
+                    theirTurnMatches.push_back(std::move(match));
+                else
+                    completedMatches.push_back(std::move(match));
+            } else {
+                log("MATCH: skipped a stored document that is not a match");
+            }
+            cJSON_Delete(doc);
+        }
+        buildMatchRows();
+        if (!completedMatches.empty()) {
+            const long won = std::count_if(completedMatches.begin(), completedMatches.end(),
+                                           [](const GameProperties& m) { return m.resultText == "You Won"; });
+            settings->setIntegerForKey(SettingsKeys::kMatchesWon, int(won));
+        }
+        const size_t total = myTurnMatches.size() + theirTurnMatches.size() + completedMatches.size();
+        settings->setIntegerForKey(SettingsKeys::kAllMatches, int(total));
+        if (total > 0) {
+            layerTransition(matchListScreen);
+            listScrollY = matchListContent->getPositionY();
+        } else {
+            layerTransition(newMatchScreen);
+        }
+    } else {
+        MainMenuServices::showMessage("Load Game Failed! Check your Internet connection and try again.",
+                                      "Network Error");
+        layerTransition(noConnectionScreen);
+    }
+    if (settings->getBoolForKey(SettingsKeys::kFromPushNotification, false)) openNotifiedMatch();
+}
+
+void iphoneMainMenu::openNotifiedMatch() {
+    UserDefault* settings = UserDefault::getInstance();
+    settings->setBoolForKey(SettingsKeys::kFromPushNotification, false);
+    const std::string id = settings->getStringForKey(SettingsKeys::kPushGameId, SettingsKeys::kPushGameIdDefault);
+    for (size_t i = 0; i < myTurnMatches.size(); ++i) {
+        if (myTurnMatches[i].gameId == id) {
+            loadMyTurnMatch(int(i));
+            break;
+        }
+    }
+    for (size_t i = 0; i < completedMatches.size(); ++i) {
+        if (completedMatches[i].gameId == id) {
+            loadFinishedMatch(int(i));
+            break;
+        }
+    }
+}
+
+void iphoneMainMenu::buildMatchRows() {
+    if (!matchListContent) return;
+    const float w = winSize.width, h = winSize.height;
+    const size_t total = myTurnMatches.size() + theirTurnMatches.size() + completedMatches.size();
+    const float extra = std::max(0.0f, kExtraPerMatch * float(total) - kExtraBase);
+    auto* scroll = dynamic_cast<ScrollView*>(matchListContent->getParent());
+    if (scroll) scroll->setContentSize(Size(w, h + extra));
+    matchListContent->setContentSize(Size(w, h + extra));
+    // Scrolled to the top of the content.
+    matchListContent->setPosition(0, -extra);
+
+    const float x = w * 2 / 3 + 5;
+    auto keep = [this](Node* n) {
+        n->retain();
+        matchRows.push_back(n);
+    };
+    Sprite* start = addListImage(matchListContent, "Start-New-Match@2x.png", x, 0, extra);
+    start->setPositionY(h - heightOf(start) / 2 + extra);
+    start->setName("startNewMatch");
+    keep(start);
+    const float startBottom = h - heightOf(start);
+
+    // One section: its bar at barCentre (screen y), the rows under it, the hidden bottom bar under
+    // the last row. Returns the bottom bar.
+    auto section = [&](const char* barFile, float barCentre, const char* rowFile,
+                       const std::vector<GameProperties>& matches, const char* rowName) {
+        Sprite* bar = addListImage(matchListContent, barFile, x, barCentre, extra);
+        float y = barCentre - heightOf(bar) / 2;
+        for (size_t i = 0; i < matches.size(); ++i) {
+            Sprite* row = Sprite::create(rowFile);
+            const float rowHeight = heightOf(row);
+            row->setPosition(x - 4, y - rowHeight / 2 + extra);
+            row->setName(std::string(rowName) + std::to_string(i));
+            matchListContent->addChild(row);
+            y -= rowHeight;
+            const GameProperties& m = matches[i];
+            const Vec2 centre = row->getPosition();
+            LabelTTF* name = LabelTTF::create(m.oppName, kRowFont, 20, Size(250, 250), TextAlignment::Center);
+            name->setColor(Color3B(0, 0, 0));
+            name->setPosition(centre + Vec2(0, 10));
+            matchListContent->addChild(name, 1);
+            const std::string status = m.resultText.empty() ? "Round " + m.turnCount + "/3" : m.resultText;
+            LabelTTF* round = LabelTTF::create(status, kRowFont, 16, Size(250, 250), TextAlignment::Center);
+            round->setColor(Color3B(0, 0, 0));
+            round->setPosition(centre + Vec2(0, 10 - 25));
+            matchListContent->addChild(round, 1);
+            keep(row);
+        }
+        Sprite* bottom = addListImage(matchListContent, "M_0005_GameBoard-BarBottom@2x.png", x, 0, extra);
+        bottom->setPositionY(y - heightOf(bottom) / 2 + extra);
+        bottom->setVisible(false);
+        return bottom;
+    };
+
+    const bool haveMine = !myTurnMatches.empty(), haveTheirs = !theirTurnMatches.empty();
+    auto underStart = [&](const char* barFile) {
+        Sprite* probe = Sprite::create(barFile);
+        return startBottom - heightOf(probe) / 2;
+    };
+    if (haveMine) {
+        Sprite* bottom = section("M_0016_YourTurn-BarTop@2x.png", underStart("M_0016_YourTurn-BarTop@2x.png"),
+                                 "KVT_0012_YourTurn-BG@2x.png", myTurnMatches, "myTurnRow");
+        keep(bottom);
+    }
+    if (haveTheirs) {
+        const float y = matchRows.size() == 1 ? underStart("M_0015_TheirTurn-BarTop@2x.png")
+                                              : h - kRowPitch * float(matchRows.size()) + 22;
+        section("M_0015_TheirTurn-BarTop@2x.png", y, "KVT_0010_Their-Turn-BG@2x.png", theirTurnMatches,
+                "theirTurnRow");
+    }
+    if (!completedMatches.empty()) {
+        float y;
+        if (matchRows.size() == 1) {
+            y = underStart("M_0014_Completed-BarTop@2x.png");
+        } else {
+            y = h - kRowPitch * float(matchRows.size()) - 10;
+            if (haveMine && !haveTheirs) y += 36;
+            if (!haveMine) y -= 24;
+        }
+        section("M_0014_Completed-BarTop@2x.png", y, "KVT_0010_Their-Turn-BG@2x.png", completedMatches,
+                "completedRow");
+    }
+}
+
+void iphoneMainMenu::touchInMyGamesScreen(int phase, Touch* touch) {
+    const bool tap = trackTap(phase, touch, matchListContent);
+    if (phase != kTouchEnded) return;
+    ZUV_SharedClass::sharedInstance()->matchDetailScores.clear();
+    // The promotion tile takes the touch before anything else, tap or drag.
+    if (promoTileTapped(matchListScreen->convertToNodeSpace(touch->getLocation()))) return;
+    if (!matchListContent) return;
+    if (matchListContent->getPositionY() < listScrollY - kPullDownReload) {
+        loadGames();
+        return;
+    }
+    // Anything short of a reload settles back inside the content.
+    const float lowest = listScrollY, highest = 0.0f;
+    const float y = matchListContent->getPositionY();
+    if (y < lowest || y > highest) matchListContent->setPositionY(std::clamp(y, lowest, highest));
+    if (!tap) return;
+
+    RefPtr<iphoneMainMenu> self(this);
+    const std::vector<Node*> rows = matchRows;
+    const int mine = int(myTurnMatches.size()), theirs = int(theirTurnMatches.size());
+    for (size_t g = 0; g < rows.size(); ++g) {
+        const Vec2 world = matchListContent->convertToWorldSpace(rows[g]->getPosition());
+        const Vec2 centre = convertToNodeSpace(world);
+        if (!touchInRect(lastTouchPoint, centre, rows[g]->getContentSize())) continue;
+        if (g == 0) {
+            actionNewGame(nullptr);
+            return;
+        }
+        int i = int(g) - 1;
+        if (i < mine) {
+            loadMyTurnMatch(i);
+            return;
+        }
+        if (mine > 0) {
+            if (i == mine) return;  // the hidden bottom bar
+            i -= mine + 1;
+        }
+        if (i < theirs)
+            loadOppTurnMatch(i);
+        else
+            loadFinishedMatch(i - theirs);
+        return;
+    }
 }

@@ -22,6 +22,7 @@ void iphoneMainMenu::buildNoConnectionScreen() {
     MenuItem* again = MenuItemImage::create("tryAgain.png", "tryAgain.png",
                                             [this](Ref* s) { actionTryAgain(s); });
     again->setPosition(p.width / 2, 10);
+    again->setName("tryAgain");
     panel->addChild(Menu::create({single, bluetooth, again}));
 }
 

@@ -1,13 +1,124 @@
-// Screen 8, the search result, and the two ways of finding an opponent (random and by name);
-// they arrive with the match creation flows.
+// Finding an opponent by name: the search popup above the hub (tag 998) with its edit box, the
+// look-up, and screen 8, the search result, whose one button starts a match against the name found.
+// The popup runs one search at most: its box stops reporting as soon as the popup goes.
 
+#include "app/BuildSettings.h"
+#include "cloud/CloudAPI.h"
+#include "cloud/CloudResponse.h"
+#include "cloud/UserService.h"
+#include "engine/EditBox.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+#include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
+#include "social/AccountName.h"
 
 using namespace tvo;
 
-void iphoneMainMenu::buildSearchResultScreen() {}
+namespace {
+constexpr const char* kNameFont = "fonts/Akzidenz Grotesk Light.ttf";
+constexpr int kPopupZ = 2;
+}  // namespace
 
-void iphoneMainMenu::getAllUsers() { log("MENU: random opponents are not part of this build yet"); }
+void iphoneMainMenu::buildSearchResultScreen() {
+    Sprite* bar = addTopBarWithBack(searchResultScreen, "_0000_TopBar@2x.png", false);
+    const Size barSize = bar->getContentSize();
 
-void iphoneMainMenu::searchUserPopup() { log("MENU: the opponent search is not part of this build yet"); }
+    MenuItem* found = MenuItemImage::create("KVT_0012_YourTurn-BG@2x.png", "KVT_0012_YourTurn-BG@2x.png",
+                                            [this](Ref* s) { actionCreateGameWithSearchUser(s); });
+    const float rowHeight = found->getContentSize().height;
+    found->setPosition(bar->getPositionX(), bar->getPositionY() - barSize.height / 2 - rowHeight / 2);
+    found->setName("searchResultButton");
+    searchResultScreen->addChild(Menu::create({found}));
+
+    LabelTTF* name = LabelTTF::create("", kNameFont, 24);
+    name->setColor(Color3B::BLACK);
+    name->setPosition(found->getPosition());
+    name->setName("searchResultName");
+    searchResultScreen->addChild(name, 1, kSearchResultNameTag);
+}
+
+void iphoneMainMenu::searchUserPopup() {
+    if (getChildByTag(kSearchPopupTag)) return;
+    Layer* popup = Layer::create();
+    popup->setContentSize(winSize);
+    addChild(popup, kPopupZ, kSearchPopupTag);
+    setTouchEnabled(false);
+    if (newGameButton) newGameButton->setEnabled(false);
+
+    const Vec2 centre(winSize.width / 2, winSize.height / 2);
+    if (Sprite* panel = Sprite::create("serachUserPopup@2x.png")) {
+        panel->setPosition(centre);
+        popup->addChild(panel);
+    }
+    searchBox = EditBox::create(Size(280, 42));
+    searchBox->setFont(kNameFont, 20);
+    searchBox->setFontColor(Color3B::BLACK);
+    searchBox->setInputMode(EditBox::InputMode::SingleLine);
+    searchBox->setPosition(centre + Vec2(-1, 12));
+    searchBox->setDelegate(this);
+    searchBox->setName("searchBox");
+    popup->addChild(searchBox, 1);
+
+    MenuItem* search = MenuItemImage::create("btnSearch@2x.png", "btnSearch@2x.png",
+                                             [this](Ref* s) { actionSearchUser(s); });
+    search->setPosition(centre + Vec2(100, -55));
+    search->setName("btnSearch");
+    MenuItem* cancel = MenuItemImage::create("btnCancel@2x.png", "btnCancel@2x.png",
+                                             [this](Ref* s) { actionRemoveSearchPopup(s); });
+    cancel->setPosition(centre + Vec2(-100, -55));
+    cancel->setName("btnCancel");
+    popup->addChild(Menu::create({search, cancel}), 1);
+}
+
+void iphoneMainMenu::removeSearchPopup() {
+    // The box ends its editing as it leaves; it must not start a search then.
+    if (searchBox) searchBox->setDelegate(nullptr);
+    searchBox = nullptr;
+    removeChildByTag(kSearchPopupTag);
+}
+
+void iphoneMainMenu::actionSearchUser(Ref*) {
+    // Runs once per popup (button or end of editing); an empty name looks nobody up.
+    if (!searchBox || searchBox->getText().empty()) return;
+    const std::string name = searchBox->getText();
+    removeSearchPopup();
+    showLoading();
+    cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
+    cloud::UserService::getInstance()->GetUser(
+        name, this, [this](const cloud::CloudResponse& response) { onSearchUserRequestCompleted(response); });
+}
+
+void iphoneMainMenu::actionRemoveSearchPopup(Ref*) {
+    setTouchEnabled(true);
+    if (newGameButton) newGameButton->setEnabled(true);
+    removeSearchPopup();
+}
+
+void iphoneMainMenu::onSearchUserRequestCompleted(const cloud::CloudResponse& response) {
+    hideLoading();
+    if (response.statusCode == 200) {
+        for (const cloud::UserRecord& user : response.users) {
+            if (!AccountName::isUsableUserName(user.userName)) continue;
+            if (auto* label = dynamic_cast<LabelTTF*>(searchResultScreen->getChildByTag(kSearchResultNameTag)))
+                label->setString(user.userName);
+            layerTransition(searchResultScreen);
+            return;
+        }
+        log("SEARCH: the answer held no usable user name");
+    }
+    if (response.statusCode == 200 || response.statusCode == 404)
+        MainMenuServices::showMessage("User Name doesn't exist.", "User Not Found");
+    else
+        MainMenuServices::showMessage("Check your internet connection and try again.", "Network Error");
+}
+
+void iphoneMainMenu::actionCreateGameWithSearchUser(Ref*) {
+    auto* label = dynamic_cast<LabelTTF*>(searchResultScreen->getChildByTag(kSearchResultNameTag));
+    if (!label || label->getString().empty()) return;
+    showLoading();
+    createGame(label->getString());
+}

@@ -1,15 +1,227 @@
-// Screen 4, the round summary. It takes the hub's tap detection and has no tap targets of its own;
-// its contents and the round submission arrive with the online match flows.
+// Screen 4, the round summary: one round's totals, loose nuts, penalties and penalised totals of
+// both players. Opened from a round row of the match screen, or first thing when the hub comes
+// back from an online round, where the values count up and the round is submitted.
 
-#include "engine/Log.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/SettingsKeys.h"
+#include "app/ZUV_SharedClass.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "engine/UserDefault.h"
+#include "engine/Utf8.h"
+#include "menus/MainMenuServices.h"
+#include "menus/MatchCloud.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/GameDetailScores.h"
 
 using namespace tvo;
 
-void iphoneMainMenu::buildSummaryScreen() {}
+namespace {
+const char* const kNameFont = "fonts/Akzidenz Grotesk Light.ttf";
+const char* const kDigitsFont = "fonts/digital-7.ttf";
+const char* const kCountUpKey = "countUp";
+constexpr float kCountUpStepSize = 0.5f;
+const float kRowOffsets[4] = {59.4f, 102.3f, 145.2f, 181.5f};
+
+std::string printed(const char* format, float value) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, format, double(value));
+    return buffer;
+}
+
+float number(const std::vector<std::string>& list, size_t i) {
+    return i < list.size() ? float(std::atof(list[i].c_str())) : 0.0f;
+}
+
+std::string key(const char* format, int n) { return SettingsKeys::settingsKey(format, n); }
+}  // namespace
+
+void iphoneMainMenu::buildSummaryScreen() {
+    Sprite* bar = Sprite::create("_0003_TopBar@2x.png");
+    const Size barSize = bar->getContentSize();
+    bar->setPosition(winSize.width - barSize.width / 2, winSize.height - barSize.height / 2);
+    summaryScreen->addChild(bar, 1);
+    summaryTitle = LabelTTF::create("Round 1", kNameFont, 24);
+    summaryTitle->setPosition(bar->getPosition());
+    summaryTitle->setName("summaryTitle");
+    summaryScreen->addChild(summaryTitle, 2);
+    MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
+                                            Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
+                                            [this](Ref* s) { actionBackToMatch(s); });
+    back->setPosition(bar->getPositionX() - barSize.width / 2 + 45, bar->getPositionY());
+    back->setName("summaryBack");
+    summaryScreen->addChild(Menu::create({back}), 2);
+
+    Sprite* ownBlock = Sprite::create("KVT_0003_PlayerBG@2x.png");
+    const Size block = ownBlock->getContentSize();
+    const float barBottom = bar->getPositionY() - barSize.height / 2;
+    const Vec2 ownCentre(bar->getPositionX() - (block.width + 10) / 2, barBottom - block.height / 2);
+    const Vec2 oppCentre = ownCentre + Vec2(block.width + 10, 0);
+    ownBlock->setPosition(ownCentre);
+    summaryScreen->addChild(ownBlock);
+    Sprite* oppBlock = Sprite::create("KVT_0002_OpponentBG@2x.png");
+    oppBlock->setPosition(oppCentre);
+    summaryScreen->addChild(oppBlock);
+
+    auto label = [this](const std::string& text, const char* font, float size, const Color3B& colour, Vec2 at) {
+        LabelTTF* l = LabelTTF::create(text, font, size);
+        l->setColor(colour);
+        l->setPosition(at);
+        summaryScreen->addChild(l, 2);
+        return l;
+    };
+    summaryOwnName = label("You", kNameFont, 16, Color3B::BLACK, ownCentre + Vec2(-15, -32));
+    summaryOwnInitial = label("Y", kNameFont, 40, Color3B::BLACK, ownCentre + Vec2(-7, 5));
+    summaryOppName = label("Opp", kNameFont, 16, Color3B::BLACK, oppCentre + Vec2(10, -32));
+    summaryOppInitial = label("O", kNameFont, 40, Color3B::BLACK, oppCentre + Vec2(13, 5));
+
+    Sprite* caption = Sprite::create("_0004_Labels-copy-27@2x.png");
+    const float blockBottom = ownCentre.y - block.height / 2;
+    caption->setPosition(bar->getPositionX(), blockBottom - 10 - caption->getContentSize().height / 2);
+    summaryScreen->addChild(caption, 1);
+    const float b = caption->getPositionY() + 120;
+    for (int row = 0; row < 4; ++row) {
+        const std::string initial = row == 1 ? "0" : "0.000";
+        summaryValues[row] = label(initial, kDigitsFont, 22, Color3B(19, 162, 0),
+                                   Vec2(caption->getPositionX() - 100, b - kRowOffsets[row]));
+        summaryValues[4 + row] = label(initial, kDigitsFont, 22, Color3B::RED,
+                                       Vec2(caption->getPositionX() + 100, b - kRowOffsets[row]));
+        summaryValues[row]->setName("summaryOwn" + std::to_string(row));
+        summaryValues[4 + row]->setName("summaryOpp" + std::to_string(row));
+    }
+}
 
 void iphoneMainMenu::touchInSummaryScreen(int phase, Touch* touch) { trackTap(phase, touch, nullptr); }
 
-void iphoneMainMenu::submitScore() {
-    log("MENU: online round submission is not part of this build yet; the round result stays in the settings");
+void iphoneMainMenu::actionShowRoundSummary(int round) {
+    auto& rounds = ZUV_SharedClass::sharedInstance()->matchDetailScores;
+    if (round < 0 || size_t(round) >= rounds.size() || !rounds[size_t(round)]) return;
+    // A count-up still running from a submitted round would overwrite the round now shown.
+    unschedule(kCountUpKey);
+    const GameDetailScores& scores = *rounds[size_t(round)];
+    const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch;
+    const float ownNuts = match ? number(match->myLooseNuts, size_t(round)) : 0.0f;
+    const float oppNuts = match ? number(match->oppLooseNuts, size_t(round)) : 0.0f;
+    const float ownTotal = number(scores.mine, GameDetailScores::kTotalIndex);
+    const float oppTotal = number(scores.theirs, GameDetailScores::kTotalIndex);
+    const float values[8] = {ownTotal, ownNuts, ownNuts * 0.5f, ownNuts * 0.5f + ownTotal,
+                             oppTotal, oppNuts, oppNuts * 0.5f, oppNuts * 0.5f + oppTotal};
+    for (int i = 0; i < 8; ++i) summaryValues[i]->setString(printed(i % 4 == 1 ? "%.0f" : "%.3f", values[i]));
+    summaryTitle->setString("Round " + std::to_string(round + 1));
+    UserDefault* settings = UserDefault::getInstance();
+    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "You");
+    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "Opp");
+    summaryOwnName->setString(me);
+    summaryOppName->setString(opp);
+    summaryOwnInitial->setString(utf8::prefix(me, 1));
+    summaryOppInitial->setString(utf8::prefix(opp, 1));
+    layerTransition(summaryScreen);
+}
+
+void iphoneMainMenu::actionBackToMatch(Ref*) {
+    unschedule(kCountUpKey);
+    if (roundOutcome == 1) {
+        MainMenuServices::showMessage("You Won", "Result");
+        updateHeader("KVT_0009_You-Won@2x.png");
+    } else if (roundOutcome == 2) {
+        MainMenuServices::showMessage("You Lose", "Result");
+        updateHeader("KVT_0008_You-Lost@2x.png");
+    } else if (roundOutcome == 4) {
+        updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
+    }
+    roundOutcome = 0;
+    layerTransition(matchScreen);
+}
+
+// The hub came back from an online round: the summary is already in view and the submission on
+// its way; show the round, count it up and post the records it may have set.
+void iphoneMainMenu::showPendingRound() {
+    UserDefault* settings = UserDefault::getInstance();
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    int tc = std::atoi(settings->getStringForKey(SettingsKeys::kGameTurnCount, SettingsKeys::kGameTurnCountDefault).c_str());
+    if (tc < 1 || tc > 3) tc = 1;
+
+    auto& rounds = shared->matchDetailScores;
+    while (rounds.size() < 3) rounds.push_back(std::make_shared<GameDetailScores>(GameDetailScores::zeros()));
+    const char* ownKeys[] = {SettingsKeys::kReactionTime, SettingsKeys::kTimeLeftSide, SettingsKeys::kTimeRightSide,
+                             SettingsKeys::kTimeTires,    SettingsKeys::kTimeJack,     SettingsKeys::kTimeFuel,
+                             SettingsKeys::kTotalTime};
+    auto& mine = rounds[size_t(tc - 1)]->mine;
+    mine.clear();
+    for (const char* k : ownKeys) mine.push_back(printed("%.3f", settings->getFloatForKey(k, 0.0f)));
+
+    const float total = settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f);
+    const int nuts = settings->getIntegerForKey(SettingsKeys::kLooseNugNuts, 0);
+    settings->setFloatForKey(key(SettingsKeys::kUserScoreFmt, tc).c_str(), total);
+    settings->setIntegerForKey(key(SettingsKeys::kUserLooseNutsFmt, tc).c_str(), nuts);
+    settings->setIntegerForKey(SettingsKeys::kOppLooseNugNuts,
+                               settings->getIntegerForKey(key(SettingsKeys::kOppLooseNutsFmt, tc).c_str(), 0));
+
+    if (!shared->currentMatch) shared->currentMatch = std::make_shared<GameProperties>();
+    auto& myNuts = shared->currentMatch->myLooseNuts;
+    if (myNuts.empty()) myNuts.assign(3, "0");
+    if (myNuts.size() >= size_t(tc)) myNuts[size_t(tc - 1)] = std::to_string(nuts);
+
+    summaryTitle->setString("Round " + std::to_string(tc));
+    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "You");
+    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "Opp");
+    summaryOwnName->setString(me);
+    summaryOppName->setString(opp);
+    summaryOwnInitial->setString(utf8::prefix(me, 1));
+    summaryOppInitial->setString(utf8::prefix(opp, 1));
+
+    countUpStep = 1;
+    countUpValue = 0;
+    countUpTarget = total;
+    schedule([this](float dt) { updateScore(dt); }, kCountUpKey);
+
+    if (tc == 3) {
+        float sum = 0;
+        for (int n = 1; n <= 3; ++n) sum += settings->getFloatForKey(key(SettingsKeys::kUserScoreFmt, n).c_str(), 0.0f);
+        const float average = sum / 3;
+        if (average < settings->getFloatForKey(SettingsKeys::kBestMatchAvg, SettingsKeys::kBestMatchAvgDefaultAtHub)) {
+            settings->setFloatForKey(SettingsKeys::kBestMatchAvg, average);
+            submitScore("best_match_avg", average);
+        }
+    }
+    // Only a time the pit stop has recorded is posted, never the "no time yet" default.
+    const float fastest =
+        settings->getFloatForKey(SettingsKeys::kFastestPitstop, SettingsKeys::kFastestPitstopDefaultAtPitStop);
+    if (fastest > 0 && fastest < SettingsKeys::kFastestPitstopDefaultAtPitStop) submitScore("fastest_pitstop", fastest);
+
+    prefillMatchScreen();
+}
+
+void iphoneMainMenu::updateScore(float) {
+    UserDefault* settings = UserDefault::getInstance();
+    countUpValue += kCountUpStepSize;
+    LabelTTF* label = countUpStep >= 1 && countUpStep <= 8 ? summaryValues[countUpStep - 1] : nullptr;
+    const char* format = countUpStep == 2 || countUpStep == 6 ? "%.0f" : "%.3f";
+    if (countUpValue <= countUpTarget) {
+        if (label) label->setString(printed(format, countUpValue));
+        return;
+    }
+    if (label) label->setString(printed(format, countUpTarget));
+    countUpValue = 0;
+    const float previous = countUpTarget;
+    ++countUpStep;
+    switch (countUpStep) {
+    case 2: countUpTarget = float(settings->getIntegerForKey(SettingsKeys::kLooseNugNuts, 0)); break;
+    case 3: countUpTarget = previous * 0.5f; break;
+    case 4: countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f); break;
+    case 5: countUpTarget = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
+    case 6: countUpTarget = float(settings->getIntegerForKey(SettingsKeys::kOppLooseNugNuts, 0)); break;
+    case 7: countUpTarget = previous * 0.5f; break;
+    case 8: countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
+    default: unschedule(kCountUpKey); break;
+    }
+}
+
+void iphoneMainMenu::submitScore(const std::string& listName, float value) {
+    MatchCloud::postScore(listName, double(value), this);
 }

@@ -151,6 +151,7 @@ void iphoneMainMenu::initNewUI() {
                                                "KVT_0003_Button-Settings@2x.png",
                                                [this](Ref* s) { actionSettings(s); });
     settings->setPosition(howToPos.x + 1.5f * ht.width, howToPos.y);
+    settings->setName("settingsButton");
     MenuItem* records = MenuItemImage::create("KVT_0002_Records@2x.png", "KVT_0002_Records@2x.png",
                                               [this](Ref* s) { actionRecord(s); });
     records->setPosition(howToPos.x + 3 * ht.width, howToPos.y);
@@ -183,6 +184,7 @@ void iphoneMainMenu::initNewGame() {
         submitScore();
         welcomeScreen->setPositionX(winSize.width);
         summaryScreen->setPositionX(0);
+        showPendingRound();
         return;
     }
     currentScreen = kScreenWelcome;
@@ -215,6 +217,7 @@ Sprite* iphoneMainMenu::addTopBarWithBack(Layer* screen, const std::string& barI
                                             [this](Ref* s) { actionBackWithoutLoading(s); });
     const float endOffset = barSize.width / 2 - 45;
     back->setPosition(bar->getPositionX() + (backAtRightEnd ? endOffset : -endOffset), bar->getPositionY());
+    back->setName("back" + std::to_string(screen->getTag()));
     screen->addChild(Menu::create({back}), 1);
     return bar;
 }

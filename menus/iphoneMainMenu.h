@@ -10,11 +10,18 @@
 #include "engine/EditBox.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "online/GameProperties.h"
+#include "social/FBFriend.h"
 #include "social/FBHelperDelegate.h"
+
+namespace cloud {
+struct CloudResponse;
+}
 
 namespace tvo {
 class HttpClient;
 class HttpResponse;
+class LabelTTF;
 class Menu;
 class MenuItem;
 class MenuItemSprite;
@@ -144,14 +151,77 @@ public:
     void searchUserPopup();
     bool isSignedIn() const;  // "user_name" is not "none"
 
-    // ---- settings screen and account form (MainMenuSettings.cpp) ----
+    // ---- settings screen and account form (MainMenuSettings.cpp, MainMenuAccounts.cpp) ----
     void closeAccountForm();
+    void actionCreateAccount(tvo::Ref* sender);
+    void actionUserLogin(tvo::Ref* sender);
+    void enterUserDetails();
+    void actionCreateUser(tvo::Ref* sender);
+    void actionFacebookLogin(tvo::Ref* sender);
+    void onUserRequestCompleted(const cloud::CloudResponse& response);
+    void onUserAuthenticated(const cloud::CloudResponse& response);
+    void onPushRequestCompleted(const cloud::CloudResponse& response);
+    // Push registration of this device under the signed-in name ("reg_id" holds its token).
+    void registerForPush(const std::string& userName);
+
+    // ---- finding an opponent and creating a match (MainMenuSearchResult.cpp, MainMenuCreateGame.cpp) ----
+    static constexpr int kSearchPopupTag = 998;
+    static constexpr int kSearchResultNameTag = 1;  // the found name's label on the search result screen
+    void onAllUserRequestCompleted(const cloud::CloudResponse& response);
+    void actionSearchUser(tvo::Ref* sender);
+    void actionRemoveSearchPopup(tvo::Ref* sender);
+    void onSearchUserRequestCompleted(const cloud::CloudResponse& response);
+    void actionCreateGameWithSearchUser(tvo::Ref* sender);
+    void actionRematch(tvo::Ref* sender);
+    void createGame(const std::string& opponent);
+    void onStorageRequestCompleted(const cloud::CloudResponse& response);
+    void onOppStorageRequestCompleted(const cloud::CloudResponse& response, const std::string& opponent);
 
     // ---- match screen pieces the hub touches (MainMenuMatch.cpp) and the trouble maker chooser ----
     void hideTroubleMakerMarkers();
     void addTroubleMaker();
     void showTroubleMaker();
     void removeTroubleMaker();
+
+    // ---- match list (MainMenuMatchList.cpp) ----
+    void onLoadGameRequestCompleted(const cloud::CloudResponse& response);
+    void buildMatchRows();
+    void openNotifiedMatch();
+    void loadMyTurnMatch(int index);
+    void loadOppTurnMatch(int index);
+    void loadFinishedMatch(int index);
+
+    // ---- match screen (MainMenuMatch.cpp) ----
+    void openMatchCommon(const GameProperties& match);
+    void placeTroubleMarker(tvo::Sprite* marker, int round, bool own);
+    void prefillMatchScreen();
+    void setMatchButtons(bool play, bool resign, bool rematch);
+
+    // ---- round summary and turn submission (MainMenuSummary.cpp, MainMenuSubmit.cpp) ----
+    void actionShowRoundSummary(int round);
+    void actionBackToMatch(tvo::Ref* sender);
+    void showPendingRound();
+    void updateScore(float dt);
+    void submitScore(const std::string& listName, float value);  // posts to a top list
+    void onSubmitScoreRequested(const cloud::CloudResponse& response);
+    void onSubmitScoreRequestCompleted(const cloud::CloudResponse& response);
+
+    // ---- resignation (MainMenuResign.cpp) ----
+    void actionResign(tvo::Ref* sender);
+    void actionResignYes(tvo::Ref* sender);
+    void actionResignNo(tvo::Ref* sender);
+    void onResignRequested(const cloud::CloudResponse& response);
+    void onResignRequestedCompleted(const cloud::CloudResponse& response);
+
+    // ---- trouble maker chooser (MainMenuTroubleMaker.cpp) ----
+    // Shows the built chooser with every item normal and the Skip button enabled.
+    void openTroubleMakerChooser(bool forOpponentTurn);
+    void actionTroubleMakerSelect(tvo::Ref* sender);
+    void actionHideTroubleMaker(tvo::Ref* sender);
+    void actionHideOppTroubleMaker();
+    void onTroubleMakerRequested(const cloud::CloudResponse& response);
+    void onTroubleMakerUpdated(const cloud::CloudResponse& response);
+    void onTroubleMakerUpdated2(const cloud::CloudResponse& response);
 
     // ---- text edit box delegate (account form) ----
     void editBoxEditingDidBegin(tvo::EditBox* box) override;
@@ -209,10 +279,58 @@ public:
     tvo::Sprite* userNameCaption = nullptr;
     tvo::Sprite* passwordCaption = nullptr;
     tvo::MenuItem* accountFormButton = nullptr;
+    tvo::MenuItem* fbSignInButton = nullptr;
+    tvo::MenuItem* fbSignOutButton = nullptr;
+    tvo::MenuItem* signOutButton = nullptr;
+    tvo::Sprite* signedInAsImage = nullptr;
+    tvo::LabelTTF* signedInName = nullptr;
+
+    // opponents and match creation
+    tvo::EditBox* searchBox = nullptr;  // the search popup's box while the popup is up
+    std::vector<FBFriend> fbFriends;    // the last friend list received
+    tvo::Layer* fbFriendList = nullptr; // container of the friend rows (tags 1 to n)
+    std::string pendingOpponent;        // kept while the trouble maker chooser is open
+    int chosenTroubleMaker = 0;         // TroubleMakerCode picked in the chooser
+    bool troubleMakerDecided = false;   // the chooser has been closed for the current action
+    bool chooserForOpponentTurn = false;
+    bool ownCopyStored = false;         // the creator's copy of the new match was stored
+    // Match screen pieces a new match fills (built with the match screen).
+    tvo::MenuItem* playButton = nullptr;
+    tvo::MenuItem* resignButton = nullptr;
+    tvo::LabelTTF* ownNameLabel = nullptr;
+    tvo::LabelTTF* oppNameLabel = nullptr;
+    tvo::LabelTTF* ownInitialLabel = nullptr;
+    tvo::LabelTTF* oppInitialLabel = nullptr;
+    tvo::MenuItemSprite* troubleMakerButton = nullptr;  // the chooser's Skip/Continue button
 
     // garage
     tvo::Layer* garageList = nullptr;
     std::vector<tvo::Sprite*> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;  // retained
+
+    // match list
+    std::vector<GameProperties> myTurnMatches, theirTurnMatches, completedMatches;
+    std::vector<std::string> matchesCreatedHere;  // ids of listed matches the signed-in player created
+    tvo::Layer* matchListContent = nullptr;       // the scrolled content of the list
+    float listScrollY = 0;
+    int roundOutcome = 0;  // 0 none, 1 won, 2 lost, 4 turn passed
+
+    // match screen
+    tvo::Layer* matchContent = nullptr;
+    bool playShownBeforeResign = false;
+
+    // round summary and its count-up
+    tvo::LabelTTF* summaryTitle = nullptr;
+    tvo::LabelTTF* summaryOwnName = nullptr;
+    tvo::LabelTTF* summaryOppName = nullptr;
+    tvo::LabelTTF* summaryOwnInitial = nullptr;
+    tvo::LabelTTF* summaryOppInitial = nullptr;
+    tvo::LabelTTF* summaryValues[8] = {};  // own total, nuts, penalty, final; then the other player's
+    int countUpStep = 0;
+    float countUpValue = 0;
+    float countUpTarget = 0;
+
+    // trouble maker chooser
+    tvo::MenuItemSprite* troubleMakerItems[3] = {};  // by code - 1
 
     // downloads and promotion
     int pendingCar = 0;
@@ -240,4 +358,15 @@ private:
     void releaseLists();
     bool garageSlidLeft() const;
     void hideRematchButton();
+    // Settings screen helpers: a button shown and enabled, or hidden and disabled; the signed-out
+    // places of Create Account and Sign In; the buttons and keys of a signed-in account.
+    static void showButton(tvo::MenuItem* button, bool shown);
+    void placeSignedOutButtons();
+    void storeSignedInAccount(const std::string& userName, const std::string& email);
+    void removeSearchPopup();
+    // The match screen of a match just created, with the creator to move in round 1.
+    void showCreatedMatch();
+    // The trouble maker chooser for a creation, its Skip/Continue button enabled.
+    void showTroubleMakerChooser();
+    void resetRoundStateForNewMatch();
 };

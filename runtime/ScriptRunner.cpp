@@ -340,6 +340,13 @@ void ScriptRunner::registerBuiltins() {
         box->insertText(unquote(r.restOfLine()));
         return true;
     });
+    registerCommand("submit", [](ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
+        if (!needArgs(a, 0, 0, "submit", e)) return false;
+        EditBox* box = EditBox::focused();
+        if (!box) return (e = "no edit box is being edited", false);
+        box->submit();
+        return true;
+    });
 }
 
 }  // namespace tvo::runtime

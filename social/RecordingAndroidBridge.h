@@ -23,9 +23,9 @@ public:
     void openURL(const std::string& url) override { record("openURL " + url); }
     void challengeContact(const std::string& text) override { record("challengeContact " + text); }
     bool isConnected() override { record("isConnected"); return connected; }
-    void showYesNoDialog(const std::string& message, const std::string& title, int kind) override {
-        record("showYesNoDialog " + message + "|" + title + "|" + std::to_string(kind));
-    }
+    // Recorded, and put to the platform's yes/no dialog (the recorder in headless runs), whose
+    // answer comes back as the Android side's would.
+    void showYesNoDialog(const std::string& message, const std::string& title, int kind) override;
 
     const std::vector<std::string>& calls() const { return m_calls; }
     void clear();

@@ -213,6 +213,8 @@ bool StopBot::waitForStart() {
     if (!waitFor([] { iphoneInGame* g = findPitStop(); return g && g->bPitStarted; }, 12.0))
         return fail("the stop did not start");
     note("stop started");
+    if (iphoneInGame* g = findPitStop(); g && g->getChildByTag(iphoneInGame::kBrakeDustTag))
+        note("brake dust on the wheel");
     return true;
 }
 
@@ -626,6 +628,23 @@ std::string StopBot::shownTime(float seconds) {
     return text.substr(text.find_first_not_of(' '));
 }
 
+bool runStopBotCommand(ScriptRunner& r, const std::vector<std::string>& args, std::string& error) {
+    StopBotOptions options;
+    if (!StopBot::parseArgs(args, options, error)) return false;
+    StopBot bot(r.host(), options);
+    const bool ok = bot.run();
+    const StopBotReport& rep = bot.report();
+    std::ostream& out = r.out();
+    out << "bot stop: " << (ok ? "finished" : "failed") << " ending=" << rep.ending
+        << " total=" << StopBot::shownTime(rep.totalTime) << " right=" << StopBot::shownTime(rep.rightSideTime)
+        << " left=" << StopBot::shownTime(rep.leftSideTime)
+        << " loose_nuts=" << rep.looseNuts << " mistake=" << (rep.mistakeMade ? 1 : 0)
+        << " timed_out=" << (rep.timedOut ? 1 : 0) << "\n";
+    for (const std::string& step : rep.steps) out << "  " << step << "\n";
+    if (!ok) error = "bot stop: " + rep.error;
+    return ok;
+}
+
 void registerStopBot(ScriptRunner& runner) {
     runner.registerCommand("bot", [](ScriptRunner& r, const std::vector<std::string>& args, std::string& error) {
         if (args.empty() || args[0] != "stop") {
@@ -633,20 +652,7 @@ void registerStopBot(ScriptRunner& runner) {
                     "[--online] [--trouble dust,jack,windshield]";
             return false;
         }
-        StopBotOptions options;
-        if (!StopBot::parseArgs(std::vector<std::string>(args.begin() + 1, args.end()), options, error)) return false;
-        StopBot bot(r.host(), options);
-        const bool ok = bot.run();
-        const StopBotReport& rep = bot.report();
-        std::ostream& out = r.out();
-        out << "bot stop: " << (ok ? "finished" : "failed") << " ending=" << rep.ending
-            << " total=" << StopBot::shownTime(rep.totalTime) << " right=" << StopBot::shownTime(rep.rightSideTime)
-            << " left=" << StopBot::shownTime(rep.leftSideTime)
-            << " loose_nuts=" << rep.looseNuts << " mistake=" << (rep.mistakeMade ? 1 : 0)
-            << " timed_out=" << (rep.timedOut ? 1 : 0) << "\n";
-        for (const std::string& step : rep.steps) out << "  " << step << "\n";
-        if (!ok) error = "bot stop: " + rep.error;
-        return ok;
+        return runStopBotCommand(r, std::vector<std::string>(args.begin() + 1, args.end()), error);
     });
 }
 

@@ -121,5 +121,7 @@ private:
 // Adds "bot stop [--mistakes wrong-tool,short-can,loose-nut] [--tutorial] [--online]
 // [--trouble dust,jack,windshield] [--real-stop]" to a script runner.
 void registerStopBot(ScriptRunner& runner);
+// The body of "bot stop": `args` are the words after "stop"; prints the summary line and the steps.
+bool runStopBotCommand(ScriptRunner& runner, const std::vector<std::string>& args, std::string& error);
 
 }  // namespace tvo::runtime

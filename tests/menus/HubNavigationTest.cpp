@@ -50,14 +50,14 @@ TEST_F(HubEntryTest, SignedOutStaysOnWelcomeMakesNoRequestAndClearsRoundScores) 
 
 TEST_F(HubEntryTest, PendingRoundResultOpensTheRoundSummaryOnce) {
     settings()->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, true);
-    settings()->setFloatForKey("user_score_1", 12.5f);
+    settings()->setFloatForKey(SettingsKeys::kTotalTime, 12.5f);
     iphoneMainMenu* menu = enterHub();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSummary);
     EXPECT_FLOAT_EQ(menu->summaryScreen->getPositionX(), 0);
     EXPECT_FLOAT_EQ(menu->welcomeScreen->getPositionX(), menu->winSize.width);
     EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kMultiplayerScoreboard, true));
-    // The round's scores stay for the summary.
+    // The round just played becomes the round's score for the summary and the match screen.
     EXPECT_FLOAT_EQ(settings()->getFloatForKey("user_score_1", 0), 12.5f);
 
     iphoneMainMenu* again = enterHub();
@@ -144,6 +144,9 @@ TEST_P(HubBackTest, BackFromTheGarage) {
     const BackCase& c = GetParam();
     if (c.signedIn) settings()->setStringForKey(SettingsKeys::kUserName, "racer1");
     iphoneMainMenu* menu = enterHub();
+    // A signed-in hub asks for its match list first; let that answer (no service here) arrive.
+    if (c.signedIn) ASSERT_TRUE(waitForHttp());
+    settle();
     menu->matchListCurrent = c.matchListCurrent;
     menu->layerTransition(menu->garageScreen);
     settle();
@@ -292,7 +295,10 @@ TEST_F(HubScreenTest, UpdateHeaderReplacesTheMatchHeaderInPlace) {
     menu->updateHeader("KVT_0009_You-Won@2x.png");
     size_t headers = 0;
     for (Node* child : menu->matchScreen->getChildren())
-        if (dynamic_cast<Sprite*>(child) && endsWith(texturePath(static_cast<Sprite*>(child)), "@2x.png")) ++headers;
+        if (auto* sprite = dynamic_cast<Sprite*>(child))
+            for (const char* header : {"KVT_0010_Your-Turn@2x.png", "KVT_0009_You-Won@2x.png",
+                                       "KVT_0011_Wait-for-Your-Turn@2x.png"})
+                if (endsWith(texturePath(sprite), header)) ++headers;
     EXPECT_EQ(headers, 1u);
     EXPECT_EQ(menu->matchHeader->getPosition(), first);
     EXPECT_EQ(menu->matchHeader->getZOrder(), 1);

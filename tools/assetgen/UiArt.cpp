@@ -333,12 +333,19 @@ void drawIcon(const ManifestEntry& e, Canvas& c) {
 }
 
 // field: an input field frame with its label in small type at the top left.
+// field: an entry field. With labelw, the caption stands in a dark tab of that width on the left
+// and the white entry area fills the rest (an edit box laid over it shows the typed text there).
 void drawField(const ManifestEntry& e, Canvas& c) {
     double w = c.width(), h = c.height();
+    double tab = e.paramFloat("labelw", 0);
     c.fillRoundRect(0, 0, w, h, 6, {1, 1, 1, 0.92});
-    c.strokeRoundRect(0, 0, w, h, 6, colorParam(e, "accent", orange), 1.5);
     std::string label = e.param("caption");
-    if (!label.empty()) c.text(label, 8, 6, 6.5, Align::Left, Face::Bold, grey);
+    if (tab > 0) {
+        c.fillRoundRect(0, 0, tab, h, 6, {0.13, 0.20, 0.29, 1});
+        if (!label.empty()) c.text(label, tab / 2, h / 2, 11, Align::Center, Face::Bold, white, tab - 8);
+    }
+    c.strokeRoundRect(0, 0, w, h, 6, colorParam(e, "accent", orange), 1.5);
+    if (tab <= 0 && !label.empty()) c.text(label, 8, 6, 6.5, Align::Left, Face::Bold, grey);
 }
 
 // card: a tutorial prompt: title band, what to do, and a hint line.

@@ -1,6 +1,6 @@
 // driver: runs the game (or the engine demo) headless and executes a script of commands.
 //
-//   driver [--assets DIR] [--data-dir DIR] [--script FILE | -] [--engine-demo]
+//   driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]
 //
 // The script format is described in docs/driver.md. Exit status 0 when every command succeeded,
 // 1 when a command failed (the message names the line), 2 for bad arguments or a failed start.
@@ -12,12 +12,15 @@
 #include "runtime/EngineDemo.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
+#include "cloud/CloudAPI.h"
+#include "runtime/bots/AccountBot.h"
+#include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: driver [--assets DIR] [--data-dir DIR] [--script FILE | -] [--engine-demo]\n";
+    std::cerr << "usage: driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]\n";
     return 2;
 }
 
@@ -25,7 +28,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     tvo::runtime::HeadlessHost::Options options;
-    std::string script;
+    std::string script, cloudUrl;
     bool demo = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
             if (!value(options.assetsDir)) return usage();
         } else if (arg == "--data-dir") {
             if (!value(options.writableDir)) return usage();
+        } else if (arg == "--cloud-url") {
+            if (!value(cloudUrl)) return usage();
         } else if (arg == "--script") {
             if (!value(script)) return usage();
         } else if (arg == "--engine-demo") {
@@ -57,12 +62,15 @@ int main(int argc, char** argv) {
         std::cerr << "driver: the game did not start\n";
         return 2;
     }
+    if (!cloudUrl.empty()) cloud::CloudAPI::setBaseUrl(cloudUrl);
     if (demo) tvo::Director::getInstance()->runWithScene(tvo::runtime::createEngineDemoScene());
     // One frame so the first scene is entered and drawn before the script looks at it.
     host.stepFrames(1);
 
     tvo::runtime::ScriptRunner runner(host, std::cout);
     tvo::runtime::registerStopBot(runner);
+    tvo::runtime::registerMatchBot(runner);
+    tvo::runtime::registerAccountBot(runner);
     bool ok;
     if (script == "-")
         ok = runner.runStream(std::cin);

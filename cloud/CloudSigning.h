@@ -1,0 +1,27 @@
+// Request signing of the cloud protocol: lower-case hex HMAC-SHA256, keyed with the secret key's 32
+// bytes, over METHOD "\n" TARGET "\n" TIME "\n" NONCE "\n" BODY, and a fresh nonce per request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cloud {
+
+class CloudSigning {
+public:
+    static constexpr size_t kKeyBytes = 32;
+
+    // Decodes hexadecimal text (either letter case); false for an odd length or a non-hex character.
+    static bool decodeHex(const std::string& hex, std::vector<uint8_t>& out);
+    // True for exactly 64 hexadecimal characters (the form of the build's keys).
+    static bool isKeyText(const std::string& text);
+    static std::string hmacSha256Hex(const std::vector<uint8_t>& key, const std::string& message);
+    static std::string signature(const std::vector<uint8_t>& secretKey, const std::string& method,
+                                 const std::string& target, const std::string& time, const std::string& nonce,
+                                 const std::string& body);
+    // 16 bytes from the system's cryptographic random source as 32 hex characters.
+    static std::string newNonce();
+};
+
+}  // namespace cloud

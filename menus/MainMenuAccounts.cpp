@@ -1,0 +1,186 @@
+// Game accounts on the settings screen: opening the form for a creation or a sign-in, submitting
+// it to the user service, the two completions, and signing out.
+//
+// The buttons walk through these states:
+//   signed out, form closed   Create Account and Sign In at their places
+//   form open for creation    the form; Create Account 30 points below Sign In's place (submits)
+//   form open for sign-in     the form; Sign In 30 points lower (submits)
+//   request running           the loading overlay; the pressed button stays disabled until the answer
+//   signed in                 Sign Out and the signed-in name
+// A failed request leaves the form open with the typed text. An answer that arrives after the
+// form was closed still stores the account. The settings store keeps the account's e-mail in
+// "user_password", never the password.
+
+#include "app/BuildSettings.h"
+#include "app/SettingsKeys.h"
+#include "cloud/CloudAPI.h"
+#include "cloud/CloudResponse.h"
+#include "cloud/PushNotificationService.h"
+#include "cloud/UserService.h"
+#include "engine/EditBox.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+#include "engine/UserDefault.h"
+#include "menus/MainMenuServices.h"
+#include "menus/iphoneMainMenu.h"
+#include "social/AccountName.h"
+
+using namespace tvo;
+
+namespace {
+constexpr float kFormShift = 30;
+constexpr const char* kDeviceType = "Android";
+
+void initUserService() { cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+
+// The first record of an answer whose name the game can use, or nullptr.
+const cloud::UserRecord* usableRecord(const cloud::CloudResponse& response) {
+    for (const cloud::UserRecord& record : response.users) {
+        if (AccountName::isUsableUserName(record.userName)) return &record;
+        log("ACCOUNT: skipped a user record with an unusable name (%zu bytes)", record.userName.size());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void iphoneMainMenu::actionCreateAccount(Ref*) {
+    matchListCurrent = false;
+    if (accountFormOpen) {
+        createAccountButton->setEnabled(false);
+        actionCreateUser(nullptr);
+        return;
+    }
+    enterUserDetails();
+    showButton(signInButton, false);
+    createAccountButton->setPositionY(signInButton->getPositionY() - kFormShift);
+}
+
+void iphoneMainMenu::actionUserLogin(Ref*) {
+    matchListCurrent = false;
+    UserDefault* settings = UserDefault::getInstance();
+    if (settings->getBoolForKey(SettingsKeys::kSavUserLogin, false)) {
+        // Sign out: forget the account here and revoke its session on the service.
+        accountFormOpen = false;
+        MainMenuServices::showMessage("You have successfully Logout!", "Game");
+        settings->setBoolForKey(SettingsKeys::kSavUserLogin, false);
+        showButton(signInButton, true);
+        showButton(createAccountButton, true);
+        showButton(signOutButton, false);
+        placeSignedOutButtons();
+        settings->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
+        signedInName->setString(" ");
+        signedInAsImage->setVisible(false);
+        initUserService();
+        cloud::UserService::getInstance()->SignOut(this, [](const cloud::CloudResponse& response) {
+            log("ACCOUNT: sign-out answered %ld", response.statusCode);
+        });
+        return;
+    }
+    if (accountFormOpen) {
+        showLoading();
+        const std::string name = AccountName::userNameFrom(userNameBox ? userNameBox->getText() : std::string());
+        const std::string password = passwordBox ? passwordBox->getText() : std::string();
+        initUserService();
+        cloud::UserService::getInstance()->Authenticate(
+            name, password, this, [this](const cloud::CloudResponse& response) { onUserAuthenticated(response); });
+        signInButton->setEnabled(false);
+        return;
+    }
+    enterUserDetails();
+    showButton(createAccountButton, false);
+    signInButton->setPositionY(signInButton->getPositionY() - kFormShift);
+}
+
+void iphoneMainMenu::actionCreateUser(Ref*) {
+    showLoading();
+    const std::string typed = userNameBox ? userNameBox->getText() : std::string();
+    const std::string password = passwordBox ? passwordBox->getText() : std::string();
+    const std::string email = AccountName::emailFrom(typed);
+    const std::string name = AccountName::userNameFrom(typed);
+    initUserService();
+    cloud::UserService::getInstance()->CreateUser(
+        name, password, email, this, [this](const cloud::CloudResponse& response) { onUserRequestCompleted(response); });
+}
+
+// The Facebook buttons belong to the Facebook sign-in: sign out when signed in through it, else
+// start a sign-in on the Android side (its answer reaches fbLoginCallBack).
+void iphoneMainMenu::actionFacebookLogin(Ref*) {
+    if (UserDefault::getInstance()->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {
+        logoutFromFB();
+        return;
+    }
+    loginToFB();
+}
+
+void iphoneMainMenu::storeSignedInAccount(const std::string& userName, const std::string& email) {
+    UserDefault* settings = UserDefault::getInstance();
+    settings->setStringForKey(SettingsKeys::kUserName, userName);
+    settings->setStringForKey(SettingsKeys::kUserPassword, email);
+    closeAccountForm();
+    showButton(signInButton, false);
+    showButton(createAccountButton, false);
+    showButton(signOutButton, true);
+    showButton(fbSignInButton, true);
+    showButton(fbSignOutButton, false);
+    settings->setBoolForKey(SettingsKeys::kSavUserLogin, true);
+    settings->setBoolForKey(SettingsKeys::kSavFbLogin, false);
+    signedInAsImage->setVisible(true);
+    signedInName->setString(userName + "  ");
+}
+
+void iphoneMainMenu::onUserRequestCompleted(const cloud::CloudResponse& response) {
+    hideLoading();
+    const cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
+    if (response.statusCode == 400) {
+        MainMenuServices::showMessage("User Creation Failed", "Username Already Taken!");
+        createAccountButton->setEnabled(true);
+        return;
+    }
+    if (!record) {
+        // Also a 200 without a usable record: nothing was stored, so the player may try again.
+        MainMenuServices::showMessage("Please check your internet connection and try again.", "Netwwork Error");
+        createAccountButton->setEnabled(true);
+        return;
+    }
+    const std::string userName = record->userName;
+    registerForPush(userName);
+    storeSignedInAccount(userName, AccountName::usableEmail(record->email));
+    if (settingsFromMenu) {
+        settingsFromMenu = false;
+        MainMenuServices::showMessage("User " + userName + " created succesfully", "User Created");
+    } else {
+        // The settings screen was reached from the new-match screen's random opponent.
+        getAllUsers();
+    }
+}
+
+void iphoneMainMenu::onUserAuthenticated(const cloud::CloudResponse& response) {
+    hideLoading();
+    const cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
+    if (!record) {
+        if (response.statusCode == 404) MainMenuServices::showMessage("Incorrect UserName/Password", "Login Failed");
+        signInButton->setEnabled(true);
+        return;
+    }
+    const std::string userName = record->userName;
+    registerForPush(userName);
+    storeSignedInAccount(userName, AccountName::usableEmail(record->email));
+}
+
+void iphoneMainMenu::registerForPush(const std::string& userName) {
+    const std::string token = UserDefault::getInstance()->getStringForKey(SettingsKeys::kRegId, "");
+    if (token.empty()) {
+        log("ACCOUNT: no device token yet; push registration skipped");
+        return;
+    }
+    initUserService();
+    cloud::PushNotificationService::getInstance()->registerDeviceToken(
+        token, userName, kDeviceType, this, [this](const cloud::CloudResponse& response) { onPushRequestCompleted(response); });
+}
+
+void iphoneMainMenu::onPushRequestCompleted(const cloud::CloudResponse& response) {
+    log("ACCOUNT: push registration answered %ld", response.statusCode);
+}

@@ -1,0 +1,45 @@
+// What a turn, a resignation and the opponent's trouble maker choice write into a match document.
+// The hub fetches the document, hands it here, and sends the result to both copies; keeping the
+// edits apart from the screens lets them be checked on plain documents.
+//
+// Documents come from the network: one that is not an active match of the signed-in player, or
+// whose round number is outside 1 to 3, is left untouched (the functions answer false).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct cJSON;
+
+// The round the local player has just finished, as the pit stop left it in the settings.
+struct PlayedRound {
+    float totalTime = 0;
+    int looseNuts = 0;
+    std::string detail;  // six section times, "%f" joined by ";"
+};
+
+// What the hub sends after an edit.
+struct MatchWrite {
+    std::string gameId;
+    std::string creator;    // "game_user"
+    std::string opponent;   // "game_opp"
+    std::string recipient;  // who is notified
+    std::string alert;      // the notification text
+    std::string json;       // the edited document, unformatted
+    int roundOutcome = 0;   // 1 the local player won the match, 2 lost it, 4 the turn passed
+    bool matchEnded = false;
+};
+
+class MatchTurn {
+public:
+    static constexpr const char* kPushSound = "Push-Notification-Lug-Nut-Tighten.wav";
+    static constexpr const char* kPushBadge = "2";
+
+    // Writes `round` as the local player's round, passes the move, advances the round or decides
+    // the winner. Needs an active match in which `me` is to move.
+    static bool submitRound(cJSON* document, const std::string& me, const PlayedRound& round, MatchWrite& out);
+    // Ends an active match at once in favour of the other player.
+    static bool resign(cJSON* document, const std::string& me, MatchWrite& out);
+    // The opponent's choice: the creator meets `code` in round 2 or 3 (2 + the lowest bit of `random`).
+    static bool chooseCreatorTroubleMaker(cJSON* document, int code, uint32_t random, MatchWrite& out);
+};

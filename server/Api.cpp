@@ -1,0 +1,223 @@
+#include "server/Api.h"
+
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "server/ApiCall.h"
+#include "server/Log.h"
+
+namespace svc {
+
+int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t unixNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Response jsonResponse(int status, const cJSON* body) {
+    Response r;
+    r.status = status;
+    r.body = print(body);
+    return r;
+}
+
+Response failure(Failure f, std::string_view message, double retryAfter) {
+    struct Row {
+        int status;
+        const char* text;
+    };
+    static const Row rows[] = {
+        {400, "bad request"},      {400, "name taken"},     {401, "bad signature"},     {401, "not signed in"},
+        {403, "not allowed"},      {404, "not found"},      {404, "wrong name or password"},
+        {405, "method not allowed"}, {409, "conflict"},     {409, "stale revision"},    {413, "body too large"},
+        {429, "too many attempts"}, {500, "internal error"}, {503, "busy, try again"},
+    };
+    const Row& row = rows[static_cast<int>(f)];
+    Response r;
+    r.status = row.status;
+    r.body = errorBody(message.empty() ? std::string_view(row.text) : message);
+    if (f == Failure::RateLimited || f == Failure::Busy) {
+        long seconds = static_cast<long>(std::ceil(retryAfter));
+        r.headers.emplace_back("Retry-After", std::to_string(seconds < 1 ? 1 : seconds));
+    }
+    return r;
+}
+
+Failure failureOf(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::NotFound: return Failure::NotFound;
+        case Outcome::Taken: return Failure::NameTaken;
+        case Outcome::Stale: return Failure::Stale;
+        case Outcome::Forbidden: return Failure::Forbidden;
+        case Outcome::Invalid: return Failure::BadRequest;
+        case Outcome::Conflict: return Failure::Conflict;
+        case Outcome::Limited: return Failure::RateLimited;
+        case Outcome::Ok:
+        case Outcome::Internal: break;
+    }
+    return Failure::Internal;
+}
+
+bool Api::Call::objectBody() {
+    JsonCheck check = parseBounded(request.body, body);
+    if (check != JsonCheck::Ok) {
+        fail(Failure::BadRequest, jsonCheckMessage(check));
+        return false;
+    }
+    if (!cJSON_IsObject(body.get())) {
+        fail(Failure::BadRequest, "body must be a JSON object");
+        return false;
+    }
+    return true;
+}
+
+Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces)
+    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces) {}
+
+bool Api::verifySignature(const Request& request, std::string& why) {
+    const std::string* key = request.header("x-torvalo-key");
+    const std::string* time = request.header("x-torvalo-time");
+    const std::string* nonce = request.header("x-torvalo-nonce");
+    const std::string* signature = request.header("x-torvalo-signature");
+    if (!key || !time || !nonce || !signature) {
+        why = "missing signature headers";
+        return false;
+    }
+    if (!equalConstantTime(*key, config_.apiKey)) {
+        why = "unknown key";
+        return false;
+    }
+    if (!isHex(*nonce, 32) || !isHex(*signature, 64) || time->empty() || time->size() > 20) {
+        why = "malformed signature headers";
+        return false;
+    }
+    std::string message = request.method + "\n" + request.target + "\n" + *time + "\n" + *nonce + "\n" + request.body;
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(config_.secretKey.data()),
+                                config_.secretKey.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()), message.size());
+    crypto_auth_hmacsha256_final(&state, mac);
+    if (!equalConstantTime(toHex(mac, sizeof mac), *signature)) {
+        why = "wrong signature";
+        return false;
+    }
+    char* end = nullptr;
+    long long stamp = std::strtoll(time->c_str(), &end, 10);
+    int64_t now = unixNow();
+    if (*end != '\0' || stamp < now - config_.signatureWindow || stamp > now + config_.signatureWindow) {
+        why = "time stamp outside the window";
+        return false;
+    }
+    switch (nonces_.use(*nonce, stamp + config_.signatureWindow, now)) {
+        case NonceGuard::Result::Fresh: return true;
+        case NonceGuard::Result::Replayed: why = "replayed"; return false;
+        case NonceGuard::Result::Failed: why = "nonce store failed"; return false;
+    }
+    return false;
+}
+
+bool Api::signedIn(Call& call) {
+    const std::string* auth = call.request.header("authorization");
+    const std::string prefix = "Bearer ";
+    if (!auth || auth->compare(0, prefix.size(), prefix) != 0 || !isHex(auth->substr(prefix.size()), 64)) {
+        call.fail(Failure::NotSignedIn);
+        return false;
+    }
+    Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), unixNow(), call.user);
+    if (o == Outcome::Ok) return true;
+    call.fail(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
+    return false;
+}
+
+std::string Api::clientAddress(const Request& request) const {
+    if (config_.trustForwardedFor) {
+        if (const std::string* forwarded = request.header("x-forwarded-for")) {
+            size_t comma = forwarded->rfind(',');
+            std::string last = comma == std::string::npos ? *forwarded : forwarded->substr(comma + 1);
+            size_t a = last.find_first_not_of(' '), b = last.find_last_not_of(' ');
+            if (a != std::string::npos) return last.substr(a, b - a + 1);
+        }
+    }
+    return request.clientAddress;
+}
+
+Outcome Api::rateLimit(const std::string& address, const std::string& account, double& retryAfter) {
+    int64_t now = unixNowMs();
+    Outcome o = store_.takeToken("a:" + address, config_.addressPerMinute, 60.0, now, retryAfter);
+    if (o != Outcome::Ok || account.empty()) return o;
+    return store_.takeToken("u:" + account, config_.accountPerMinute, 60.0, now, retryAfter);
+}
+
+namespace {
+
+struct Route {
+    const char* method;
+    std::vector<const char*> shape;  // "*" matches any one segment
+    bool needsSession;
+    bool takesBody;
+};
+
+}  // namespace
+
+void Api::handle(const Request& request, Reply reply) {
+    Call call{request, std::move(reply), {}, {}};
+    const auto& seg = request.parsed.segments;
+    if (seg.empty() || seg[0] != "v1") {
+        serveStatic(call);
+        return;
+    }
+    std::string why;
+    if (!verifySignature(request, why)) {
+        logLine("refused %s request: %s", request.method.c_str(), why.c_str());
+        call.fail(Failure::BadSignature);
+        return;
+    }
+    struct Entry {
+        Route route;
+        Handler handler;
+    };
+    static const std::vector<Entry> routes = {
+        {{"POST", {"v1", "users"}, false, true}, &Api::createUser},
+        {{"GET", {"v1", "users"}, true, false}, &Api::getAllUsers},
+        {{"GET", {"v1", "users", "*"}, true, false}, &Api::getUser},
+        {{"POST", {"v1", "sessions"}, false, true}, &Api::authenticate},
+        {{"DELETE", {"v1", "sessions"}, true, false}, &Api::signOut},
+        {{"POST", {"v1", "db", "*", "*"}, true, true}, &Api::insertDocument},
+        {{"GET", {"v1", "db", "*", "*"}, true, false}, &Api::findAll},
+        {{"GET", {"v1", "db", "*", "*", "find"}, true, false}, &Api::findByKey},
+        {{"PUT", {"v1", "db", "*", "*", "find"}, true, true}, &Api::updateByKey},
+        {{"DELETE", {"v1", "db", "*", "*", "docs", "*"}, true, false}, &Api::deleteDocument},
+        {{"POST", {"v1", "scores", "*"}, true, true}, &Api::saveScore},
+        {{"GET", {"v1", "scores", "*"}, true, false}, &Api::topScores},
+        {{"POST", {"v1", "push", "registrations"}, false, false}, &Api::newDevice},
+        {{"POST", {"v1", "push", "devices"}, true, true}, &Api::registerDevice},
+        {{"POST", {"v1", "push", "messages"}, true, true}, &Api::sendPush},
+        {{"GET", {"v1", "push", "devices", "*", "messages"}, false, false}, &Api::fetchMessages},
+        {{"POST", {"v1", "push", "devices", "*", "ack"}, false, true}, &Api::ackMessages},
+    };
+    bool pathKnown = false;
+    for (const Entry& e : routes) {
+        const auto& shape = e.route.shape;
+        if (shape.size() != seg.size()) continue;
+        bool match = true;
+        for (size_t i = 0; i < shape.size() && match; ++i) match = std::string_view(shape[i]) == "*" || seg[i] == shape[i];
+        // A literal segment wins over a wildcard: "/v1/push/devices" is not "/v1/db/*/*".
+        if (!match) continue;
+        pathKnown = true;
+        if (request.method != e.route.method) continue;
+        if (e.route.needsSession && !signedIn(call)) return;
+        if (e.route.takesBody && !call.objectBody()) return;
+        (this->*e.handler)(call);
+        return;
+    }
+    call.fail(pathKnown ? Failure::MethodNotAllowed : Failure::NotFound, pathKnown ? "" : "no such call");
+}
+
+}  // namespace svc

@@ -1,0 +1,75 @@
+// The service's operations over HTTP: routing, the request signature, the session, and one handler per
+// call of the protocol (docs/cloud-protocol.md). Handlers report a typed failure through `fail`, which
+// is the one place a failure becomes a status and a JSON body.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "server/Http.h"
+#include "server/NonceGuard.h"
+#include "server/PasswordHasher.h"
+#include "server/PushWaiters.h"
+#include "server/Store.h"
+
+namespace svc {
+
+struct ApiConfig {
+    std::string apiKey;     // 64 hex characters
+    std::string secretKey;  // its 32 bytes, decoded
+    std::set<std::string> ascendingLists{"fastest_pitstop", "best_match_avg"};
+    // Sign-in rate limits: attempts per minute per address and per account (also the bucket sizes).
+    double addressPerMinute = 10;
+    double accountPerMinute = 5;
+    bool trustForwardedFor = false;  // behind a proxy: the client address is X-Forwarded-For's last hop
+    std::string staticRoot;          // real path of --static, or ""
+    int64_t signatureWindow = 300;
+    int64_t messageMaxAge = 30 * 86400;
+    size_t queueCap = 100;
+    size_t maxWaitSeconds = 60;
+};
+
+class Api {
+public:
+    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces);
+    void handle(const Request& request, Reply reply);
+
+    struct Call;  // one request on its way through the handlers
+
+private:
+    using Handler = void (Api::*)(Call&);
+
+    bool verifySignature(const Request& request, std::string& why);
+    bool signedIn(Call& call);
+    std::string clientAddress(const Request& request) const;
+    Outcome rateLimit(const std::string& address, const std::string& account, double& retryAfter);
+
+    void createUser(Call& call);
+    void authenticate(Call& call);
+    void signOut(Call& call);
+    void getUser(Call& call);
+    void getAllUsers(Call& call);
+    void insertDocument(Call& call);
+    void findAll(Call& call);
+    void findByKey(Call& call);
+    void updateByKey(Call& call);
+    void deleteDocument(Call& call);
+    void saveScore(Call& call);
+    void topScores(Call& call);
+    void newDevice(Call& call);
+    void registerDevice(Call& call);
+    void sendPush(Call& call);
+    void fetchMessages(Call& call);
+    void ackMessages(Call& call);
+    void serveStatic(Call& call);
+
+    ApiConfig config_;
+    Store& store_;
+    PasswordHasher& hasher_;
+    PushWaiters& waiters_;
+    NonceGuard& nonces_;
+};
+
+}  // namespace svc

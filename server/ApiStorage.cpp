@@ -1,0 +1,127 @@
+// Documents: insert, find all, find by key, update by key, delete by id.
+#include <cstdlib>
+
+#include "server/ApiCall.h"
+
+namespace svc {
+
+namespace {
+
+constexpr size_t kMaxKey = 256;
+constexpr size_t kMaxValue = 4096;
+
+// The database and collection of a /v1/db/{db}/{collection}... path; answers 400 when invalid.
+bool place(Api::Call& call) {
+    if (!validContainerName(call.segment(2)) || !validContainerName(call.segment(3))) {
+        call.fail(Failure::BadRequest, "invalid database or collection name");
+        return false;
+    }
+    return true;
+}
+
+// The key and value of a find; answers 400 when missing or invalid.
+bool keyValue(Api::Call& call, const std::string*& key, const std::string*& value) {
+    key = queryValue(call.request.parsed, "key");
+    value = queryValue(call.request.parsed, "value");
+    if (!key || !value || key->empty() || key->size() > kMaxKey || value->size() > kMaxValue || !validUtf8(*key) ||
+        !validUtf8(*value)) {
+        call.fail(Failure::BadRequest, "key and value needed");
+        return false;
+    }
+    return true;
+}
+
+cJSON* documentsJson(const std::vector<DocRow>& docs) {
+    cJSON* body = cJSON_CreateObject();
+    cJSON* list = cJSON_AddArrayToObject(body, "documents");
+    for (const DocRow& d : docs) {
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddStringToObject(item, "id", d.id.c_str());
+        cJSON_AddNumberToObject(item, "revision", static_cast<double>(d.revision));
+        cJSON_AddStringToObject(item, "json", d.json.c_str());
+        cJSON_AddItemToArray(list, item);
+    }
+    return body;
+}
+
+const char* forbiddenText(const std::string& collection) {
+    return collection.rfind("games_", 0) == 0 ? "not your collection" : "no such collection";
+}
+
+}  // namespace
+
+void Api::insertDocument(Call& call) {
+    if (!place(call)) return;
+    DocRow row;
+    Outcome o = store_.insertDocument(call.segment(2), call.segment(3), call.request.body, call.body.get(),
+                                      call.user.name, row);
+    if (o == Outcome::Conflict) return call.fail(Failure::Conflict, "match id taken by another match");
+    if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
+    if (o != Outcome::Ok) return call.fail(o);
+    Json body = newObject();
+    cJSON_AddStringToObject(body.get(), "collection", call.segment(3).c_str());
+    cJSON_AddStringToObject(body.get(), "id", row.id.c_str());
+    cJSON_AddNumberToObject(body.get(), "revision", static_cast<double>(row.revision));
+    call.answer(body.get());
+}
+
+void Api::findAll(Call& call) {
+    if (!place(call)) return;
+    std::vector<DocRow> docs;
+    Outcome o = store_.findAll(call.segment(2), call.segment(3), call.user.name, docs);
+    if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
+    if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no documents" : "");
+    Json body(documentsJson(docs));
+    call.answer(body.get());
+}
+
+void Api::findByKey(Call& call) {
+    const std::string *key, *value;
+    if (!place(call) || !keyValue(call, key, value)) return;
+    std::vector<DocRow> docs;
+    Outcome o = store_.findByKey(call.segment(2), call.segment(3), *key, *value, call.user.name, docs);
+    if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
+    if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no matching document" : "");
+    Json body(documentsJson(docs));
+    call.answer(body.get());
+}
+
+void Api::updateByKey(Call& call) {
+    const std::string *key, *value;
+    if (!place(call) || !keyValue(call, key, value)) return;
+    std::optional<int64_t> ifMatch;
+    if (const std::string* header = call.request.header("if-match")) {
+        std::string text = *header;
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+        char* end = nullptr;
+        long long revision = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || revision < 0) return call.fail(Failure::BadRequest, "invalid If-Match");
+        ifMatch = revision;
+    }
+    std::vector<DocRow> updated;
+    Outcome o = store_.updateByKey(call.segment(2), call.segment(3), *key, *value, call.request.body, call.body.get(),
+                                   call.user.name, ifMatch, updated);
+    if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
+    if (o == Outcome::Invalid) return call.fail(Failure::BadRequest, "a match keeps its game_id and players");
+    if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no matching document" : "");
+    Json body = newObject();
+    cJSON* list = cJSON_AddArrayToObject(body.get(), "updated");
+    for (const DocRow& d : updated) {
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddStringToObject(item, "id", d.id.c_str());
+        cJSON_AddNumberToObject(item, "revision", static_cast<double>(d.revision));
+        cJSON_AddItemToArray(list, item);
+    }
+    call.answer(body.get());
+}
+
+void Api::deleteDocument(Call& call) {
+    if (!place(call)) return;
+    Outcome o = store_.deleteDocument(call.segment(2), call.segment(3), call.segment(5), call.user.name);
+    if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
+    if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no such document in that collection" : "");
+    Json body = newObject();
+    call.answer(body.get());
+}
+
+}  // namespace svc

@@ -1,0 +1,47 @@
+// The HTTP side of the service on libmicrohttpd: a pool of polling threads (epoll), keep-alive,
+// TCP_NODELAY on every accepted socket, a per-connection memory limit (which bounds the request line
+// and headers), a read timeout, and a body limit answered with 413. A request whose handler answers
+// later (password hashing, long polls) is suspended: it holds no thread until its answer is ready.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "server/Api.h"
+
+struct MHD_Daemon;
+
+namespace svc {
+
+struct HttpOptions {
+    int listenFd = -1;  // a bound, listening socket
+    unsigned threads = 4;
+    size_t maxBody = 256 * 1024;
+    unsigned timeoutSeconds = 30;
+    size_t connectionMemory = 64 * 1024;
+    unsigned connectionLimit = 4096;
+    bool logRequests = false;
+};
+
+class HttpServer {
+public:
+    explicit HttpServer(Api& api) : api_(api) {}
+    ~HttpServer();
+    bool start(const HttpOptions& options, std::string& error);
+    // Stops accepting new connections; requests already running finish.
+    void quiesce();
+    // Waits up to `seconds` until no request is running.
+    void waitIdle(int seconds);
+    void stop();
+
+    struct Exchange;
+
+private:
+    friend struct Callbacks;
+    Api& api_;
+    HttpOptions options_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::atomic<int> running_{0};
+};
+
+}  // namespace svc

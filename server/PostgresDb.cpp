@@ -1,0 +1,212 @@
+// PostgreSQL engine (libpq): a pool of connections, each with its own prepared statements. Several
+// service processes may share the database; everything they must agree on (sessions, nonces, rate-limit
+// buckets, push queues) lives in it, and write transactions lock the rows they read (FOR UPDATE).
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "server/Schema.h"
+#include "server/SqlDb.h"
+
+namespace svc {
+
+namespace {
+
+class PgConn : public SqlConn {
+public:
+    explicit PgConn(PGconn* conn) : conn_(conn) {}
+    ~PgConn() override { PQfinish(conn_); }
+
+    SqlStatus run(const std::string& sql, const std::vector<SqlParam>& params, SqlRows* rows) override {
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            PQreset(conn_);
+            statements_.clear();
+            if (PQstatus(conn_) != CONNECTION_OK) {
+                error_ = "connection lost";
+                return SqlStatus::Error;
+            }
+        }
+        const std::string* name = prepared(sql, static_cast<int>(params.size()));
+        if (!name) return SqlStatus::Error;
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size());
+        std::vector<int> lengths(params.size());
+        for (size_t i = 0; i < params.size(); ++i) {
+            const SqlParam& p = params[i];
+            char buffer[40];
+            switch (p.kind) {
+                case SqlParam::Kind::Null: values[i] = nullptr; continue;
+                case SqlParam::Kind::Int: std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(p.integer)); texts[i] = buffer; break;
+                case SqlParam::Kind::Real: std::snprintf(buffer, sizeof buffer, "%.17g", p.real); texts[i] = buffer; break;
+                case SqlParam::Kind::Text: texts[i].assign(p.text.data(), p.text.size()); break;
+            }
+            values[i] = texts[i].c_str();
+            lengths[i] = static_cast<int>(texts[i].size());
+        }
+        PGresult* result = PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
+                                          lengths.data(), nullptr, 0);
+        SqlStatus status = statusOf(result);
+        if (status == SqlStatus::Ok && rows && PQresultStatus(result) == PGRES_TUPLES_OK) {
+            int n = PQntuples(result), columns = PQnfields(result);
+            for (int r = 0; r < n; ++r) {
+                auto& row = rows->rows.emplace_back();
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c) {
+                    if (PQgetisnull(result, r, c))
+                        row.emplace_back(std::nullopt);
+                    else
+                        row.emplace_back(std::string(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+                }
+            }
+        }
+        PQclear(result);
+        return status;
+    }
+
+    const char* forUpdate() const override { return " FOR UPDATE"; }
+
+    SqlStatus plain(const char* sql) {
+        PGresult* result = PQexec(conn_, sql);
+        SqlStatus status = statusOf(result);
+        PQclear(result);
+        return status;
+    }
+
+    bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
+    const std::string& error() const { return error_; }
+
+private:
+    SqlStatus statusOf(PGresult* result) {
+        ExecStatusType type = PQresultStatus(result);
+        if (type == PGRES_COMMAND_OK || type == PGRES_TUPLES_OK) return SqlStatus::Ok;
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        // Only the primary message: the detail line can quote the values of a row.
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        error_ = primary ? primary : PQerrorMessage(conn_);
+        if (state && std::strcmp(state, "23505") == 0) return SqlStatus::Unique;
+        if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0)) return SqlStatus::Retry;
+        return SqlStatus::Error;
+    }
+
+    const std::string* prepared(const std::string& sql, int params) {
+        auto it = statements_.find(sql);
+        if (it != statements_.end()) return &it->second;
+        std::string name = "s" + std::to_string(statements_.size() + 1);
+        PGresult* result = PQprepare(conn_, name.c_str(), sql.c_str(), params, nullptr);
+        SqlStatus status = statusOf(result);
+        PQclear(result);
+        if (status != SqlStatus::Ok) return nullptr;
+        return &statements_.emplace(sql, std::move(name)).first->second;
+    }
+
+    PGconn* conn_;
+    std::unordered_map<std::string, std::string> statements_;
+    std::string error_;
+};
+
+class PostgresDb : public SqlDb {
+public:
+    SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
+        PgConn* conn = take();
+        SqlStatus status = body(*conn);
+        if (status == SqlStatus::Error) noteError(conn->error());
+        give(conn);
+        return status;
+    }
+
+    SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) override {
+        PgConn* conn = take();
+        SqlStatus status = SqlStatus::Error;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            status = conn->plain("BEGIN");
+            if (status == SqlStatus::Ok) {
+                status = body(*conn);
+                if (status == SqlStatus::Ok) status = conn->plain("COMMIT");
+                if (status != SqlStatus::Ok) {
+                    if (status == SqlStatus::Error) noteError(conn->error());
+                    conn->plain("ROLLBACK");
+                }
+            }
+            if (status != SqlStatus::Retry) break;
+        }
+        give(conn);
+        return status;
+    }
+
+    bool isPostgres() const override { return true; }
+
+    std::string lastError() const override {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        return lastError_;
+    }
+
+    bool open(const std::string& conninfo, int connections, std::string& error) {
+        for (int i = 0; i < connections; ++i) {
+            PGconn* raw = PQconnectdb(conninfo.c_str());
+            if (PQstatus(raw) != CONNECTION_OK) {
+                error = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(raw);
+                PQfinish(raw);
+                return false;
+            }
+            pool_.push_back(std::make_unique<PgConn>(raw));
+            free_.push_back(pool_.back().get());
+        }
+        // Several processes may start at once: one creates the schema while the others wait.
+        PgConn& first = *pool_.front();
+        if (first.plain("SET client_min_messages TO warning") != SqlStatus::Ok ||
+            first.plain("SELECT pg_advisory_lock(72757001)") != SqlStatus::Ok) {
+            error = "cannot set up the PostgreSQL schema: " + first.error();
+            return false;
+        }
+        SqlStatus schema = first.plain(kPostgresSchema);
+        first.plain("SELECT pg_advisory_unlock(72757001)");
+        if (schema != SqlStatus::Ok) {
+            error = "cannot set up the PostgreSQL schema: " + first.error();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    PgConn* take() {
+        std::unique_lock<std::mutex> lock(poolMutex_);
+        poolReady_.wait(lock, [this] { return !free_.empty(); });
+        PgConn* conn = free_.back();
+        free_.pop_back();
+        return conn;
+    }
+
+    void give(PgConn* conn) {
+        {
+            std::lock_guard<std::mutex> lock(poolMutex_);
+            free_.push_back(conn);
+        }
+        poolReady_.notify_one();
+    }
+
+    void noteError(const std::string& message) {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        lastError_ = message;
+    }
+
+    std::mutex poolMutex_;
+    std::condition_variable poolReady_;
+    std::vector<std::unique_ptr<PgConn>> pool_;
+    std::vector<PgConn*> free_;
+    mutable std::mutex errorMutex_;
+    std::string lastError_;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlDb> openPostgres(const std::string& conninfo, int connections, std::string& error) {
+    auto db = std::make_unique<PostgresDb>();
+    if (!db->open(conninfo, connections < 1 ? 1 : connections, error)) return nullptr;
+    return db;
+}
+
+}  // namespace svc

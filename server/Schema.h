@@ -1,0 +1,23 @@
+// The tables of the service, once per engine. Both engines hold the same tables and columns; they
+// differ in id columns and in the nonce table, which PostgreSQL keeps unlogged (SQLite keeps nonces
+// in memory, see NonceGuard.h).
+//
+//   users      one row per account; `pick` is a random number that GetAllUsers samples from
+//   sessions   SHA-256 of each session token, its user and its expiry
+//   records    the documents; a match (a "game_id" in a "games_" collection) has one record per
+//              (db, game_id) and `pa`/`pb` hold its two players in sorted order
+//   links      which collection holds which record, in insertion order (id)
+//   doc_keys   one row per (link, top-level string member): a 64-bit hash of (db, collection, member
+//              name, value); a find looks the hash up and checks the member in the text
+//   scores     one row per (list, user): the best score, its ranking value and when it was posted
+//   devices    push devices: SHA-256 of the device token, a public id, owner and type
+//   messages   queued push messages per device
+//   buckets    token buckets of the sign-in rate limits
+#pragma once
+
+namespace svc {
+
+extern const char* const kSqliteSchema;
+extern const char* const kPostgresSchema;
+
+}  // namespace svc

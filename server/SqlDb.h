@@ -1,0 +1,69 @@
+// The two storage engines behind one small SQL interface. The service's own queries (Store.cpp) are
+// written once in the SQL both engines understand, with $1..$n placeholders bound as parameters: input
+// never becomes SQL text. What differs between the engines stays here and in the schema files.
+//
+// read() runs queries outside a write transaction; write() runs its function inside one transaction
+// (SQLite: the single writer connection, BEGIN IMMEDIATE; PostgreSQL: a pooled connection, row locks
+// through forUpdate()) and commits when it returns SqlStatus::Ok. A function returning Retry, or an engine
+// reporting a serialization failure or deadlock, runs again (a few times) from the start.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace svc {
+
+enum class SqlStatus { Ok, Unique, Retry, Error };
+
+struct SqlParam {
+    enum class Kind { Null, Int, Real, Text } kind = Kind::Null;
+    int64_t integer = 0;
+    double real = 0.0;
+    std::string_view text;
+};
+inline SqlParam sqlInt(int64_t v) { return {SqlParam::Kind::Int, v, 0.0, {}}; }
+inline SqlParam sqlReal(double v) { return {SqlParam::Kind::Real, 0, v, {}}; }
+inline SqlParam sqlText(std::string_view v) { return {SqlParam::Kind::Text, 0, 0.0, v}; }
+inline SqlParam sqlNull() { return {}; }
+
+struct SqlRows {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    bool empty() const { return rows.empty(); }
+    size_t size() const { return rows.size(); }
+    const std::string& text(size_t row, size_t column) const;
+    int64_t integer(size_t row, size_t column) const;
+    double real(size_t row, size_t column) const;
+    bool isNull(size_t row, size_t column) const { return !rows[row][column].has_value(); }
+};
+
+class SqlConn {
+public:
+    virtual ~SqlConn() = default;
+    // Runs one statement; `rows` (when given) receives its result rows as text.
+    virtual SqlStatus run(const std::string& sql, const std::vector<SqlParam>& params, SqlRows* rows = nullptr) = 0;
+    // " FOR UPDATE" where the engine locks rows read inside a write transaction, "" where the whole
+    // transaction is already exclusive.
+    virtual const char* forUpdate() const = 0;
+};
+
+class SqlDb {
+public:
+    virtual ~SqlDb() = default;
+    virtual SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) = 0;
+    virtual SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) = 0;
+    virtual bool isPostgres() const = 0;
+    // A message for the service log about the last failure (never sent to a client).
+    virtual std::string lastError() const = 0;
+};
+
+// Opens (and creates the schema of) "sqlite:PATH" or "postgresql:CONNINFO". `connections` caps the
+// pooled connections. Null and a message in `error` when the database cannot be opened.
+std::unique_ptr<SqlDb> openSqlite(const std::string& path, int readers, std::string& error);
+std::unique_ptr<SqlDb> openPostgres(const std::string& conninfo, int connections, std::string& error);
+
+}  // namespace svc

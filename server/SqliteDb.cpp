@@ -1,0 +1,216 @@
+// SQLite engine: WAL, synchronous=FULL (a write is on disk before it is acknowledged), one writer
+// connection behind a mutex and a pool of reader connections that read in parallel with it.
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <unordered_map>
+
+#include "server/Schema.h"
+#include "server/SqlDb.h"
+
+namespace svc {
+
+namespace {
+
+class SqliteConn : public SqlConn {
+public:
+    explicit SqliteConn(sqlite3* db) : db_(db) {}
+    ~SqliteConn() override {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close_v2(db_);
+    }
+
+    SqlStatus run(const std::string& sql, const std::vector<SqlParam>& params, SqlRows* rows) override {
+        sqlite3_stmt* stmt = prepared(sql);
+        if (!stmt) return SqlStatus::Error;
+        for (size_t i = 0; i < params.size(); ++i) {
+            // Placeholders are written $1..$n; SQLite numbers named parameters by first appearance,
+            // so look each one up by its name.
+            char name[32];
+            std::snprintf(name, sizeof name, "$%zu", i + 1);
+            int index = sqlite3_bind_parameter_index(stmt, name);
+            if (index == 0) continue;
+            const SqlParam& p = params[i];
+            switch (p.kind) {
+                case SqlParam::Kind::Null: sqlite3_bind_null(stmt, index); break;
+                case SqlParam::Kind::Int: sqlite3_bind_int64(stmt, index, p.integer); break;
+                case SqlParam::Kind::Real: sqlite3_bind_double(stmt, index, p.real); break;
+                case SqlParam::Kind::Text:
+                    sqlite3_bind_text(stmt, index, p.text.data(), static_cast<int>(p.text.size()), SQLITE_STATIC);
+                    break;
+            }
+        }
+        SqlStatus status = SqlStatus::Ok;
+        for (;;) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                if (rows) {
+                    int columns = sqlite3_column_count(stmt);
+                    auto& row = rows->rows.emplace_back();
+                    row.reserve(columns);
+                    for (int c = 0; c < columns; ++c) {
+                        int type = sqlite3_column_type(stmt, c);
+                        if (type == SQLITE_NULL) {
+                            row.emplace_back(std::nullopt);
+                        } else if (type == SQLITE_FLOAT) {
+                            char buffer[40];
+                            std::snprintf(buffer, sizeof buffer, "%.17g", sqlite3_column_double(stmt, c));
+                            row.emplace_back(buffer);
+                        } else {
+                            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                            row.emplace_back(std::string(text, sqlite3_column_bytes(stmt, c)));
+                        }
+                    }
+                }
+                continue;
+            }
+            if (rc != SQLITE_DONE) status = statusOf(rc);
+            break;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return status;
+    }
+
+    const char* forUpdate() const override { return ""; }
+
+    SqlStatus plain(const char* sql) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (message) sqlite3_free(message);
+        return rc == SQLITE_OK ? SqlStatus::Ok : statusOf(rc);
+    }
+
+    std::string error() const { return sqlite3_errmsg(db_); }
+
+private:
+    static SqlStatus statusOf(int rc) {
+        int primary = rc & 0xff;
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return SqlStatus::Unique;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return SqlStatus::Retry;
+        return SqlStatus::Error;
+    }
+
+    sqlite3_stmt* prepared(const std::string& sql) {
+        auto it = statements_.find(sql);
+        if (it != statements_.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
+            return nullptr;
+        statements_.emplace(sql, stmt);
+        return stmt;
+    }
+
+    sqlite3* db_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+class SqliteDb : public SqlDb {
+public:
+    SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
+        SqliteConn* conn = takeReader();
+        SqlStatus status = body(*conn);
+        if (status == SqlStatus::Error) noteError(conn->error());
+        giveReader(conn);
+        return status;
+    }
+
+    SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) override {
+        std::lock_guard<std::mutex> lock(writerMutex_);
+        SqlStatus status = SqlStatus::Error;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            status = writer_->plain("BEGIN IMMEDIATE");
+            if (status == SqlStatus::Ok) {
+                status = body(*writer_);
+                if (status == SqlStatus::Ok) status = writer_->plain("COMMIT");
+                if (status != SqlStatus::Ok) {
+                    if (status == SqlStatus::Error) noteError(writer_->error());
+                    writer_->plain("ROLLBACK");
+                }
+            }
+            if (status != SqlStatus::Retry) break;
+        }
+        return status;
+    }
+
+    bool isPostgres() const override { return false; }
+
+    std::string lastError() const override {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        return lastError_;
+    }
+
+    bool open(const std::string& path, int readers, std::string& error) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            error = std::string("cannot open ") + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close_v2(db);
+            return false;
+        }
+        writer_ = std::make_unique<SqliteConn>(db);
+        sqlite3_busy_timeout(db, 5000);
+        if (writer_->plain("PRAGMA journal_mode=WAL") != SqlStatus::Ok ||
+            writer_->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok || writer_->plain(kSqliteSchema) != SqlStatus::Ok) {
+            error = "cannot set up " + path + ": " + writer_->error();
+            return false;
+        }
+        for (int i = 0; i < readers; ++i) {
+            sqlite3* reader = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK) {
+                error = "cannot open a reader of " + path;
+                sqlite3_close_v2(reader);
+                return false;
+            }
+            sqlite3_busy_timeout(reader, 5000);
+            readers_.push_back(std::make_unique<SqliteConn>(reader));
+            free_.push_back(readers_.back().get());
+        }
+        return true;
+    }
+
+private:
+    SqliteConn* takeReader() {
+        std::unique_lock<std::mutex> lock(poolMutex_);
+        poolReady_.wait(lock, [this] { return !free_.empty(); });
+        SqliteConn* conn = free_.back();
+        free_.pop_back();
+        return conn;
+    }
+
+    void giveReader(SqliteConn* conn) {
+        {
+            std::lock_guard<std::mutex> lock(poolMutex_);
+            free_.push_back(conn);
+        }
+        poolReady_.notify_one();
+    }
+
+    void noteError(const std::string& message) {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        lastError_ = message;
+    }
+
+    std::mutex writerMutex_;
+    std::unique_ptr<SqliteConn> writer_;
+    std::mutex poolMutex_;
+    std::condition_variable poolReady_;
+    std::vector<std::unique_ptr<SqliteConn>> readers_;
+    std::vector<SqliteConn*> free_;
+    mutable std::mutex errorMutex_;
+    std::string lastError_;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlDb> openSqlite(const std::string& path, int readers, std::string& error) {
+    auto db = std::make_unique<SqliteDb>();
+    if (!db->open(path, readers < 1 ? 1 : readers, error)) return nullptr;
+    return db;
+}
+
+}  // namespace svc

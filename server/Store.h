@@ -1,0 +1,117 @@
+// What the service keeps, as operations: accounts and sessions, sign-in rate limits, documents with
+// their links and key index, top lists, push devices and queues, and (PostgreSQL) request nonces. Each
+// operation is one read or one write transaction of the SqlDb, so an acknowledged change is durable and
+// a refused one changed nothing.
+//
+// Documents. A document with a top-level string member "game_id" in a collection "games_<name>" is a
+// match: it is kept as one record per (database, game_id), and every collection that holds the match
+// links to that record, so writing it through either player's collection changes the one record and the
+// copies cannot differ. Each record has a revision that grows with every change; an update whose text
+// equals the stored text changes nothing. Who may write: see `allowedWriter` in Store.cpp.
+#pragma once
+
+#include <cjson/cJSON.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/SqlDb.h"
+
+namespace svc {
+
+enum class Outcome { Ok, NotFound, Taken, Stale, Forbidden, Invalid, Conflict, Limited, Internal };
+
+struct UserRow {
+    int64_t id = 0;
+    std::string name, email, passwordHash;
+};
+
+struct DocRow {
+    std::string id;
+    int64_t revision = 0;
+    std::string json;
+};
+
+struct DeviceRow {
+    int64_t id = 0;
+    std::string publicId, userName, type;
+};
+
+struct MessageRow {
+    std::string id;
+    std::string payload;  // JSON object text
+};
+
+struct ScoreRow {
+    std::string user;
+    double score = 0.0;
+};
+
+class Store {
+public:
+    explicit Store(SqlDb& db) : db_(db) {}
+    SqlDb& db() { return db_; }
+
+    // Accounts and sessions. Session tokens are given as their SHA-256.
+    Outcome createUser(const std::string& name, const std::string& email, const std::string& passwordHash,
+                       int64_t pick, const std::string& tokenHash, int64_t now, UserRow& out);
+    Outcome userByName(const std::string& name, UserRow& out);
+    Outcome createSession(int64_t userId, const std::string& tokenHash, int64_t now);
+    Outcome sessionUser(const std::string& tokenHash, int64_t now, UserRow& out);
+    Outcome deleteSession(const std::string& tokenHash);
+    Outcome sampleUserNames(int64_t start, size_t count, std::vector<std::string>& out);
+
+    // One token from the bucket `key` (capacity `burst`, refilled `burst` per `periodSeconds`);
+    // Limited with the seconds until the next token otherwise.
+    Outcome takeToken(const std::string& key, double burst, double periodSeconds, int64_t nowMs,
+                      double& retryAfter);
+    // PostgreSQL only: Stale when the nonce was seen before.
+    Outcome useNonce(const std::string& nonce, int64_t expires);
+
+    // Documents; `parsed` is the parsed `text`, `caller` the signed-in user name.
+    Outcome insertDocument(const std::string& db, const std::string& collection, const std::string& text,
+                           const cJSON* parsed, const std::string& caller, DocRow& out);
+    Outcome findAll(const std::string& db, const std::string& collection, const std::string& caller,
+                    std::vector<DocRow>& out);
+    Outcome findByKey(const std::string& db, const std::string& collection, const std::string& key,
+                      const std::string& value, const std::string& caller, std::vector<DocRow>& out);
+    Outcome updateByKey(const std::string& db, const std::string& collection, const std::string& key,
+                        const std::string& value, const std::string& text, const cJSON* parsed,
+                        const std::string& caller, std::optional<int64_t> ifMatch, std::vector<DocRow>& out);
+    Outcome deleteDocument(const std::string& db, const std::string& collection, const std::string& id,
+                           const std::string& caller);
+
+    // Top lists; `ascending` is the list's order (lower is better).
+    Outcome saveScore(const std::string& list, const std::string& user, double score, bool ascending,
+                      int64_t postedUs, double& kept);
+    Outcome topScores(const std::string& list, size_t limit, std::vector<ScoreRow>& out);
+
+    // Push devices and queues. Device tokens are given as their SHA-256.
+    Outcome newDevice(const std::string& tokenHash, const std::string& publicId, int64_t now);
+    Outcome registerDevice(const std::string& tokenHash, const std::string& user, const std::string& type,
+                           DeviceRow& out);
+    Outcome deviceByToken(const std::string& tokenHash, DeviceRow& out);
+    Outcome sharesMatch(const std::string& a, const std::string& b);
+    // Queues the payload for every device of `user` (at most `cap` kept per device); `devices`
+    // receives them. On PostgreSQL the commit notifies the other processes.
+    Outcome queueMessage(const std::string& user, const std::string& payload, int64_t now, size_t cap,
+                         std::vector<DeviceRow>& devices);
+    Outcome fetchMessages(int64_t deviceId, int64_t since, size_t limit, std::vector<MessageRow>& out);
+    Outcome ackMessages(int64_t deviceId, const std::vector<int64_t>& ids);
+
+    // Drops expired sessions, nonces, messages and idle buckets.
+    void purge(int64_t now, int64_t messageMaxAge);
+
+    // Loads documents without the request path (benchmark seeding): each (collection, text) pair is
+    // inserted as by insertDocument with the owner of the collection as caller.
+    Outcome bulkInsert(const std::string& db, const std::vector<std::pair<std::string, std::string>>& docs);
+
+private:
+    SqlDb& db_;
+};
+
+const char* outcomeName(Outcome outcome);
+
+}  // namespace svc

@@ -1,0 +1,337 @@
+// torvalo-server: the game's cloud service. See `torvalo-server --help` and docs/cloud-protocol.md.
+#include <fcntl.h>
+#include <netdb.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <sodium.h>
+
+#include "server/Api.h"
+#include "server/ApiCall.h"
+#include "server/HttpServer.h"
+#include "server/Log.h"
+#include "server/NonceGuard.h"
+#include "server/PasswordHasher.h"
+#include "server/PushWaiters.h"
+#include "server/SqlDb.h"
+#include "server/Store.h"
+
+#ifndef TORVALO_CLOUD_BASE_URL
+#define TORVALO_CLOUD_BASE_URL "http://127.0.0.1:8765"
+#endif
+#ifndef TORVALO_CLOUD_API_KEY
+#define TORVALO_CLOUD_API_KEY ""
+#endif
+#ifndef TORVALO_CLOUD_SECRET_KEY
+#define TORVALO_CLOUD_SECRET_KEY ""
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: torvalo-server [options]\n"
+    "  --listen HOST:PORT        address to listen on (default: the build's service address, %s);\n"
+    "                            port 0 picks a free port. Prints \"listening on HOST:PORT\".\n"
+    "  --data DIR                data folder (default $XDG_DATA_HOME/torvalo-server or\n"
+    "                            ~/.local/share/torvalo-server); holds torvalo.sqlite\n"
+    "  --database sqlite:PATH | postgresql:CONNINFO\n"
+    "                            storage (default sqlite:DIR/torvalo.sqlite)\n"
+    "  --static DIR              serve the files under DIR read-only at their paths\n"
+    "  --keys-file FILE          API and secret key as lines \"api_key=HEX\" and \"secret_key=HEX\"\n"
+    "                            (default: TORVALO_CLOUD_API_KEY / TORVALO_CLOUD_SECRET_KEY from the\n"
+    "                            environment, else the build's development keys)\n"
+    "  --threads N               HTTP threads (default 4)\n"
+    "  --db-connections N        pooled database connections (default 8)\n"
+    "  --hash-threads N          password hashes run at once (default 2)\n"
+    "  --password-hash-cost T:M  argon2id passes and memory in MiB (default 2:19; lower only for tests)\n"
+    "  --auth-limit A:U          sign-in and account attempts per minute per address (A) and per\n"
+    "                            account name (U) (default 20:10)\n"
+    "  --trust-forwarded-for     take the client address from X-Forwarded-For (behind a proxy)\n"
+    "  --log-requests            one log line per request\n"
+    "  --help                    this text\n";
+
+struct Options {
+    std::string listen;
+    std::string data;
+    std::string database;
+    std::string staticDir;
+    std::string keysFile;
+    unsigned threads = 4;
+    int dbConnections = 8;
+    int hashThreads = 2;
+    uint64_t hashPasses = 2;
+    size_t hashMiB = 19;
+    double addressPerMinute = 20, accountPerMinute = 10;
+    bool trustForwardedFor = false;
+    bool logRequests = false;
+};
+
+std::string defaultListen() {
+    std::string url = TORVALO_CLOUD_BASE_URL;
+    size_t scheme = url.find("://");
+    std::string rest = scheme == std::string::npos ? url : url.substr(scheme + 3);
+    return rest.substr(0, rest.find('/'));
+}
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/torvalo-server";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/torvalo-server";
+}
+
+bool makeDirs(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
+    auto value = [&](int& i, const char* name) -> const char* {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "torvalo-server: %s needs a value\n", name);
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const char* v = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            std::printf(kUsage, defaultListen().c_str());
+            exitCode = 0;
+            return false;
+        } else if (arg == "--trust-forwarded-for") {
+            o.trustForwardedFor = true;
+        } else if (arg == "--log-requests") {
+            o.logRequests = true;
+        } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" ||
+                   arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" ||
+                   arg == "--hash-threads" || arg == "--password-hash-cost" || arg == "--auth-limit") {
+            if (!(v = value(i, arg.c_str()))) return false;
+            if (arg == "--listen") o.listen = v;
+            if (arg == "--data") o.data = v;
+            if (arg == "--database") o.database = v;
+            if (arg == "--static") o.staticDir = v;
+            if (arg == "--keys-file") o.keysFile = v;
+            if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));
+            if (arg == "--db-connections") o.dbConnections = std::max(1, std::atoi(v));
+            if (arg == "--hash-threads") o.hashThreads = std::max(1, std::atoi(v));
+            if (arg == "--password-hash-cost") {
+                unsigned long long t = 0, m = 0;
+                if (std::sscanf(v, "%llu:%llu", &t, &m) != 2 || t < 1 || m < 1) {
+                    std::fprintf(stderr, "torvalo-server: --password-hash-cost wants PASSES:MIB\n");
+                    return false;
+                }
+                o.hashPasses = t;
+                o.hashMiB = m;
+            }
+            if (arg == "--auth-limit") {
+                if (std::sscanf(v, "%lf:%lf", &o.addressPerMinute, &o.accountPerMinute) != 2 ||
+                    o.addressPerMinute < 1 || o.accountPerMinute < 1) {
+                    std::fprintf(stderr, "torvalo-server: --auth-limit wants ADDRESS:ACCOUNT per minute\n");
+                    return false;
+                }
+            }
+        } else {
+            std::fprintf(stderr, "torvalo-server: unknown option %s (see --help)\n", arg.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool decodeHex(const std::string& hex, std::string& out) {
+    if (hex.size() != 64) return false;
+    out.resize(32);
+    size_t len = 0;
+    return sodium_hex2bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), hex.data(), hex.size(), nullptr,
+                          &len, nullptr) == 0 &&
+           len == 32;
+}
+
+// The keys: a keys file, else the environment, else the build's development values.
+bool loadKeys(const Options& o, std::string& apiKey, std::string& secret) {
+    std::string secretHex;
+    apiKey = TORVALO_CLOUD_API_KEY;
+    secretHex = TORVALO_CLOUD_SECRET_KEY;
+    if (const char* e = std::getenv("TORVALO_CLOUD_API_KEY")) apiKey = e;
+    if (const char* e = std::getenv("TORVALO_CLOUD_SECRET_KEY")) secretHex = e;
+    if (!o.keysFile.empty()) {
+        std::ifstream in(o.keysFile);
+        if (!in) {
+            std::fprintf(stderr, "torvalo-server: cannot read the keys file\n");
+            return false;
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("api_key=", 0) == 0) apiKey = line.substr(8);
+            if (line.rfind("secret_key=", 0) == 0) secretHex = line.substr(11);
+        }
+    }
+    std::string apiBytes;
+    if (!decodeHex(apiKey, apiBytes) || !decodeHex(secretHex, secret)) {
+        std::fprintf(stderr, "torvalo-server: the API key and the secret key must be 64 hexadecimal characters\n");
+        return false;
+    }
+    return true;
+}
+
+int listenOn(const std::string& address, std::string& shown) {
+    size_t colon = address.rfind(':');
+    if (colon == std::string::npos) return -1;
+    std::string host = address.substr(0, colon), port = address.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
+        fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) continue;
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || listen(fd, 1024) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd < 0) return -1;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    sockaddr_storage bound{};
+    socklen_t len = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+    char h[NI_MAXHOST], p[NI_MAXSERV];
+    getnameinfo(reinterpret_cast<sockaddr*>(&bound), len, h, sizeof h, p, sizeof p, NI_NUMERICHOST | NI_NUMERICSERV);
+    shown = (bound.ss_family == AF_INET6 ? "[" + std::string(h) + "]" : std::string(h)) + ":" + p;
+    return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    int exitCode = 2;
+    if (!parseOptions(argc, argv, o, exitCode)) return exitCode;
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "torvalo-server: cannot initialise libsodium\n");
+        return 1;
+    }
+    svc::ApiConfig config;
+    if (!loadKeys(o, config.apiKey, config.secretKey)) return 2;
+
+    // Signals are taken by the main thread only; every thread started later inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    if (o.listen.empty()) o.listen = defaultListen();
+    if (o.database.empty()) {
+        if (o.data.empty()) o.data = defaultDataDir();
+        if (!makeDirs(o.data)) {
+            std::fprintf(stderr, "torvalo-server: cannot create the data folder %s\n", o.data.c_str());
+            return 1;
+        }
+        o.database = "sqlite:" + o.data + "/torvalo.sqlite";
+    }
+    std::string error;
+    std::unique_ptr<svc::SqlDb> db;
+    std::string conninfo;
+    if (o.database.rfind("sqlite:", 0) == 0) {
+        db = svc::openSqlite(o.database.substr(7), o.dbConnections, error);
+    } else if (o.database.rfind("postgresql:", 0) == 0) {
+        conninfo = o.database.substr(11);
+        db = svc::openPostgres(conninfo, o.dbConnections, error);
+    } else {
+        std::fprintf(stderr, "torvalo-server: --database wants sqlite:PATH or postgresql:CONNINFO\n");
+        return 2;
+    }
+    if (!db) {
+        std::fprintf(stderr, "torvalo-server: %s\n", error.c_str());
+        return 1;
+    }
+    if (!o.staticDir.empty()) {
+        char resolved[PATH_MAX];
+        struct stat st {};
+        if (!realpath(o.staticDir.c_str(), resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "torvalo-server: --static %s is not a folder\n", o.staticDir.c_str());
+            return 2;
+        }
+        config.staticRoot = resolved;
+    }
+    config.addressPerMinute = o.addressPerMinute;
+    config.accountPerMinute = o.accountPerMinute;
+    config.trustForwardedFor = o.trustForwardedFor;
+
+    svc::Store store(*db);
+    svc::NonceGuard nonces(db->isPostgres() ? &store : nullptr);
+    svc::PasswordHasher hasher(o.hashThreads, 256, o.hashPasses, o.hashMiB * 1024 * 1024);
+    svc::PushWaiters waiters(store, config.messageMaxAge, config.queueCap);
+    waiters.start();
+    std::unique_ptr<svc::PgListener> listener;
+    if (db->isPostgres()) {
+        listener = std::make_unique<svc::PgListener>(conninfo, waiters);
+        listener->start();
+    }
+    svc::Api api(config, store, hasher, waiters, nonces);
+
+    std::string shown;
+    int fd = listenOn(o.listen, shown);
+    if (fd < 0) {
+        std::fprintf(stderr, "torvalo-server: cannot listen on %s: %s\n", o.listen.c_str(), std::strerror(errno));
+        return 1;
+    }
+    svc::HttpServer http(api);
+    svc::HttpOptions httpOptions;
+    httpOptions.listenFd = fd;
+    httpOptions.threads = o.threads;
+    httpOptions.logRequests = o.logRequests;
+    if (!http.start(httpOptions, error)) {
+        std::fprintf(stderr, "torvalo-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("listening on %s\n", shown.c_str());
+    std::fflush(stdout);
+    svc::logLine("serving on %s with %s", shown.c_str(), db->isPostgres() ? "PostgreSQL" : "SQLite");
+
+    // Until SIGTERM or SIGINT: wake once a minute to drop what has expired.
+    store.purge(svc::unixNow(), config.messageMaxAge);
+    for (;;) {
+        timespec minute{60, 0};
+        int sig = sigtimedwait(&stopSignals, nullptr, &minute);
+        if (sig == SIGTERM || sig == SIGINT) break;
+        store.purge(svc::unixNow(), config.messageMaxAge);
+    }
+    svc::logLine("stopping");
+    http.quiesce();
+    waiters.stop();
+    if (listener) listener->stop();
+    hasher.stop();
+    http.waitIdle(10);
+    http.stop();
+    db.reset();
+    svc::logLine("stopped");
+    return 0;
+}

@@ -1,0 +1,364 @@
+// The match list, the match screen, the round summary, the chooser and resignation on a real hub,
+// fed with the service's answers directly (the service itself is exercised end to end in e2e).
+
+#include <cJSON.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "HubFixture.h"
+#include "app/BuildSettings.h"
+#include "cloud/CloudAPI.h"
+#include "cloud/CloudResponse.h"
+#include "engine/Label.h"
+#include "engine/MenuItem.h"
+#include "online/GameDetailScores.h"
+#include "online/MatchDocument.h"
+#include "platform/recording/RecordingYesNoDialog.h"
+
+using namespace tvo;
+
+namespace {
+
+// A match between "ann" (creator) and `opp` with members replaced as in `edits`.
+std::string doc(const std::string& id, const std::string& opp,
+                std::initializer_list<std::pair<const char*, const char*>> edits, int oppTrouble = 2,
+                int oppRound = 3) {
+    cJSON* d = MatchDocument::parse(MatchDocument::create(id, "ann", opp, oppTrouble, oppRound));
+    for (const auto& [key, value] : edits) MatchDocument::setString(d, key, value);
+    std::string text = MatchDocument::print(d);
+    cJSON_Delete(d);
+    return text;
+}
+
+cloud::CloudResponse answer(long status, const std::vector<std::string>& jsons = {}) {
+    cloud::CloudResponse r;
+    r.statusCode = status;
+    for (const std::string& j : jsons) r.documents.push_back(cloud::StoredDocument{j, "id", 1});
+    return r;
+}
+
+std::string text(Node* root, int tag) {
+    auto* label = dynamic_cast<LabelTTF*>(root->getChildByTag(tag));
+    return label ? label->getString() : "<none>";
+}
+
+}  // namespace
+
+// A service that takes connections and never answers: calls stay pending for as long as a test
+// looks, and no answer arrives that the test did not hand over itself.
+class SilentService {
+public:
+    SilentService() {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(m_fd, 16) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+            m_url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    }
+    ~SilentService() { close(m_fd); }
+    const std::string& url() const { return m_url; }
+
+private:
+    int m_fd = -1;
+    std::string m_url;
+};
+
+class MatchScreensTest : public HubFixture {
+protected:
+    void SetUp() override {
+        HubFixture::SetUp();
+        ASSERT_FALSE(silent.url().empty());
+        cloud::CloudAPI::setBaseUrl(silent.url());
+    }
+    void TearDown() override {
+        HubFixture::TearDown();
+        cloud::CloudAPI::setBaseUrl(BuildSettings::cloudBaseUrl());
+    }
+    SilentService silent;
+
+    // The hub is entered signed out, so it asks the service nothing; the answers come from the test.
+    iphoneMainMenu* signedInHub(const char* name = "ann") {
+        settings()->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
+        iphoneMainMenu* menu = enterHub();
+        settings()->setStringForKey(SettingsKeys::kUserName, name);
+        return menu;
+    }
+    // One match of each kind: ann to move against bob, cid waiting, dan completed and won by ann.
+    std::vector<std::string> threeKinds() {
+        return {doc("AAAAAAAAAA", "bob", {}),
+                doc("BBBBBBBBBB", "cid", {{"game_next_move", "cid"}, {"user_score_1", "30"}, {"user_loose_nuts_1", "2"}}),
+                doc("CCCCCCCCCC", "dan", {{"game_state", "end"}, {"game_winner", "ann"}})};
+    }
+    Vec2 rowPoint(iphoneMainMenu* menu, size_t g) {
+        if (g >= menu->matchRows.size()) {
+            ADD_FAILURE() << "no row " << g;
+            return Vec2();
+        }
+        return menu->convertToNodeSpace(menu->matchListContent->convertToWorldSpace(menu->matchRows[g]->getPosition()));
+    }
+};
+
+TEST_F(MatchScreensTest, TheListSortsMatchesIntoThreeSectionsAndCountsThem) {
+    iphoneMainMenu* menu = signedInHub();
+    settings()->setIntegerForKey(SettingsKeys::kMatchesWon, 7);
+    menu->onLoadGameRequestCompleted(answer(200, threeKinds()));
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
+    ASSERT_EQ(menu->myTurnMatches.size(), 1u);
+    ASSERT_EQ(menu->theirTurnMatches.size(), 1u);
+    ASSERT_EQ(menu->completedMatches.size(), 1u);
+    // Start, your-turn row, its hidden bottom bar, their-turn row, completed row.
+    ASSERT_EQ(menu->matchRows.size(), 5u);
+    EXPECT_FALSE(menu->matchRows[2]->isVisible());
+    EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kMatchesWon, -1), 1);
+    EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kAllMatches, -1), 3);
+    // Rows stack downwards in list order, on the column two thirds across.
+    for (size_t g = 1; g < menu->matchRows.size(); ++g)
+        EXPECT_LT(menu->matchRows[g]->getPositionY(), menu->matchRows[g - 1]->getPositionY()) << g;
+    EXPECT_NEAR(menu->matchRows[0]->getPositionX(), menu->winSize.width * 2 / 3 + 5, 1e-3);
+    EXPECT_NEAR(menu->matchRows[1]->getPositionX(), menu->winSize.width * 2 / 3 + 1, 1e-3);
+    // The start image touches the top edge of the screen.
+    const Vec2 start = rowPoint(menu, 0);
+    EXPECT_NEAR(start.y + menu->matchRows[0]->getContentSize().height / 2, menu->winSize.height, 1e-3);
+    // Each row carries the other player's name and its state.
+    std::vector<std::string> labels;
+    for (Node* child : menu->matchListContent->getChildren())
+        if (auto* l = dynamic_cast<LabelTTF*>(child)) labels.push_back(l->getString());
+    EXPECT_EQ(labels, (std::vector<std::string>{"bob", "Round 1/3", "cid", "Round 1/3", "dan", "You Won"}));
+}
+
+TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) {
+    struct Case {
+        const char* what;
+        cloud::CloudResponse response;
+        int screen;
+        const char* message;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"no collection yet", answer(404), iphoneMainMenu::kScreenNewMatch, "Create a New Game", "You have No Games"},
+        {"an empty answer", answer(200), iphoneMainMenu::kScreenNewMatch, nullptr, nullptr},
+        {"no service", answer(0), iphoneMainMenu::kScreenNoConnection,
+         "Load Game Failed! Check your Internet connection and try again.", "Network Error"},
+        // Documents a service may hand back: none of them is a match the list can show.
+        {"only documents that are not matches",
+         answer(200, {"[1,2]", "not json", R"({"game_id":"X","game_user":"ann","game_opp":5,"game_state":"active"})",
+                      R"({"game_id":"X","game_user":"ann","game_opp":"bob","game_state":"paused"})",
+                      "{\"game_user\":\"" + std::string(5000, 'a') + "\",\"game_opp\":\"bob\",\"game_state\":\"active\"}"}),
+         iphoneMainMenu::kScreenNewMatch, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        iphoneMainMenu* menu = signedInHub();
+        settings()->setIntegerForKey(SettingsKeys::kMatchesWon, 4);
+        tvo::platform::recorders().messageBox->clear();
+        menu->onLoadGameRequestCompleted(c.response);
+        settle();
+        EXPECT_EQ(menu->currentScreen, c.screen);
+        // A list answer builds the list with only its start image; a failure builds nothing.
+        EXPECT_EQ(menu->matchRows.size(), c.response.statusCode == 200 ? 1u : 0u);
+        EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kMatchesWon, -1), 4);
+        if (c.message) {
+            ASSERT_EQ(messages().shown().size(), 1u);
+            EXPECT_EQ(messages().shown()[0].message, c.message);
+            EXPECT_EQ(messages().shown()[0].title, c.title);
+        } else {
+            EXPECT_TRUE(messages().shown().empty()) << messages().shown()[0].title << ": " << messages().shown()[0].message;
+        }
+        if (c.response.statusCode == 200) EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kAllMatches, -1), 0);
+    }
+}
+
+TEST_F(MatchScreensTest, TapsOpenTheMatchOfTheirRowDragsDoNotAndAPullDownReloads) {
+    iphoneMainMenu* menu = signedInHub();
+    menu->onLoadGameRequestCompleted(answer(200, threeKinds()));
+    settle();
+    // A finger that moves 2 points on the your-turn row opens nothing.
+    const Vec2 mine = rowPoint(menu, 1);
+    drag(mine, {mine + Vec2(0, 2)});
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
+
+    // The hidden bar opens nothing; the their-turn row opens its match.
+    tap(rowPoint(menu, 2));
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
+    tap(rowPoint(menu, 3));
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatch);
+    EXPECT_EQ(shared()->currentMatch->gameId, "BBBBBBBBBB");
+    EXPECT_FALSE(menu->playButton->isVisible());
+    EXPECT_TRUE(menu->resignButton->isVisible());
+    EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), "KVT_0011_Wait-for-Your-Turn@2x.png"));
+    // 30 s with 2 loose nuts: 31.000 in round 1 and as the average.
+    EXPECT_EQ(text(menu->matchContent, 101), "31.000");
+    EXPECT_EQ(text(menu->matchContent, 104), "31.000");
+    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kCurrGameId, ""), "BBBBBBBBBB");
+    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kOppName, ""), "cid");
+
+    // Back to the list (loaded, as by loadGames). The 2-point drag above left the content 2 points
+    // up; a pull-down that takes it 26 points below where it was built reloads the list.
+    menu->matchListCurrent = true;
+    menu->actionBackWithoutLoading(nullptr);
+    settle();
+    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
+    const Vec2 from(menu->winSize.width * 2 / 3, 150);
+    drag(from, {from - Vec2(0, 14), from - Vec2(0, 28)});
+    EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr) << "no reload";
+    EXPECT_TRUE(menu->myTurnMatches.empty());
+}
+
+TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
+    struct Case {
+        const char* what;
+        const char* me;
+        std::string json;
+        int screen;  // after opening
+        bool play, resign, rematch;
+        const char* header;
+        bool ownMarker, oppMarker;
+        bool jackArmed;
+    };
+    const Case cases[] = {
+        // The opponent's first turn: the creator's trouble maker is still to be chosen.
+        {"opponent's first turn", "bob", doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}}, 2, 1),
+         iphoneMainMenu::kScreenTroubleMaker, true, true, false, "KVT_0010_Your-Turn@2x.png", false, false, true},
+        // The creator chose at creation and skipped: its first turn goes straight to the match.
+        {"creator's first turn after skipping", "ann", doc("AAAAAAAAAA", "bob", {}, 0, 2),
+         iphoneMainMenu::kScreenMatch, true, true, false, "KVT_0010_Your-Turn@2x.png", false, false, false},
+        {"creator's round 3, both trouble makers met",
+         "ann", doc("AAAAAAAAAA", "bob", {{"game_turn_count", "3"}, {"game_trouble_maker", "1"}, {"trouble_maker_round", "2"},
+                                          {"opp_score_1", "12"}, {"opp_score_2", "12"}}, 2, 2),
+         iphoneMainMenu::kScreenMatch, true, true, false, "KVT_0010_Your-Turn@2x.png", true, true, false},
+        {"completed and lost", "ann", doc("AAAAAAAAAA", "bob", {{"game_state", "end"}, {"game_winner", "bob"}}, 2, 1),
+         iphoneMainMenu::kScreenMatch, false, false, true, "KVT_0008_You-Lost@2x.png", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        iphoneMainMenu* menu = signedInHub(c.me);
+        shared()->bJackDropActive = false;
+        menu->onLoadGameRequestCompleted(answer(200, {c.json}));
+        settle();
+        tap(rowPoint(menu, 1));
+        settle();
+        EXPECT_EQ(menu->currentScreen, c.screen);
+        EXPECT_EQ(menu->playButton->isVisible(), c.play);
+        EXPECT_EQ(menu->resignButton->isVisible(), c.resign);
+        EXPECT_EQ(menu->rematchButton->isVisible(), c.rematch);
+        EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), c.header)) << texturePath(menu->matchHeader);
+        EXPECT_EQ(menu->ownTroubleMarker->isVisible(), c.ownMarker);
+        EXPECT_EQ(menu->oppTroubleMarker->isVisible(), c.oppMarker);
+        EXPECT_EQ(shared()->bJackDropActive, c.jackArmed);
+        EXPECT_EQ(shared()->matchDetailScores.size(), 3u);
+    }
+}
+
+TEST_F(MatchScreensTest, TheChooserShowsOnlyTheLastPickAndSendsItForTheOpponentsTurn) {
+    iphoneMainMenu* menu = signedInHub("bob");
+    menu->onLoadGameRequestCompleted(answer(200, {doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}})}));
+    settle();
+    tap(rowPoint(menu, 1));
+    settle();
+    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
+    auto picked = [&](int code) {
+        for (Node* child : menu->troubleMakerItems[code - 1]->getChildren())
+            if (auto* s = dynamic_cast<Sprite*>(child); s && s->isVisible() && endsWith(texturePath(s), "Selected.png")) return true;
+        return false;
+    };
+    tap(screenPoint(menu->troubleMakerItems[0]));  // brake dust
+    tap(screenPoint(menu->troubleMakerItems[1]));  // then the jack drop
+    EXPECT_EQ(menu->chosenTroubleMaker, 2);
+    EXPECT_FALSE(picked(1));
+    EXPECT_TRUE(picked(2));
+    EXPECT_FALSE(picked(3));
+    bool continueShown = false;
+    for (Node* child : menu->troubleMakerButton->getChildren())
+        if (auto* s = dynamic_cast<Sprite*>(child)) continueShown |= endsWith(texturePath(s), "_0003_Continue@3x.png");
+    EXPECT_TRUE(continueShown);
+
+    // Continue: the match screen shows and the choice goes out with the loading overlay up.
+    tap(screenPoint(menu->troubleMakerButton));
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatch);
+    EXPECT_TRUE(menu->troubleMakerDecided);
+    EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    // A failed look-up: the message, and the choice can be made again.
+    menu->onTroubleMakerRequested(answer(0));
+    EXPECT_EQ(messages().shown().back().message, "Check Your Internet Connection and try again.");
+    EXPECT_EQ(messages().shown().back().title, "Network Error.");
+    EXPECT_FALSE(menu->troubleMakerDecided);
+    EXPECT_EQ(menu->chosenTroubleMaker, 0);
+    EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+}
+
+TEST_F(MatchScreensTest, TheRoundSummaryCountsUpInHalfSeconds) {
+    settings()->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, true);
+    settings()->setFloatForKey(SettingsKeys::kTotalTime, 12.3f);
+    settings()->setIntegerForKey(SettingsKeys::kLooseNugNuts, 2);
+    settings()->setFloatForKey(SettingsKeys::kOppTotalTime, 0.0f);
+    iphoneMainMenu* menu = enterHub();
+    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSummary);
+    EXPECT_EQ(menu->summaryTitle->getString(), "Round 1");
+    host->advance(2);
+    EXPECT_EQ(menu->summaryValues[0]->getString(), "12.300");
+    EXPECT_EQ(menu->summaryValues[1]->getString(), "2");
+    EXPECT_EQ(menu->summaryValues[2]->getString(), "1.000");
+    EXPECT_EQ(menu->summaryValues[3]->getString(), "13.300");
+    EXPECT_EQ(menu->summaryValues[7]->getString(), "0.000");
+    EXPECT_GT(menu->countUpStep, 8);
+    // The round is the match screen's round 1 and its average.
+    EXPECT_EQ(text(menu->matchContent, 101), "13.300");
+    EXPECT_EQ(text(menu->matchContent, 104), "13.300");
+    EXPECT_EQ(settings()->getIntegerForKey("user_loose_nuts_1", -1), 2);
+
+    // Leaving it after a turn passed: the waiting header.
+    menu->roundOutcome = 4;
+    menu->actionBackToMatch(nullptr);
+    settle();
+    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatch);
+    EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), "KVT_0011_Wait-for-Your-Turn@2x.png"));
+    EXPECT_EQ(menu->roundOutcome, 0);
+}
+
+TEST_F(MatchScreensTest, ResigningAsksFirstAndAFailedLookUpGivesTheButtonsBack) {
+    iphoneMainMenu* menu = signedInHub();
+    menu->onLoadGameRequestCompleted(answer(200, threeKinds()));
+    settle();
+    tap(rowPoint(menu, 3));  // waiting for cid: no Play
+    settle();
+    tap(screenPoint(menu->resignButton));
+    EXPECT_EQ(bridgeCalls("showYesNoDialog Are you sure want to Resign?|Resign|1"), 1u);
+    EXPECT_FALSE(menu->isTouchEnabled());
+    ASSERT_TRUE(tvo::platform::recorders().yesNoDialog->answer(false));
+    host->stepFrames(1);
+    EXPECT_TRUE(menu->isTouchEnabled());
+
+    menu->actionResignYes(nullptr);
+    EXPECT_FALSE(menu->resignButton->isVisible());
+    menu->onResignRequested(answer(0));
+    EXPECT_EQ(messages().shown().back().message, "Check Your Internet Connection and try again.");
+    EXPECT_EQ(messages().shown().back().title, "Network Error.");
+    EXPECT_TRUE(menu->resignButton->isVisible());
+    EXPECT_FALSE(menu->playButton->isVisible()) << "a match waiting for the other player stays unplayable";
+}
+
+TEST_F(MatchScreensTest, ANotificationOpensOnlyAMatchThatIsThisPlayersTurnOrOver) {
+    for (const char* id : {"AAAAAAAAAA", "BBBBBBBBBB", "CCCCCCCCCC"}) {
+        SCOPED_TRACE(id);
+        iphoneMainMenu* menu = signedInHub();
+        settings()->setBoolForKey(SettingsKeys::kFromPushNotification, true);
+        settings()->setStringForKey(SettingsKeys::kPushGameId, id);
+        menu->onLoadGameRequestCompleted(answer(200, threeKinds()));
+        settle();
+        EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kFromPushNotification, true));
+        const bool opens = std::string(id) != "BBBBBBBBBB";
+        EXPECT_EQ(menu->currentScreen, opens ? iphoneMainMenu::kScreenMatch : iphoneMainMenu::kScreenMatchList);
+        if (opens) EXPECT_EQ(shared()->currentMatch->gameId, id);
+    }
+}
