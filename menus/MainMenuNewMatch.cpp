@@ -74,10 +74,14 @@ void iphoneMainMenu::runNewMatchOption(int index) {
     UserDefault* settings = UserDefault::getInstance();
     switch (index) {
     case 0:
-        if (!isSignedIn())
+        if (!isSignedIn()) {
+            // An account made there goes on to the random match, even after an earlier visit
+            // through the left column's Settings button.
+            settingsFromMenu = false;
             layerTransition(settingsScreen);
-        else
+        } else {
             getAllUsers();
+        }
         break;
     case 1: searchUserPopup(); break;
     case 2:

@@ -6,7 +6,7 @@
 #include "app/SettingsKeys.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
-#include "engine/HttpClient.h"
+#include "cloud/CloudAPI.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
@@ -76,7 +76,7 @@ bool AccountBot::waitForAnswers() {
         if (std::chrono::steady_clock::now() > deadline) return fail("the service did not answer within 30 s");
         m_host.stepFrames(1);
         iphoneMainMenu* hub = runningHub();
-        const bool busy = HttpClient::getInstance()->pendingCount() > 0 ||
+        const bool busy = cloud::CloudAPI::pendingCalls() > 0 ||
                           (hub && hub->getChildByTag(iphoneMainMenu::kLoadingTag));
         idle = busy ? 0 : idle + 1;
         if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
