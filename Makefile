@@ -21,9 +21,10 @@ test: deps
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks desktop_benchmarks
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks desktop_benchmarks service_bench torvalo_server
 	$(RELEASE_DIR)/bin/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(RELEASE_DIR)/bin/desktop_benchmarks --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+	$(RELEASE_DIR)/bin/service_bench
 
 play: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release

@@ -7,6 +7,7 @@
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudSigning.h"
+#include "cloud/RevisionMemory.h"
 #include "engine/Log.h"
 
 namespace cloud {
@@ -60,6 +61,11 @@ void CloudAPI::initialize(const std::string& apiKey, const std::string& secretKe
 void CloudAPI::setBaseUrl(const std::string& url) { baseUrlStorage() = withoutTrailingSlash(url); }
 
 const std::string& CloudAPI::baseUrl() { return baseUrlStorage(); }
+
+void CloudAPI::resetForTesting() {
+    RevisionMemory::getInstance()->clear();
+    CloudSession::forgetCachedForTesting();
+}
 
 size_t CloudAPI::pendingCalls() { return CloudRequestQueue::getInstance()->pendingCount(); }
 

@@ -43,6 +43,10 @@ public:
     // connection (push message fetches), which does not go through the queue.
     static std::vector<std::string> signedHeaders(const std::string& method, const std::string& path,
                                                   const std::string& body, bool withToken);
+
+    // What a new start of the game knows: no revisions remembered, the session read again from its
+    // file. Calls still waiting are kept (HttpClient::cancelAll drops them).
+    static void resetForTesting();
 };
 
 }  // namespace cloud

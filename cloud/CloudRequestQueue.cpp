@@ -62,7 +62,8 @@ void CloudRequestQueue::sendNext() {
     m_waiting.pop_front();
     m_onWire = true;
 
-    tvo::HttpRequest* request = tvo::HttpRequest::create();
+    // Not autoreleased: the HTTP client holds the only reference, so a request it drops is gone at once.
+    auto* request = new tvo::HttpRequest();
     request->setRequestType(call->method);
     request->setUrl(CloudAPI::urlFor(call->path));
     std::vector<std::string> headers =
@@ -79,6 +80,7 @@ void CloudRequestQueue::sendNext() {
         finish(call, response->getResponseCode(), std::string(data.begin(), data.end()));
     });
     tvo::HttpClient::getInstance()->send(request);
+    request->release();
 }
 
 void CloudRequestQueue::finish(const std::shared_ptr<CloudCall>& call, long status, std::string body) {

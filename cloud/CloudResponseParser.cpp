@@ -75,10 +75,13 @@ void CloudResponseParser::parse(const std::string& body, CloudResponse& out, Clo
         doc.revision = readRevision(e, "revision");
         out.documents.push_back(std::move(doc));
     });
-    if (readText(root, "collection", out.collectionName) && readId(root, "id", out.docId))
+    // An insert names both the collection and the id, or neither counts.
+    if (readText(root, "collection", out.collectionName) && readId(root, "id", out.docId)) {
         extras.insertRevision = readRevision(root, "revision");
-    else
-        out.collectionName.clear(), out.docId.clear();
+    } else {
+        out.collectionName.clear();
+        out.docId.clear();
+    }
     eachObject(root, "updated", [&](const cJSON* e) {
         StoredDocument doc;
         if (!readId(e, "id", doc.docId)) return;

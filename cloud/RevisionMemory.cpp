@@ -2,6 +2,7 @@
 
 #include <cJSON.h>
 
+#include "cloud/CloudAPI.h"
 #include "menus/readJsonString.h"
 
 namespace cloud {
@@ -14,8 +15,11 @@ RevisionMemory* RevisionMemory::getInstance() {
 bool RevisionMemory::isMatchCollection(const std::string& collection) { return collection.rfind("games_", 0) == 0; }
 
 void RevisionMemory::keepBounded() {
-    if (m_revisions.size() > kMaxEntries || m_located.size() > kMaxEntries || m_matches.size() > kMaxEntries)
+    if (m_service != CloudAPI::baseUrl() || m_revisions.size() > kMaxEntries || m_located.size() > kMaxEntries ||
+        m_matches.size() > kMaxEntries) {
         clear();
+        m_service = CloudAPI::baseUrl();
+    }
 }
 
 void RevisionMemory::rememberMatch(const std::string& db, const std::string& collection, const std::string& json,
@@ -57,6 +61,7 @@ void RevisionMemory::rememberInsert(const std::string& db, const std::string& co
 }
 
 void RevisionMemory::rememberUpdated(const std::string& db, const std::vector<StoredDocument>& updated) {
+    keepBounded();
     for (const StoredDocument& doc : updated) {
         auto it = m_revisions.find({db, doc.docId});
         if (it != m_revisions.end()) it->second = doc.revision;
@@ -65,6 +70,7 @@ void RevisionMemory::rememberUpdated(const std::string& db, const std::vector<St
 
 std::optional<long> RevisionMemory::revisionFor(const std::string& db, const std::string& collection,
                                                 const std::string& key, const std::string& value) const {
+    if (m_service != CloudAPI::baseUrl()) return std::nullopt;
     std::string docId;
     auto located = m_located.find({db, collection, key, value});
     if (located != m_located.end()) {

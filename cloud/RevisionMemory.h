@@ -5,7 +5,8 @@
 // documents found by key and value are remembered under that key and value too. A match (a document
 // with "game_id" in a "games_" collection) is one record held by both players' collections with one
 // id, so for key "game_id" in a "games_" collection the id found through either collection serves:
-// a turn is read from the player's own collection and written into both.
+// a turn is read from the player's own collection and written into both. Revisions belong to the
+// service they came from: a change of the service address forgets them.
 #pragma once
 
 #include <map>
@@ -43,8 +44,10 @@ private:
     static bool isMatchCollection(const std::string& collection);
     void rememberMatch(const std::string& db, const std::string& collection, const std::string& json,
                        const std::string& docId);
+    // Starts afresh when the service address changed or too much is remembered.
     void keepBounded();
 
+    std::string m_service;  // the address the revisions came from
     std::map<std::pair<std::string, std::string>, long> m_revisions;  // (db, id) -> revision
     std::map<std::tuple<std::string, std::string, std::string, std::string>, std::string> m_located;
     std::map<std::pair<std::string, std::string>, std::string> m_matches;  // (db, game_id) -> id

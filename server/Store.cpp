@@ -49,7 +49,7 @@ bool allowedWriter(const cJSON* doc, bool isMatch, const std::string& caller, co
     return p.holds(caller) && p.holds(owner);
 }
 
-int64_t hashKey(const std::string& db, const std::string& collection, const char* name, const char* value) {
+int64_t hashKeyImpl(const std::string& db, const std::string& collection, const char* name, const char* value) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 8);
     auto feed = [&](const char* text, size_t size) {
@@ -74,7 +74,7 @@ std::vector<int64_t> keyHashes(const std::string& db, const std::string& collect
     std::set<std::string> seen;
     for (const cJSON* child = doc->child; child; child = child->next) {
         if (!child->string || !seen.insert(child->string).second) continue;
-        if (cJSON_IsString(child)) hashes.push_back(hashKey(db, collection, child->string, child->valuestring));
+        if (cJSON_IsString(child)) hashes.push_back(hashKeyImpl(db, collection, child->string, child->valuestring));
     }
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
@@ -217,16 +217,24 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
     return Outcome::Ok;
 }
 
-const char* kFindByHash =
+}  // namespace
+
+const char* const kFindByKeySql =
     "SELECT r.id, r.revision, r.json, l.id, r.game_id FROM doc_keys k JOIN links l ON l.id = k.link_id "
     "JOIN records r ON r.id = l.record_id WHERE k.khash = $1 AND l.db = $2 AND l.collection = $3 ORDER BY l.id";
+
+int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value) {
+    return hashKeyImpl(db, collection, name, value);
+}
+
+namespace {
 
 // Documents of a collection whose member `key` is `value`, with their link ids.
 SqlStatus findRows(SqlConn& conn, const std::string& db, const std::string& collection, const std::string& key,
                    const std::string& value, bool lock, std::vector<LinkedRecord>& out) {
     SqlRows rows;
-    SqlStatus s = conn.run(std::string(kFindByHash) + (lock ? conn.forUpdate() : ""),
-                           {sqlInt(hashKey(db, collection, key.c_str(), value.c_str())), sqlText(db),
+    SqlStatus s = conn.run(std::string(kFindByKeySql) + (lock ? conn.forUpdate() : ""),
+                           {sqlInt(hashKeyImpl(db, collection, key.c_str(), value.c_str())), sqlText(db),
                             sqlText(collection)},
                            &rows);
     if (!ok(s)) return s;
@@ -457,7 +465,8 @@ Outcome Store::updateByKey(const std::string& db, const std::string& collection,
                     return SqlStatus::Ok;
                 }
             }
-            if (ifMatch && *ifMatch != r.revision) {
+            // The same text changes nothing, so it cannot lose an update: only a change is checked.
+            if (ifMatch && *ifMatch != r.revision && r.json != text) {
                 outcome = Outcome::Stale;
                 return SqlStatus::Ok;
             }

@@ -114,4 +114,9 @@ private:
 
 const char* outcomeName(Outcome outcome);
 
+// The 64-bit key of a top-level string member `name` = `value` of a document in (db, collection), as
+// the doc_keys table holds it, and the query a find runs ($1 key hash, $2 db, $3 collection).
+int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value);
+extern const char* const kFindByKeySql;
+
 }  // namespace svc

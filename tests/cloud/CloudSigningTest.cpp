@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "app/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSigning.h"
@@ -104,6 +105,7 @@ TEST(CloudSigningTest, SignedHeadersVerifyAgainstTheSecretKey) {
     EXPECT_EQ(unsigned_.count("X-Torvalo-Signature"), 0u);
     EXPECT_EQ(unsigned_.count("Content-Type"), 0u);
     CloudAPI::setBaseUrl(base);
+    CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
 }
 
 TEST(CloudSigningTest, PathSegmentsArePercentEncoded) {

@@ -1,0 +1,16 @@
+# The service tests run the real torvalo-server over loopback, on SQLite and on a PostgreSQL 15 that a
+# ctest fixture starts once for the whole run (tests/server/pg-cluster) and stops at the end.
+add_dependencies(${target} torvalo_server)
+pkg_check_modules(TEST_LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(TEST_SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+target_link_libraries(${target} PRIVATE PkgConfig::TEST_LIBPQ PkgConfig::TEST_SQLITE3 PkgConfig::SODIUM PkgConfig::CURL)
+target_compile_definitions(${target} PRIVATE
+  TORVALO_PG_STATE_DIR="${CMAKE_BINARY_DIR}/pgtest"
+  TORVALO_CLOUD_API_KEY="${TORVALO_CLOUD_API_KEY}"
+  TORVALO_CLOUD_SECRET_KEY="${TORVALO_CLOUD_SECRET_KEY}")
+add_test(NAME server_postgres_start COMMAND ${CMAKE_CURRENT_LIST_DIR}/pg-cluster start ${CMAKE_BINARY_DIR}/pgtest)
+add_test(NAME server_postgres_stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/pg-cluster stop ${CMAKE_BINARY_DIR}/pgtest)
+# Exit code 77: no PostgreSQL binaries; the PostgreSQL cases then skip on their own.
+set_tests_properties(server_postgres_start PROPERTIES FIXTURES_SETUP torvalo_postgres SKIP_RETURN_CODE 77)
+set_tests_properties(server_postgres_stop PROPERTIES FIXTURES_CLEANUP torvalo_postgres)
+set(extra_test_properties FIXTURES_REQUIRED torvalo_postgres)

@@ -1,0 +1,133 @@
+// Sign-in rate limits, static files, the production password hash, a clean stop, and a log without
+// secrets.
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "server/ServiceFixture.h"
+
+namespace servertest {
+namespace {
+
+class Configured : public Service {
+protected:
+    bool startInSetUp() const override { return false; }
+};
+
+std::string credentials(const std::string& name, const std::string& password) {
+    return R"({"name":")" + name + R"(","password":")" + password + R"("})";
+}
+
+TEST_P(Configured, SignInsAreRateLimitedPerAddressAndPerAccount) {
+    // Three attempts a minute per address, many per account.
+    ASSERT_TRUE(startServer(server_, {"--auth-limit", "3:1000"}));
+    auto c = client();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c->call("POST", "/v1/sessions", credentials("n" + std::to_string(i), "x")).status, 404);
+    Reply limited = c->call("POST", "/v1/sessions", credentials("n9", "x"));
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_GE(std::atoi(limited.retryAfter.c_str()), 1) << "Retry-After: " << limited.retryAfter;
+    EXPECT_EQ(c->call("POST", "/v1/users", R"({"name":"new","password":"p","email":"e"})").status, 429);
+    server_.stop();
+
+    // Many per address, two a minute per account name.
+    ASSERT_TRUE(startServer(server_, {"--auth-limit", "1000:2"}));
+    auto d = client();
+    ASSERT_EQ(d->createUser("target").status, 200);  // one attempt on "target"
+    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "guess")).status, 404);
+    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "secret-pw")).status, 429);
+    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("someone-else", "x")).status, 404);
+}
+
+TEST_P(Configured, StaticFilesAreServedReadOnlyFromTheFolderOnly) {
+    std::string root = dir_ + "/static";
+    mkdir(root.c_str(), 0755);
+    mkdir((root + "/cars").c_str(), 0755);
+    mkdir((root + "/cars/front").c_str(), 0755);
+    std::ofstream(root + "/cars/front/FrontRightCar5.png") << "PNGDATA";
+    std::ofstream(root + "/promotion") << R"({"link":"x"})";
+    std::ofstream(dir_ + "/outside.txt") << "SECRET";
+    ASSERT_EQ(symlink((dir_ + "/outside.txt").c_str(), (root + "/link.txt").c_str()), 0);
+    ASSERT_TRUE(startServer(server_, {"--static", root}));
+    auto c = client();
+    Signing none;
+    none.sign = false;
+    Reply car = c->call("GET", "/cars/front/FrontRightCar5.png", "", none);
+    EXPECT_EQ(car.status, 200);
+    EXPECT_EQ(car.body, "PNGDATA");
+    EXPECT_EQ(car.contentType, "image/png");
+    EXPECT_EQ(c->call("GET", "/promotion", "", none).body, R"({"link":"x"})");
+    EXPECT_EQ(c->call("HEAD", "/promotion", "", none).status, 200);
+    for (const char* path : {"/../outside.txt", "/cars/../../outside.txt", "/cars/%2e%2e/%2e%2e/outside.txt",
+                             "/cars%2f..%2f..%2foutside.txt", "/link.txt", "/cars", "/cars/", "/", "/missing.png"}) {
+        Reply r = c->call("GET", path, "", none);
+        EXPECT_EQ(r.status, 404) << path;
+        EXPECT_EQ(r.body.find("SECRET"), std::string::npos) << path;
+    }
+    EXPECT_EQ(c->call("POST", "/promotion", "x", none).status, 405);
+}
+
+TEST_P(Configured, PasswordsAreKeptAsArgon2idHashesOfTheProductionCost) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "reads the SQLite file";
+    std::vector<std::string> args = serverArgs({});
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--password-hash-cost") args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    ASSERT_TRUE(server_.start(args, logFile()));
+    ASSERT_EQ(client()->createUser("hashed", "correct horse").status, 200);
+    server_.stop();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir_ + "/torvalo.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pw_hash FROM users", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_EQ(hash.rfind("$argon2id$v=19$m=19456,t=2,", 0), 0u) << hash;
+    EXPECT_EQ(hash.find("correct horse"), std::string::npos);
+}
+
+TEST_P(Configured, NothingSecretIsLogged) {
+    ASSERT_TRUE(startServer(server_, {"--log-requests"}));
+    auto alice = client();
+    ASSERT_EQ(alice->createUser("alice", "hunter2-password").status, 200);
+    auto again = client();
+    Reply signIn = again->call("POST", "/v1/sessions", credentials("alice", "hunter2-password"));
+    ASSERT_EQ(signIn.status, 200);
+    Signing forged;
+    forged.tamper = true;
+    alice->call("GET", "/v1/users", "", forged);
+    std::string device = jsonString(alice->call("POST", "/v1/push/registrations").json(), "token");
+    alice->call("GET", "/v1/push/devices/" + device + "/messages?wait=0");
+    server_.stop();
+    std::string log = readFile(logFile());
+    EXPECT_NE(log.find("POST /v1/sessions -> 200"), std::string::npos) << log;
+    for (const std::string& secret : {std::string("hunter2-password"), alice->token, jsonString(signIn.json(), "token"),
+                                      device, std::string(TORVALO_CLOUD_SECRET_KEY), alice->lastNonce}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << "logged: " << secret;
+    }
+}
+
+TEST_P(Configured, SigtermAnswersWaitingRequestsAndStopsCleanly) {
+    ASSERT_TRUE(startServer(server_, {}));
+    auto bob = client();
+    ASSERT_EQ(bob->createUser("bob").status, 200);
+    std::string device = jsonString(bob->call("POST", "/v1/push/registrations").json(), "token");
+    Reply waited;
+    auto poller = client();
+    std::thread poll([&] { waited = poller->call("GET", "/v1/push/devices/" + device + "/messages?wait=60"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(server_.stop(), 0);
+    poll.join();
+    EXPECT_EQ(waited.status, 200) << "the long poll was answered before the service stopped";
+    ASSERT_TRUE(startServer(server_, {}));
+    auto again = client();
+    EXPECT_EQ(again->call("POST", "/v1/sessions", credentials("bob", "secret-pw")).status, 200) << "the data survived";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Configured, ::testing::Values("sqlite", "postgresql"), engineName);
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,75 @@
+// Every request under /v1/ carries an HMAC signature with the build's secret key; forged, stale, future
+// and replayed signatures are refused before anything else happens.
+#include <chrono>
+
+#include "server/ServiceFixture.h"
+
+namespace servertest {
+namespace {
+
+using Signatures = Service;
+
+int64_t now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+TEST_P(Signatures, BadSignaturesAre401) {
+    auto alice = player("alice");
+    struct Case {
+        const char* what;
+        Signing signing;
+    };
+    Signing unsigned_;
+    unsigned_.sign = false;
+    Signing forged;
+    forged.tamper = true;
+    Signing stale;
+    stale.time = now() - 301;
+    Signing future;
+    future.time = now() + 301;
+    Signing otherKey;
+    otherKey.apiKey = std::string(63, 'a') + "b";
+    Signing badNonce;
+    badNonce.nonce = "not-hex";
+    Case cases[] = {{"unsigned", unsigned_}, {"forged", forged},       {"stale", stale},
+                    {"future", future},     {"other key", otherKey}, {"malformed nonce", badNonce}};
+    for (const Case& c : cases) {
+        Reply r = alice->call("GET", "/v1/users/alice", "", c.signing);
+        EXPECT_EQ(r.status, 401) << c.what;
+        EXPECT_EQ(jsonString(r.json(), "error"), "bad signature") << c.what;
+    }
+    Signing edge;
+    edge.time = now() - 290;
+    EXPECT_EQ(alice->call("GET", "/v1/users/alice", "", edge).status, 200) << "inside the window";
+}
+
+TEST_P(Signatures, TheSignatureCoversTargetAndBodyAndIsUsedOnce) {
+    auto alice = player("alice");
+    Signing otherBody;
+    otherBody.signedBody = R"({"user":"alice","score":1})";
+    EXPECT_EQ(alice->call("POST", "/v1/scores/matches_won", R"({"user":"alice","score":3})", otherBody).status, 401);
+    Signing otherTarget;
+    otherTarget.signedTarget = "/v1/users/alice";
+    EXPECT_EQ(alice->call("GET", "/v1/users/bob").status, 404);
+    EXPECT_EQ(alice->call("GET", "/v1/users/bob", "", otherTarget).status, 401);
+
+    ASSERT_EQ(alice->call("GET", "/v1/users/alice").status, 200);
+    Signing same;
+    same.time = alice->lastTime;
+    same.nonce = alice->lastNonce;
+    EXPECT_EQ(alice->call("GET", "/v1/users/alice", "", same).status, 401) << "a replayed request";
+}
+
+TEST_P(Signatures, ANonceIsRefusedAlsoOnAnotherPath) {
+    auto alice = player("alice");
+    ASSERT_EQ(alice->call("GET", "/v1/users/alice").status, 200);
+    Signing again;
+    again.nonce = alice->lastNonce;
+    EXPECT_EQ(alice->call("GET", "/v1/users").status, 200);
+    EXPECT_EQ(alice->call("GET", "/v1/users", "", again).status, 401);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Signatures, ::testing::Values("sqlite", "postgresql"), engineName);
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,313 @@
+// service_bench: the cloud service under load. On a store of a million match documents (each in two
+// players' collections), for SQLite and PostgreSQL: find-by-key and whole round submissions (a find and
+// two updates) over HTTP at fixed request rates, with latency from the scheduled send time, beside raw
+// SQLite look-ups of the same keys. The service (and PostgreSQL) run pinned to two cores.
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <libpq-fe.h>
+
+#include "Load.h"
+#include "Seed.h"
+#include "server/Store.h"
+
+namespace {
+
+struct Options {
+    std::string buildDir, work;
+    bench::Layout layout;
+    std::string serverCpus = "0,1", clientCpus = "2-7";
+    double seconds = 3;
+    std::vector<double> findRates{2000, 5000, 10000, 15000};
+    std::vector<double> roundRates{100, 300, 1000};
+    std::vector<std::string> engines{"sqlite", "postgresql"};
+    int threads = 4;
+};
+
+std::vector<double> numbers(const char* text) {
+    std::vector<double> out;
+    for (const char* p = text; *p;) {
+        out.push_back(std::strtod(p, const_cast<char**>(&p)));
+        if (*p == ',') ++p;
+        else if (*p) break;
+    }
+    return out;
+}
+
+cpu_set_t cpus(const std::string& list) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (size_t pos = 0; pos < list.size();) {
+        size_t comma = list.find(',', pos);
+        std::string part = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        size_t dash = part.find('-');
+        int a = std::atoi(part.c_str()), b = dash == std::string::npos ? a : std::atoi(part.c_str() + dash + 1);
+        for (int c = a; c <= b; ++c) CPU_SET(c, &set);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return set;
+}
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+    bool start(const Options& o, const std::string& database) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return false;
+        std::string binary = o.buildDir + "/bin/torvalo-server", log = o.work + "/server.log";
+        std::string threads = std::to_string(o.threads);
+        pid = fork();
+        if (pid == 0) {
+            cpu_set_t set = cpus(o.serverCpus);
+            sched_setaffinity(0, sizeof set, &set);
+            dup2(out[1], 1);
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) dup2(fd, 2);
+            execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1:0", "--database", database.c_str(), "--threads",
+                  threads.c_str(), "--db-connections", "8", "--auth-limit", "100000:100000", nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        for (int i = 0; i < 600 && line.find('\n') == std::string::npos; ++i) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c[128];
+            ssize_t n = read(out[0], c, sizeof c);
+            if (n <= 0) break;
+            line.append(c, static_cast<size_t>(n));
+        }
+        close(out[0]);
+        size_t colon = line.rfind(':');
+        if (line.rfind("listening on", 0) != 0 || colon == std::string::npos) return false;
+        port = std::atoi(line.c_str() + colon + 1);
+        return true;
+    }
+    void stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+};
+
+void row(const char* engine, const char* scenario, const bench::LoadResult& r) {
+    std::printf("%-11s %-24s %10.0f %11.0f %9.3f %9.3f %9.3f %9.3f %8llu\n", engine, scenario, r.offered, r.achieved,
+                r.p50, r.p99, r.p999, r.max, static_cast<unsigned long long>(r.failed));
+    std::fflush(stdout);
+}
+
+// Raw look-ups in the SQLite file with the service's own find query, one thread, the same keys.
+void rawSqlite(const Options& o, const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, svc::kFindByKeySql, -1, &stmt, nullptr);
+    std::mt19937_64 rng(7);
+    const int n = 200000;
+    std::vector<double> lat;
+    lat.reserve(n);
+    auto begin = std::chrono::steady_clock::now();
+    int found = 0;
+    for (int i = 0; i < n; ++i) {
+        int64_t m = static_cast<int64_t>(rng() % static_cast<uint64_t>(o.layout.matches));
+        std::string collection = "games_" + bench::playerName(bench::creatorOf(o.layout, m));
+        std::string id = bench::gameId(m);
+        auto t0 = std::chrono::steady_clock::now();
+        sqlite3_bind_int64(stmt, 1, svc::documentKeyHash("VUZORU", collection, "game_id", id.c_str()));
+        sqlite3_bind_text(stmt, 2, "VUZORU", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, collection.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) ++found;
+        sqlite3_reset(stmt);
+        lat.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    std::sort(lat.begin(), lat.end());
+    bench::LoadResult r;
+    r.achieved = n / secs;
+    r.done = n;
+    r.failed = static_cast<uint64_t>(n - found);
+    r.p50 = lat[n / 2];
+    r.p99 = lat[n * 99 / 100];
+    r.p999 = lat[n * 999 / 1000];
+    r.max = lat.back();
+    row("sqlite", "raw lookup (no HTTP)", r);
+}
+
+// The revision member of a find's answer.
+long revisionOf(const std::string& body) {
+    size_t at = body.find("\"revision\":");
+    return at == std::string::npos ? -1 : std::atol(body.c_str() + at + 11);
+}
+
+void measure(const Options& o, const char* engine, int port) {
+    const bench::Layout& l = o.layout;
+    auto find = [&](uint64_t i, bench::Connection& c) {
+        uint64_t h = i * 0x9E3779B97F4A7C15ULL;
+        int64_t m = static_cast<int64_t>((h ^ (h >> 29)) % static_cast<uint64_t>(l.matches));
+        int64_t caller = bench::creatorOf(l, m);
+        std::string target = "/v1/db/VUZORU/games_" + bench::playerName(caller) + "/find?key=game_id&value=" + bench::gameId(m);
+        int status = 0;
+        std::string body;
+        return c.exchange(bench::signedRequest("GET", target, "", bench::sessionToken(caller)), status, body) && status == 200;
+    };
+    // Warm the caches and the connections before measuring.
+    bench::runLoad(port, 5000, 1, 32, find);
+    for (double rate : o.findRates) {
+        int conns = std::max(16, static_cast<int>(rate / 150));
+        row(engine, "find (HTTP)", bench::runLoad(port, rate, o.seconds, conns, find));
+    }
+    std::atomic<int64_t> turn{2};
+    auto round = [&](uint64_t i, bench::Connection& c) {
+        uint64_t h = (i + 977) * 0xC2B2AE3D27D4EB4FULL;
+        int64_t m = static_cast<int64_t>((h ^ (h >> 31)) % static_cast<uint64_t>(l.matches));
+        int64_t caller = bench::creatorOf(l, m), other = bench::opponentOf(l, m);
+        std::string token = bench::sessionToken(caller), id = bench::gameId(m);
+        std::string mine = "/v1/db/VUZORU/games_" + bench::playerName(caller) + "/find?key=game_id&value=" + id;
+        std::string theirs = "/v1/db/VUZORU/games_" + bench::playerName(other) + "/find?key=game_id&value=" + id;
+        int status = 0;
+        std::string body;
+        if (!c.exchange(bench::signedRequest("GET", mine, "", token), status, body) || status != 200) return false;
+        std::string ifMatch = "If-Match: " + std::to_string(revisionOf(body)) + "\r\n";
+        std::string text = bench::matchText(l, m, turn.fetch_add(1));
+        if (!c.exchange(bench::signedRequest("PUT", mine, text, token, ifMatch), status, body) || status != 200) return false;
+        return c.exchange(bench::signedRequest("PUT", theirs, text, token, ifMatch), status, body) && status == 200;
+    };
+    for (double rate : o.roundRates) {
+        int conns = std::max(16, static_cast<int>(rate / 20));
+        row(engine, "round (find + 2 updates)", bench::runLoad(port, rate, o.seconds, conns, round));
+    }
+}
+
+bool runScript(const Options& o, const char* action, const std::string& state) {
+    std::string command = "PG_CLUSTER_DIR='" + o.work + "/pg' PG_CLUSTER_DURABLE=1 PG_CLUSTER_CPUS='" + o.serverCpus +
+                          "' '" + o.buildDir + "/../../tests/server/pg-cluster' " + action + " '" + state + "' > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string self = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+    o.buildDir = self;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i], v = argv[i + 1];
+        if (a == "--build-dir") o.buildDir = v;
+        else if (a == "--work") o.work = v;
+        else if (a == "--matches") o.layout.matches = std::atoll(v.c_str());
+        else if (a == "--players") o.layout.players = std::atoll(v.c_str());
+        else if (a == "--server-cpus") o.serverCpus = v;
+        else if (a == "--client-cpus") o.clientCpus = v;
+        else if (a == "--seconds") o.seconds = std::atof(v.c_str());
+        else if (a == "--find-rates") o.findRates = numbers(v.c_str());
+        else if (a == "--round-rates") o.roundRates = numbers(v.c_str());
+        else if (a == "--threads") o.threads = std::atoi(v.c_str());
+        else if (a == "--engines") {
+            o.engines.clear();
+            std::string s = v;
+            for (size_t p = 0; p <= s.size();) {
+                size_t c = s.find(',', p);
+                o.engines.push_back(s.substr(p, c == std::string::npos ? std::string::npos : c - p));
+                if (c == std::string::npos) break;
+                p = c + 1;
+            }
+        } else {
+            std::fprintf(stderr, "service_bench: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (o.work.empty()) o.work = o.buildDir + "/service-bench";
+    std::filesystem::create_directories(o.work);
+    if (sodium_init() < 0) return 1;
+    cpu_set_t client = cpus(o.clientCpus);
+    sched_setaffinity(0, sizeof client, &client);
+
+    std::printf("service benchmark: %lld match documents in %lld collections of %lld players; service on cpus %s "
+                "(%d HTTP threads), load generator on cpus %s, %.0f s per step\n",
+                static_cast<long long>(o.layout.matches), static_cast<long long>(o.layout.players),
+                static_cast<long long>(o.layout.players), o.serverCpus.c_str(), o.threads, o.clientCpus.c_str(),
+                o.seconds);
+    std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s\n", "engine", "scenario", "offered/s", "achieved/s",
+                "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed");
+    std::string tag = std::to_string(o.layout.matches) + "x" + std::to_string(o.layout.players);
+    int failures = 0;
+    for (const std::string& engine : o.engines) {
+        std::string database, error;
+        std::string marker = o.work + "/" + engine + "-" + tag + ".seeded";
+        std::string state = o.work + "/pgstate";
+        if (engine == "sqlite") {
+            std::string path = o.work + "/bench-" + tag + ".sqlite";
+            if (!std::filesystem::exists(marker)) {
+                std::fprintf(stderr, "service_bench: seeding SQLite (once; kept in %s)\n", o.work.c_str());
+                std::filesystem::remove(path);
+                std::filesystem::remove(path + "-wal");
+                std::filesystem::remove(path + "-shm");
+                if (!bench::seedSqlite(path, o.layout, error)) {
+                    std::fprintf(stderr, "service_bench: %s\n", error.c_str());
+                    return 1;
+                }
+                std::ofstream(marker) << "ok\n";
+            }
+            rawSqlite(o, path);
+            database = "sqlite:" + path;
+        } else {
+            if (!runScript(o, "start", state)) {
+                std::fprintf(stderr, "service_bench: cannot start PostgreSQL; skipped\n");
+                continue;
+            }
+            std::ifstream in(state + "/socket");
+            std::string socket;
+            std::getline(in, socket);
+            std::string base = "host=" + socket + " port=5432 user=postgres";
+            std::string name = "bench_" + tag;
+            if (!std::filesystem::exists(marker)) {
+                std::fprintf(stderr, "service_bench: seeding PostgreSQL (once; kept in %s/pg)\n", o.work.c_str());
+                PGconn* c = PQconnectdb((base + " dbname=postgres").c_str());
+                PQclear(PQexec(c, ("DROP DATABASE IF EXISTS " + name).c_str()));
+                PQclear(PQexec(c, ("CREATE DATABASE " + name).c_str()));
+                PQfinish(c);
+                if (!bench::seedPostgres(base + " dbname=" + name, o.layout, error)) {
+                    std::fprintf(stderr, "service_bench: %s\n", error.c_str());
+                    runScript(o, "stop", state);
+                    return 1;
+                }
+                std::ofstream(marker) << "ok\n";
+            }
+            database = "postgresql:" + base + " dbname=" + name;
+        }
+        Server server;
+        if (!server.start(o, database)) {
+            std::fprintf(stderr, "service_bench: the service did not start (see %s/server.log)\n", o.work.c_str());
+            ++failures;
+        } else {
+            measure(o, engine.c_str(), server.port);
+            server.stop();
+        }
+        if (engine != "sqlite") runScript(o, "stop", state);
+    }
+    return failures ? 1 : 0;
+}
