@@ -13,16 +13,17 @@ NonceGuard::Result NonceGuard::use(const std::string& nonce, int64_t expires, in
     }
     Shard& shard = shards_[std::hash<std::string>{}(nonce) % shards_.size()];
     std::lock_guard<std::mutex> lock(shard.mutex);
-    if (now >= shard.nextSweep) {
-        for (auto it = shard.seen.begin(); it != shard.seen.end();)
-            it = it->second < now ? shard.seen.erase(it) : std::next(it);
-        shard.nextSweep = now + 10;
+    while (!shard.order.empty() && shard.order.front().first < now) {
+        auto it = shard.seen.find(shard.order.front().second);
+        if (it != shard.seen.end() && it->second == shard.order.front().first) shard.seen.erase(it);
+        shard.order.pop_front();
     }
     auto [it, inserted] = shard.seen.emplace(nonce, expires);
     if (!inserted) {
         if (it->second >= now) return Result::Replayed;
         it->second = expires;
     }
+    shard.order.emplace_back(expires, nonce);
     return Result::Fresh;
 }
 

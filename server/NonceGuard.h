@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -24,7 +25,8 @@ private:
     struct Shard {
         std::mutex mutex;
         std::unordered_map<std::string, int64_t> seen;
-        int64_t nextSweep = 0;
+        // Nonces in the order they came, with their expiry (nearly ascending), to forget them cheaply.
+        std::deque<std::pair<int64_t, std::string>> order;
     };
     Store* store_;
     std::array<Shard, 16> shards_;

@@ -67,7 +67,7 @@ public:
         return status;
     }
 
-    const char* forUpdate() const override { return " FOR UPDATE"; }
+    std::string lockRows(const char* tables) const override { return std::string(" FOR UPDATE OF ") + tables; }
 
     SqlStatus plain(const char* sql) {
         PGresult* result = PQexec(conn_, sql);

@@ -4,7 +4,7 @@
 //
 // read() runs queries outside a write transaction; write() runs its function inside one transaction
 // (SQLite: the single writer connection, BEGIN IMMEDIATE; PostgreSQL: a pooled connection, row locks
-// through forUpdate()) and commits when it returns SqlStatus::Ok. A function returning Retry, or an engine
+// through lockRows()) and commits when it returns SqlStatus::Ok. A function returning Retry, or an engine
 // reporting a serialization failure or deadlock, runs again (a few times) from the start.
 #pragma once
 
@@ -46,9 +46,9 @@ public:
     virtual ~SqlConn() = default;
     // Runs one statement; `rows` (when given) receives its result rows as text.
     virtual SqlStatus run(const std::string& sql, const std::vector<SqlParam>& params, SqlRows* rows = nullptr) = 0;
-    // " FOR UPDATE" where the engine locks rows read inside a write transaction, "" where the whole
-    // transaction is already exclusive.
-    virtual const char* forUpdate() const = 0;
+    // " FOR UPDATE OF <tables>" where the engine locks the rows a write transaction reads from those
+    // tables, "" where the whole transaction is already exclusive.
+    virtual std::string lockRows(const char* tables) const = 0;
 };
 
 class SqlDb {

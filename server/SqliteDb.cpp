@@ -1,8 +1,10 @@
 // SQLite engine: WAL, synchronous=FULL (a write is on disk before it is acknowledged), one writer
-// connection behind a mutex and a pool of reader connections that read in parallel with it.
+// connection (with group commit, see write) and a pool of reader connections that read in parallel
+// with it.
 #include <sqlite3.h>
 
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
@@ -74,7 +76,7 @@ public:
         return status;
     }
 
-    const char* forUpdate() const override { return ""; }
+    std::string lockRows(const char*) const override { return {}; }
 
     SqlStatus plain(const char* sql) {
         char* message = nullptr;
@@ -118,22 +120,33 @@ public:
         return status;
     }
 
+    // Group commit: a writer that finds another one committing queues its transaction; the next leader
+    // runs every queued transaction in one SQLite transaction, each inside its own savepoint (so one
+    // that fails changes nothing), and commits them with one sync. Every caller returns only after the
+    // commit that holds its change, so an acknowledged write is on disk.
     SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) override {
-        std::lock_guard<std::mutex> lock(writerMutex_);
-        SqlStatus status = SqlStatus::Error;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            status = writer_->plain("BEGIN IMMEDIATE");
-            if (status == SqlStatus::Ok) {
-                status = body(*writer_);
-                if (status == SqlStatus::Ok) status = writer_->plain("COMMIT");
-                if (status != SqlStatus::Ok) {
-                    if (status == SqlStatus::Error) noteError(writer_->error());
-                    writer_->plain("ROLLBACK");
-                }
+        Pending mine{&body};
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        queue_.push_back(&mine);
+        while (!mine.done) {
+            if (leading_) {
+                queueDone_.wait(lock);
+                continue;
             }
-            if (status != SqlStatus::Retry) break;
+            leading_ = true;
+            std::vector<Pending*> batch;
+            while (!queue_.empty() && batch.size() < 64) {
+                batch.push_back(queue_.front());
+                queue_.pop_front();
+            }
+            lock.unlock();
+            runBatch(batch);
+            lock.lock();
+            for (Pending* p : batch) p->done = true;
+            leading_ = false;
+            queueDone_.notify_all();
         }
-        return status;
+        return mine.status;
     }
 
     bool isPostgres() const override { return false; }
@@ -174,6 +187,40 @@ public:
     }
 
 private:
+    struct Pending {
+        const std::function<SqlStatus(SqlConn&)>* body;
+        SqlStatus status = SqlStatus::Error;
+        bool done = false;
+    };
+
+    void runBatch(const std::vector<Pending*>& batch) {
+        SqlStatus begun = writer_->plain("BEGIN IMMEDIATE");
+        for (int wait = 0; begun == SqlStatus::Retry && wait < 5; ++wait) begun = writer_->plain("BEGIN IMMEDIATE");
+        if (begun != SqlStatus::Ok) {
+            noteError(writer_->error());
+            for (Pending* p : batch) p->status = begun;
+            return;
+        }
+        for (Pending* p : batch) {
+            p->status = SqlStatus::Retry;
+            for (int attempt = 0; attempt < 3 && p->status == SqlStatus::Retry; ++attempt) {
+                writer_->plain("SAVEPOINT one");
+                p->status = (*p->body)(*writer_);
+                if (p->status != SqlStatus::Ok) {
+                    if (p->status == SqlStatus::Error) noteError(writer_->error());
+                    writer_->plain("ROLLBACK TO one");
+                }
+                writer_->plain("RELEASE one");
+            }
+        }
+        if (writer_->plain("COMMIT") != SqlStatus::Ok) {
+            noteError(writer_->error());
+            writer_->plain("ROLLBACK");
+            for (Pending* p : batch)
+                if (p->status == SqlStatus::Ok) p->status = SqlStatus::Error;
+        }
+    }
+
     SqliteConn* takeReader() {
         std::unique_lock<std::mutex> lock(poolMutex_);
         poolReady_.wait(lock, [this] { return !free_.empty(); });
@@ -195,7 +242,10 @@ private:
         lastError_ = message;
     }
 
-    std::mutex writerMutex_;
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::deque<Pending*> queue_;
+    bool leading_ = false;
     std::unique_ptr<SqliteConn> writer_;
     std::mutex poolMutex_;
     std::condition_variable poolReady_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 #include "server/Json.h"
@@ -152,8 +153,12 @@ SqlStatus rewriteRecord(SqlConn& conn, const std::string& db, int64_t recordId, 
     for (size_t i = 0; i < links.size(); ++i) {
         int64_t linkId = links.integer(i, 0);
         const std::string& collection = links.text(i, 1);
-        if (oldDoc && !ok(s = deleteKeys(conn, linkId, keyHashes(db, collection, oldDoc.get())))) return s;
-        if (!ok(s = insertKeys(conn, linkId, keyHashes(db, collection, newDoc)))) return s;
+        // Only the members that changed move; the others (such as "game_id") keep their key rows.
+        std::vector<int64_t> before = oldDoc ? keyHashes(db, collection, oldDoc.get()) : std::vector<int64_t>{};
+        std::vector<int64_t> after = keyHashes(db, collection, newDoc), gone, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        if (!ok(s = deleteKeys(conn, linkId, gone)) || !ok(s = insertKeys(conn, linkId, added))) return s;
     }
     return SqlStatus::Ok;
 }
@@ -181,7 +186,7 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
     if (isMatch) {
         SqlRows existing;
         status = conn.run(std::string("SELECT id, revision, json, pa, pb FROM records WHERE db = $1 AND game_id = $2") +
-                              conn.forUpdate(),
+                              conn.lockRows("records"),
                           {sqlText(db), sqlText(gameId)}, &existing);
         if (!ok(status)) return Outcome::Internal;
         if (!existing.empty()) {
@@ -233,7 +238,7 @@ namespace {
 SqlStatus findRows(SqlConn& conn, const std::string& db, const std::string& collection, const std::string& key,
                    const std::string& value, bool lock, std::vector<LinkedRecord>& out) {
     SqlRows rows;
-    SqlStatus s = conn.run(std::string(kFindByKeySql) + (lock ? conn.forUpdate() : ""),
+    SqlStatus s = conn.run(std::string(kFindByKeySql) + (lock ? conn.lockRows("r") : ""),
                            {sqlInt(hashKeyImpl(db, collection, key.c_str(), value.c_str())), sqlText(db),
                             sqlText(collection)},
                            &rows);
@@ -355,7 +360,7 @@ Outcome Store::takeToken(const std::string& key, double burst, double periodSeco
     Outcome outcome = Outcome::Internal;
     SqlStatus s = db_.write([&](SqlConn& conn) {
         SqlRows rows;
-        SqlStatus st = conn.run(std::string("SELECT tokens, updated FROM buckets WHERE bkey = $1") + conn.forUpdate(),
+        SqlStatus st = conn.run(std::string("SELECT tokens, updated FROM buckets WHERE bkey = $1") + conn.lockRows("buckets"),
                                 {sqlText(key)}, &rows);
         if (!ok(st)) return st;
         double perMs = burst / (periodSeconds * 1000.0);
@@ -496,7 +501,7 @@ Outcome Store::deleteDocument(const std::string& db, const std::string& collecti
         SqlStatus st = conn.run(
             std::string("SELECT l.id, r.json, r.game_id FROM links l JOIN records r ON r.id = l.record_id "
                         "WHERE l.db = $1 AND l.collection = $2 AND l.record_id = $3") +
-                conn.forUpdate(),
+                conn.lockRows("l, r"),
             {sqlText(db), sqlText(collection), sqlInt(recordId)}, &rows);
         if (!ok(st)) return st;
         if (rows.empty()) {

@@ -57,6 +57,8 @@ const char* kUsage =
     "  --password-hash-cost T:M  argon2id passes and memory in MiB (default 2:19; lower only for tests)\n"
     "  --auth-limit A:U          sign-in and account attempts per minute per address (A) and per\n"
     "                            account name (U) (default 20:10)\n"
+    "  --ascending-lists L,...   top lists where lower is better (default fastest_pitstop,best_match_avg);\n"
+    "                            every other list ranks higher first\n"
     "  --trust-forwarded-for     take the client address from X-Forwarded-For (behind a proxy)\n"
     "  --log-requests            one log line per request\n"
     "  --help                    this text\n";
@@ -75,6 +77,7 @@ struct Options {
     double addressPerMinute = 20, accountPerMinute = 10;
     bool trustForwardedFor = false;
     bool logRequests = false;
+    std::string ascendingLists = "fastest_pitstop,best_match_avg";
 };
 
 std::string defaultListen() {
@@ -122,13 +125,15 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             o.logRequests = true;
         } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" ||
                    arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" ||
-                   arg == "--hash-threads" || arg == "--password-hash-cost" || arg == "--auth-limit") {
+                   arg == "--hash-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
+                   arg == "--ascending-lists") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
             if (arg == "--data") o.data = v;
             if (arg == "--database") o.database = v;
             if (arg == "--static") o.staticDir = v;
             if (arg == "--keys-file") o.keysFile = v;
+            if (arg == "--ascending-lists") o.ascendingLists = v;
             if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));
             if (arg == "--db-connections") o.dbConnections = std::max(1, std::atoi(v));
             if (arg == "--hash-threads") o.hashThreads = std::max(1, std::atoi(v));
@@ -284,6 +289,13 @@ int main(int argc, char** argv) {
     config.addressPerMinute = o.addressPerMinute;
     config.accountPerMinute = o.accountPerMinute;
     config.trustForwardedFor = o.trustForwardedFor;
+    config.ascendingLists.clear();
+    for (size_t pos = 0; pos <= o.ascendingLists.size();) {
+        size_t comma = o.ascendingLists.find(',', pos);
+        if (comma == std::string::npos) comma = o.ascendingLists.size();
+        if (comma > pos) config.ascendingLists.insert(o.ascendingLists.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
 
     svc::Store store(*db);
     svc::NonceGuard nonces(db->isPostgres() ? &store : nullptr);

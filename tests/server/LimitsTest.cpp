@@ -22,6 +22,17 @@ std::string credentials(const std::string& name, const std::string& password) {
 }
 
 TEST_P(Configured, SignInsAreRateLimitedPerAddressAndPerAccount) {
+    // The buckets live in the database; the second server meets the first one's buckets, refilled to
+    // its own sizes.
+    // Many per address, two a minute per account name.
+    ASSERT_TRUE(startServer(server_, {"--auth-limit", "1000:2"}));
+    auto d = client();
+    ASSERT_EQ(d->createUser("target").status, 200);  // one attempt on "target"
+    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "guess")).status, 404);
+    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "secret-pw")).status, 429);
+    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("someone-else", "x")).status, 404);
+    server_.stop();
+
     // Three attempts a minute per address, many per account.
     ASSERT_TRUE(startServer(server_, {"--auth-limit", "3:1000"}));
     auto c = client();
@@ -30,15 +41,6 @@ TEST_P(Configured, SignInsAreRateLimitedPerAddressAndPerAccount) {
     EXPECT_EQ(limited.status, 429);
     EXPECT_GE(std::atoi(limited.retryAfter.c_str()), 1) << "Retry-After: " << limited.retryAfter;
     EXPECT_EQ(c->call("POST", "/v1/users", R"({"name":"new","password":"p","email":"e"})").status, 429);
-    server_.stop();
-
-    // Many per address, two a minute per account name.
-    ASSERT_TRUE(startServer(server_, {"--auth-limit", "1000:2"}));
-    auto d = client();
-    ASSERT_EQ(d->createUser("target").status, 200);  // one attempt on "target"
-    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "guess")).status, 404);
-    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "secret-pw")).status, 429);
-    EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("someone-else", "x")).status, 404);
 }
 
 TEST_P(Configured, StaticFilesAreServedReadOnlyFromTheFolderOnly) {

@@ -1,5 +1,8 @@
 // Documents over HTTP: statuses, one record per match held by both players' collections, revisions,
 // who may read and write, and literal storage of odd input.
+#include <atomic>
+#include <thread>
+
 #include "server/ServiceFixture.h"
 
 namespace servertest {
@@ -187,7 +190,45 @@ TEST_P(Storage, BodiesAreBounded) {
         EXPECT_EQ(r.body.find("SQL"), std::string::npos);
     }
     EXPECT_EQ(alice->call("POST", kDb + std::string(129, 'c'), R"({"a":"b"})").status, 400);
+    EXPECT_EQ(alice->call("GET", kDb + "games_alice", "", {}, {"X-Padding: " + std::string(100 * 1024, 'h')}).status, 431)
+        << "headers are bounded too";
     EXPECT_EQ(alice->call("PUT", findTarget("games_alice", "k", "v"), R"({"k":"v"})", {}, {"If-Match: soon"}).status, 400);
+}
+
+TEST_P(Storage, ConcurrentTurnsFromOneReadLoseNothing) {
+    auto alice = player("alice");
+    auto bob = player("bob");
+    ASSERT_EQ(alice->call("POST", kDb + "games_alice", matchDoc("RACEAAAAAA", "alice", "bob")).status, 200);
+    ASSERT_EQ(alice->call("POST", kDb + "games_bob", matchDoc("RACEAAAAAA", "alice", "bob")).status, 200);
+    // Four writers, each reading and then writing its own text with the revision it read, through
+    // either collection: every change that is acknowledged was made on top of the one before.
+    std::atomic<int> changed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            TestClient c(server_.baseUrl());
+            c.token = w % 2 ? bob->token : alice->token;
+            std::string collection = w % 2 ? "games_bob" : "games_alice";
+            for (int i = 0; i < 10; ++i) {
+                Reply seen = c.call("GET", findTarget(collection, "game_id", "RACEAAAAAA"));
+                std::string text = matchDoc("RACEAAAAAA", "alice", "bob", "active", "w" + std::to_string(w * 100 + i));
+                long read = documentRevision(seen, 0);
+                Reply r = c.call("PUT", findTarget(collection, "game_id", "RACEAAAAAA"), text, {},
+                                 {"If-Match: " + std::to_string(read)});
+                if (r.status == 200) {
+                    ++changed;
+                    const cJSON* updated = cJSON_GetArrayItem(cJSON_GetObjectItem(r.json(), "updated"), 0);
+                    EXPECT_EQ(static_cast<long>(cJSON_GetObjectItem(updated, "revision")->valuedouble), read + 1)
+                        << "written on top of a change it never read";
+                } else {
+                    EXPECT_EQ(r.status, 409) << r.body;
+                }
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    EXPECT_GE(changed.load(), 1);
+    EXPECT_EQ(documentRevision(alice->call("GET", kDb + "games_alice"), 0), 1 + changed.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Storage, ::testing::Values("sqlite", "postgresql"), engineName);
