@@ -17,7 +17,7 @@
 #include "runtime/HeadlessHost.h"
 #include "runtime/ScriptRunner.h"
 #include "runtime/bots/AccountBot.h"
-
+#include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"
 #include "social/DesktopAndroidBridge.h"
 
@@ -213,6 +213,7 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
 
 void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerStopBot(runner);
+    runtime::registerMatchBot(runner);
     runtime::registerAccountBot(runner);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,

@@ -181,12 +181,12 @@ void iphoneMainMenu::buildMatchRows() {
             y -= rowHeight;
             const GameProperties& m = matches[i];
             const Vec2 centre = row->getPosition();
-            LabelTTF* name = LabelTTF::create(m.oppName, kRowFont, 20, Size(250, 250), TextAlignment::Center);
+            LabelTTF* name = LabelTTF::create(m.oppName, kRowFont, 20, Size(250, 0), TextAlignment::Center);
             name->setColor(Color3B(0, 0, 0));
             name->setPosition(centre + Vec2(0, 10));
             matchListContent->addChild(name, 1);
             const std::string status = m.resultText.empty() ? "Round " + m.turnCount + "/3" : m.resultText;
-            LabelTTF* round = LabelTTF::create(status, kRowFont, 16, Size(250, 250), TextAlignment::Center);
+            LabelTTF* round = LabelTTF::create(status, kRowFont, 16, Size(250, 0), TextAlignment::Center);
             round->setColor(Color3B(0, 0, 0));
             round->setPosition(centre + Vec2(0, 10 - 25));
             matchListContent->addChild(round, 1);
@@ -229,7 +229,14 @@ void iphoneMainMenu::buildMatchRows() {
 }
 
 void iphoneMainMenu::touchInMyGamesScreen(int phase, Touch* touch) {
-    const bool tap = trackTap(phase, touch, matchListContent);
+    // The content follows the finger point for point, past its ends too, so a pull-down is measured
+    // as far as the finger went; it springs back inside its scroll view when the finger lifts.
+    const Vec2 before = lastTouchPoint;
+    const bool tap = trackTap(phase, touch, nullptr);
+    if (phase == kTouchMoved && matchListContent)
+        matchListContent->setPositionY(matchListContent->getPositionY() + lastTouchPoint.y - before.y);
+    auto* scroll = matchListContent ? dynamic_cast<ScrollView*>(matchListContent->getParent()) : nullptr;
+    if (phase == kTouchCancelled && scroll) scroll->relax();
     if (phase != kTouchEnded) return;
     ZUV_SharedClass::sharedInstance()->matchDetailScores.clear();
     // The promotion tile takes the touch before anything else, tap or drag.
@@ -239,10 +246,7 @@ void iphoneMainMenu::touchInMyGamesScreen(int phase, Touch* touch) {
         loadGames();
         return;
     }
-    // Anything short of a reload settles back inside the content.
-    const float lowest = listScrollY, highest = 0.0f;
-    const float y = matchListContent->getPositionY();
-    if (y < lowest || y > highest) matchListContent->setPositionY(std::clamp(y, lowest, highest));
+    if (scroll) scroll->relax();
     if (!tap) return;
 
     RefPtr<iphoneMainMenu> self(this);

@@ -18,7 +18,7 @@ struct HttpOptions {
     unsigned threads = 4;
     size_t maxBody = 256 * 1024;
     unsigned timeoutSeconds = 30;
-    size_t connectionMemory = 64 * 1024;
+    size_t connectionMemory = 16 * 1024;  // also the bound of the request line and headers
     unsigned connectionLimit = 4096;
     bool logRequests = false;
 };

@@ -167,7 +167,9 @@ public:
         writer_ = std::make_unique<SqliteConn>(db);
         sqlite3_busy_timeout(db, 5000);
         if (writer_->plain("PRAGMA journal_mode=WAL") != SqlStatus::Ok ||
-            writer_->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok || writer_->plain(kSqliteSchema) != SqlStatus::Ok) {
+            writer_->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok || writer_->plain(kSqliteSchema) != SqlStatus::Ok ||
+            writer_->plain("PRAGMA mmap_size=2147418112") != SqlStatus::Ok ||
+            writer_->plain("PRAGMA cache_size=-65536") != SqlStatus::Ok) {
             error = "cannot set up " + path + ": " + writer_->error();
             return false;
         }
@@ -181,6 +183,9 @@ public:
             }
             sqlite3_busy_timeout(reader, 5000);
             readers_.push_back(std::make_unique<SqliteConn>(reader));
+            // Read pages through a memory map instead of a read() per page, with a larger cache.
+            readers_.back()->plain("PRAGMA mmap_size=2147418112");
+            readers_.back()->plain("PRAGMA cache_size=-16384");
             free_.push_back(readers_.back().get());
         }
         return true;

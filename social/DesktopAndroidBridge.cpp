@@ -1,5 +1,7 @@
 #include "social/DesktopAndroidBridge.h"
 
+#include "cloud/CloudAPI.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,7 +81,7 @@ DesktopAndroidBridge& DesktopAndroidBridge::instance() {
     return *bridge;
 }
 
-DesktopAndroidBridge::DesktopAndroidBridge() : m_connectivityUrl(BuildSettings::cloudBaseUrl()) {}
+DesktopAndroidBridge::DesktopAndroidBridge() {}
 
 void DesktopAndroidBridge::later(std::function<void()> answer) {
     static unsigned counter = 0;
@@ -108,7 +110,10 @@ void DesktopAndroidBridge::openURL(const std::string& url) { tvo::platform::serv
 
 bool DesktopAndroidBridge::isConnected() {
     std::string host, port;
-    return hostAndPort(m_connectivityUrl, host, port) && canConnect(host, port);
+    // By default the service the cloud client talks to now (the run-time address may differ from
+    // the build's).
+    const std::string url = m_connectivityUrl.empty() ? cloud::CloudAPI::baseUrl() : m_connectivityUrl;
+    return hostAndPort(url, host, port) && canConnect(host, port);
 }
 
 void DesktopAndroidBridge::showYesNoDialog(const std::string& message, const std::string& title, int kind) {

@@ -29,7 +29,7 @@ public:
     void showYesNoDialog(const std::string& message, const std::string& title, int kind) override;
 
     // The address whose TCP port is tried by isConnected ("http://host:port/..."); by
-    // default the cloud service's.
+    // default the cloud client's current service address.
     void setConnectivityUrl(const std::string& url) { m_connectivityUrl = url; }
 
 private:

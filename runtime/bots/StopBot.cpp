@@ -637,9 +637,8 @@ bool runStopBotCommand(ScriptRunner& r, const std::vector<std::string>& args, st
     std::ostream& out = r.out();
     out << "bot stop: " << (ok ? "finished" : "failed") << " ending=" << rep.ending
         << " total=" << StopBot::shownTime(rep.totalTime) << " right=" << StopBot::shownTime(rep.rightSideTime)
-        << " left=" << StopBot::shownTime(rep.leftSideTime)
-        << " loose_nuts=" << rep.looseNuts << " mistake=" << (rep.mistakeMade ? 1 : 0)
-        << " timed_out=" << (rep.timedOut ? 1 : 0) << "\n";
+        << " left=" << StopBot::shownTime(rep.leftSideTime) << " loose_nuts=" << rep.looseNuts
+        << " mistake=" << (rep.mistakeMade ? 1 : 0) << " timed_out=" << (rep.timedOut ? 1 : 0) << "\n";
     for (const std::string& step : rep.steps) out << "  " << step << "\n";
     if (!ok) error = "bot stop: " + rep.error;
     return ok;

@@ -127,8 +127,11 @@ LoadResult runLoad(int port, double rate, double seconds, int connections,
         threads.emplace_back([&, c] {
             Connection conn(port);
             auto& mine = latencies[static_cast<size_t>(c)];
+            // A rate the service cannot carry would queue for ever: stop sending at twice the step's length.
+            int64_t stopSending = start + static_cast<int64_t>(2 * seconds * 1e9);
             for (uint64_t i = static_cast<uint64_t>(c); i < total; i += static_cast<uint64_t>(connections)) {
                 int64_t due = start + static_cast<int64_t>(static_cast<double>(i) * stepNs);
+                if (monotonicNs() > stopSending) break;
                 if (monotonicNs() < due) sleepUntilNs(due);
                 bool ok = work(i, conn);
                 int64_t now = monotonicNs();

@@ -36,7 +36,8 @@ struct LoadResult {
 };
 
 // Runs `work(i, connection)` for i = 0 .. rate*seconds-1 on `connections` threads; work returns false
-// for a failed unit (wrong status).
+// for a failed unit (wrong status). Units not started within twice `seconds` are left out, so an
+// overloaded step ends; `achieved` counts what was done.
 LoadResult runLoad(int port, double rate, double seconds, int connections,
                    const std::function<bool(uint64_t, Connection&)>& work);
 

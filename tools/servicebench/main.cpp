@@ -1,7 +1,9 @@
 // service_bench: the cloud service under load. On a store of a million match documents (each in two
 // players' collections), for SQLite and PostgreSQL: find-by-key and whole round submissions (a find and
 // two updates) over HTTP at fixed request rates, with latency from the scheduled send time, beside raw
-// SQLite look-ups of the same keys. The service (and PostgreSQL) run pinned to two cores.
+// SQLite look-ups of the same keys. The service (and PostgreSQL) run pinned to two cores; "cpu us/op" is
+// the CPU time the server side (the service, and PostgreSQL's processes) spent per find or round, which
+// says what two idle cores could carry when the machine is shared.
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -19,7 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -112,10 +117,63 @@ struct Server {
     }
 };
 
-void row(const char* engine, const char* scenario, const bench::LoadResult& r) {
-    std::printf("%-11s %-24s %10.0f %11.0f %9.3f %9.3f %9.3f %9.3f %8llu\n", engine, scenario, r.offered, r.achieved,
-                r.p50, r.p99, r.p999, r.max, static_cast<unsigned long long>(r.failed));
+// CPU seconds (user + system) a process has used so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::string f;
+    for (char c : text.substr(close + 2)) {
+        if (c == ' ') {
+            fields.push_back(f);
+            f.clear();
+        } else {
+            f += c;
+        }
+    }
+    if (fields.size() < 13) return 0;
+    return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of the service and, with PostgreSQL, of every PostgreSQL process (children of its
+// postmaster): what one step cost the server side.
+struct CpuMeter {
+    pid_t server = -1, postmaster = -1;
+    double total() const {
+        double sum = cpuSeconds(server);
+        if (postmaster > 0) {
+            sum += cpuSeconds(postmaster);
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                std::string name = entry.path().filename();
+                if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+                std::ifstream in(entry.path() / "stat");
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                size_t close = text.rfind(')');
+                if (close == std::string::npos) continue;
+                int ppid = std::atoi(text.c_str() + close + 4);
+                if (ppid == postmaster) sum += cpuSeconds(std::atoi(name.c_str()));
+            }
+        }
+        return sum;
+    }
+};
+
+CpuMeter meter;
+
+void row(const char* engine, const char* scenario, const bench::LoadResult& r, double cpuUsPerUnit) {
+    std::printf("%-11s %-24s %10.0f %11.0f %9.3f %9.3f %9.3f %9.3f %8llu %10.0f\n", engine, scenario, r.offered,
+                r.achieved, r.p50, r.p99, r.p999, r.max, static_cast<unsigned long long>(r.failed), cpuUsPerUnit);
     std::fflush(stdout);
+}
+
+bench::LoadResult measured(int port, double rate, double seconds, int conns,
+                           const std::function<bool(uint64_t, bench::Connection&)>& work, double& cpuUs) {
+    double before = meter.total();
+    bench::LoadResult r = bench::runLoad(port, rate, seconds, conns, work);
+    cpuUs = r.done ? (meter.total() - before) * 1e6 / static_cast<double>(r.done) : 0;
+    return r;
 }
 
 // Raw look-ups in the SQLite file with the service's own find query, one thread, the same keys.
@@ -154,7 +212,7 @@ void rawSqlite(const Options& o, const std::string& path) {
     r.p99 = lat[n * 99 / 100];
     r.p999 = lat[n * 999 / 1000];
     r.max = lat.back();
-    row("sqlite", "raw lookup (no HTTP)", r);
+    row("sqlite", "raw lookup (no HTTP)", r, secs * 1e6 / n);
 }
 
 // The revision member of a find's answer.
@@ -178,7 +236,9 @@ void measure(const Options& o, const char* engine, int port) {
     bench::runLoad(port, 5000, 1, 32, find);
     for (double rate : o.findRates) {
         int conns = std::max(16, static_cast<int>(rate / 150));
-        row(engine, "find (HTTP)", bench::runLoad(port, rate, o.seconds, conns, find));
+        double cpu = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, find, cpu);
+        row(engine, "find (HTTP)", r, cpu);
     }
     std::atomic<int64_t> turn{2};
     auto round = [&](uint64_t i, bench::Connection& c) {
@@ -198,7 +258,9 @@ void measure(const Options& o, const char* engine, int port) {
     };
     for (double rate : o.roundRates) {
         int conns = std::max(16, static_cast<int>(rate / 20));
-        row(engine, "round (find + 2 updates)", bench::runLoad(port, rate, o.seconds, conns, round));
+        double cpu = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, round, cpu);
+        row(engine, "round (find + 2 updates)", r, cpu);
     }
 }
 
@@ -251,8 +313,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(o.layout.matches), static_cast<long long>(o.layout.players),
                 static_cast<long long>(o.layout.players), o.serverCpus.c_str(), o.threads, o.clientCpus.c_str(),
                 o.seconds);
-    std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s\n", "engine", "scenario", "offered/s", "achieved/s",
-                "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed");
+    std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s %10s\n", "engine", "scenario", "offered/s", "achieved/s",
+                "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed", "cpu us/op");
     std::string tag = std::to_string(o.layout.matches) + "x" + std::to_string(o.layout.players);
     int failures = 0;
     for (const std::string& engine : o.engines) {
@@ -298,16 +360,20 @@ int main(int argc, char** argv) {
                 std::ofstream(marker) << "ok\n";
             }
             database = "postgresql:" + base + " dbname=" + name;
+            std::ifstream pidFile(o.work + "/pg/data/postmaster.pid");
+            pidFile >> meter.postmaster;
         }
         Server server;
         if (!server.start(o, database)) {
             std::fprintf(stderr, "service_bench: the service did not start (see %s/server.log)\n", o.work.c_str());
             ++failures;
         } else {
+            meter.server = server.pid;
             measure(o, engine.c_str(), server.port);
             server.stop();
         }
         if (engine != "sqlite") runScript(o, "stop", state);
+        meter = CpuMeter{};
     }
     return failures ? 1 : 0;
 }
