@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 RELEASE_DIR := build/release
 
-.PHONY: play test bench deps
+.PHONY: play test bench soak deps
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,14 @@ bench: deps
 	$(RELEASE_DIR)/bin/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(RELEASE_DIR)/bin/desktop_benchmarks --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 	$(RELEASE_DIR)/bin/service_bench
+
+# Many players at once: 200 headless players play matches against the service, on SQLite (one
+# service process) and on PostgreSQL (two); SOAK_SECONDS of play in all, shared by the two.
+SOAK_SECONDS ?= 300
+soak: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target driver torvalo_server
+	scripts/soak $(RELEASE_DIR) --seconds $(SOAK_SECONDS)
 
 play: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
