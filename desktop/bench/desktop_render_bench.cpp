@@ -1,10 +1,14 @@
 // Rendering cost of one frame of the running pit stop at 1136 x 640 with SDL's software renderer,
-// against rendering only the stop's background picture, in the same run. The ratio of the two
-// medians is printed at the end.
+// against rendering only the stop's background picture, and against a plain SDL loop that makes
+// the same draw calls for the same quads with everything worked out beforehand (textures looked
+// up, corners in pixels, source rectangles, colours, clip rectangles): our renderer's overhead over
+// the draw calls themselves. The ratios of the medians are printed at the end.
 //
 //   desktop_benchmarks [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -74,10 +78,123 @@ void BM_RenderPitStopFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Director::getInstance()->mainLoop(desktop::DesktopApp::kFrameDt);  // the clock runs on
+        const DrawList& list = Director::getInstance()->getDrawList();     // built on first use
         state.ResumeTiming();
-        s.drawFrame(Director::getInstance()->getDrawList());
+        s.drawFrame(list);
     }
     state.counters["quads"] = double(Director::getInstance()->getDrawList().size());
+}
+
+// One draw call of the plain loop, all of it worked out before the loop runs.
+struct PlainCall {
+    SDL_Texture* texture = nullptr;  // nullptr: a flat colour
+    bool upright = true;
+    SDL_Rect src{0, 0, 0, 0};
+    SDL_FRect dst{0, 0, 0, 0};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Color4B color;
+    SDL_Vertex vertices[4];
+    bool clipped = false;
+    SDL_Rect clip{0, 0, 0, 0};
+};
+
+// The calls for the quads of the stop's current frame, through the renderer's own texture and text
+// caches (so both loops draw the very same SDL textures).
+std::vector<PlainCall> plainCalls(PitStop& s, const DrawList& list) {
+    const desktop::ExactFit& fit = s.app.renderFit();
+    std::vector<PlainCall> calls;
+    for (const DrawQuad& q : list.quads()) {
+        if (q.color.a == 0) continue;
+        PlainCall c;
+        c.color = q.color;
+        if (q.clipped) {
+            c.clipped = true;
+            c.clip = desktop::DrawListRenderer::clipToPixels(q.clip, fit);
+            if (c.clip.w == 0 || c.clip.h == 0) continue;
+        }
+        Vec2 px[4];
+        for (int i = 0; i < 4; ++i) px[i] = fit.designToWindow(q.corners[i]);
+        float u0 = q.u0, v0 = q.v0, u1 = q.u1, v1 = q.v1, tw = 1, th = 1;
+        if (q.kind == DrawQuad::Kind::Textured) {
+            if (!q.texture) continue;
+            const desktop::TextureStore::Entry* e = s.drawer->textures().get(*q.texture);
+            if (!e || !e->texture) continue;
+            c.texture = e->texture;
+            tw = float(e->width);
+            th = float(e->height);
+            if (e->opaque && q.color.a == 255) c.blend = SDL_BLENDMODE_NONE;
+        } else if (q.kind == DrawQuad::Kind::Text) {
+            const int pixelSize = int(std::lround(q.fontSize * fit.scaleY()));
+            const desktop::TextCache::Entry* e = s.drawer->texts().get(q.fontPath, pixelSize, q.text, 0, q.hAlign);
+            if (!e || !e->texture) continue;
+            c.texture = e->texture;
+            tw = float(e->width);
+            th = float(e->height);
+            u0 = 0, v0 = 0, u1 = tw, v1 = th;
+            // The text's own size, upright, at the box's top left corner.
+            const Vec2 topLeft = px[3];
+            px[0] = topLeft + Vec2(0, th);
+            px[1] = topLeft + Vec2(tw, th);
+            px[2] = topLeft + Vec2(tw, 0);
+        }
+        const float eps = 0.01f;
+        c.upright = std::fabs(px[0].y - px[1].y) < eps && std::fabs(px[2].y - px[3].y) < eps &&
+                    std::fabs(px[1].x - px[2].x) < eps && std::fabs(px[0].x - px[3].x) < eps;
+        if (c.upright) {
+            c.dst = SDL_FRect{std::min(px[0].x, px[1].x), std::min(px[0].y, px[3].y), std::fabs(px[1].x - px[0].x),
+                              std::fabs(px[3].y - px[0].y)};
+            c.src = SDL_Rect{int(std::lround(std::min(u0, u1))), int(std::lround(std::min(v0, v1))),
+                             int(std::lround(std::fabs(u1 - u0))), int(std::lround(std::fabs(v1 - v0)))};
+            int flip = ((u1 < u0) != (px[1].x < px[0].x) ? SDL_FLIP_HORIZONTAL : 0) |
+                       ((v1 < v0) != (px[3].y > px[0].y) ? SDL_FLIP_VERTICAL : 0);
+            c.flip = SDL_RendererFlip(flip);
+        } else {
+            const SDL_Color colour{q.color.r, q.color.g, q.color.b, q.color.a};
+            const SDL_FPoint uv[4] = {{u0 / tw, v1 / th}, {u1 / tw, v1 / th}, {u1 / tw, v0 / th}, {u0 / tw, v0 / th}};
+            for (int i = 0; i < 4; ++i) c.vertices[i] = SDL_Vertex{SDL_FPoint{px[i].x, px[i].y}, colour, uv[i]};
+        }
+        calls.push_back(c);
+    }
+    return calls;
+}
+
+void BM_PlainSdlSameQuads(benchmark::State& state) {
+    PitStop& s = stop();
+    if (!s.ok) return state.SkipWithError("no pit stop");
+    Director::getInstance()->mainLoop(desktop::DesktopApp::kFrameDt);
+    s.drawFrame(Director::getInstance()->getDrawList());  // every texture and text is in the caches
+    const std::vector<PlainCall> calls = plainCalls(s, Director::getInstance()->getDrawList());
+    SDL_Renderer* r = s.app.renderer();
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        for (const PlainCall& c : calls) {
+            SDL_RenderSetClipRect(r, c.clipped ? &c.clip : nullptr);
+            if (!c.texture) {
+                SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+                if (c.upright) SDL_RenderFillRectF(r, &c.dst);
+                else SDL_RenderGeometry(r, nullptr, c.vertices, 4, kIndices, 6);
+                continue;
+            }
+            if (c.upright) {
+                SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                SDL_SetTextureBlendMode(c.texture, c.blend);
+                SDL_RenderCopyExF(r, c.texture, &c.src, &c.dst, 0, nullptr, c.flip);
+            } else {
+                SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(c.texture, 255);
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+                SDL_RenderGeometry(r, c.texture, c.vertices, 4, kIndices, 6);
+            }
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderFlush(r);
+    }
+    state.counters["calls"] = double(calls.size());
 }
 
 void BM_RenderBackgroundOnly(benchmark::State& state) {
@@ -88,6 +205,7 @@ void BM_RenderBackgroundOnly(benchmark::State& state) {
 
 BENCHMARK(BM_RenderBackgroundOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderPitStopFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainSdlSameQuads)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Keeps the medians as they are reported.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -108,9 +226,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto frame = reporter.medians.find("BM_RenderPitStopFrame");
     auto background = reporter.medians.find("BM_RenderBackgroundOnly");
+    auto plain = reporter.medians.find("BM_PlainSdlSameQuads");
     if (frame != reporter.medians.end() && background != reporter.medians.end() && background->second > 0)
         std::printf("pit stop frame median %.3f ms, background only %.3f ms, ratio %.2f\n", frame->second,
                     background->second, frame->second / background->second);
+    if (frame != reporter.medians.end() && plain != reporter.medians.end() && plain->second > 0)
+        std::printf("pit stop frame median %.3f ms, plain SDL calls for the same quads %.3f ms, overhead ratio %.2f\n",
+                    frame->second, plain->second, frame->second / plain->second);
     stop().drawer.reset();  // its SDL textures and fonts go before SDL does
     stop().app.shutdown();
     benchmark::Shutdown();

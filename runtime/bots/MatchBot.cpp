@@ -42,15 +42,6 @@ iphoneMainMenu* runningHub() {
     return scene ? dynamic_cast<iphoneMainMenu*>(scene->getChildByTag(iphoneMainMenu::kHubTag)) : nullptr;
 }
 
-const char* troubleName(int code) {
-    switch (code) {
-    case 1: return "dust";
-    case 2: return "jack";
-    case 3: return "windshield";
-    default: return "none";
-    }
-}
-
 int troubleCode(const std::string& name) {
     if (name == "dust") return 1;
     if (name == "jack") return 2;
