@@ -145,7 +145,9 @@ TEST_P(HubBackTest, BackFromTheGarage) {
     if (c.signedIn) settings()->setStringForKey(SettingsKeys::kUserName, "racer1");
     iphoneMainMenu* menu = enterHub();
     // A signed-in hub asks for its match list first; let that answer (no service here) arrive.
-    if (c.signedIn) ASSERT_TRUE(waitForHttp());
+    if (c.signedIn) {
+        ASSERT_TRUE(waitForHttp());
+    }
     settle();
     menu->matchListCurrent = c.matchListCurrent;
     menu->layerTransition(menu->garageScreen);

@@ -171,7 +171,9 @@ TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) 
         } else {
             EXPECT_TRUE(messages().shown().empty()) << messages().shown()[0].title << ": " << messages().shown()[0].message;
         }
-        if (c.response.statusCode == 200) EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kAllMatches, -1), 0);
+        if (c.response.statusCode == 200) {
+            EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kAllMatches, -1), 0);
+        }
     }
 }
 
@@ -359,6 +361,8 @@ TEST_F(MatchScreensTest, ANotificationOpensOnlyAMatchThatIsThisPlayersTurnOrOver
         EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kFromPushNotification, true));
         const bool opens = std::string(id) != "BBBBBBBBBB";
         EXPECT_EQ(menu->currentScreen, opens ? iphoneMainMenu::kScreenMatch : iphoneMainMenu::kScreenMatchList);
-        if (opens) EXPECT_EQ(shared()->currentMatch->gameId, id);
+        if (opens) {
+            EXPECT_EQ(shared()->currentMatch->gameId, id);
+        }
     }
 }
