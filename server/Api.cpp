@@ -77,10 +77,12 @@ bool Api::Call::objectBody() {
     return true;
 }
 
-Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces)
-    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces) {}
+Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
+         TaskPool& writers)
+    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces),
+      writers_(writers) {}
 
-bool Api::verifySignature(const Request& request, std::string& why) {
+bool Api::verifySignature(const Request& request, std::string& why, int64_t& nonceExpires) {
     const std::string* key = request.header("x-torvalo-key");
     const std::string* time = request.header("x-torvalo-time");
     const std::string* nonce = request.header("x-torvalo-nonce");
@@ -115,25 +117,41 @@ bool Api::verifySignature(const Request& request, std::string& why) {
         why = "time stamp outside the window";
         return false;
     }
-    switch (nonces_.use(*nonce, stamp + config_.signatureWindow, now)) {
-        case NonceGuard::Result::Fresh: return true;
-        case NonceGuard::Result::Replayed: why = "replayed"; return false;
-        case NonceGuard::Result::Failed: why = "nonce store failed"; return false;
-    }
-    return false;
+    nonceExpires = stamp + config_.signatureWindow;
+    return true;
 }
 
-bool Api::signedIn(Call& call) {
+// The nonce of a well-signed request is used up here, and the session checked when the call needs one.
+// On PostgreSQL both are one round trip.
+bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
+    const std::string& nonce = *call.request.header("x-torvalo-nonce");
     const std::string* auth = call.request.header("authorization");
     const std::string prefix = "Bearer ";
-    if (!auth || auth->compare(0, prefix.size(), prefix) != 0 || !isHex(auth->substr(prefix.size()), 64)) {
-        call.fail(Failure::NotSignedIn);
+    bool bearer = auth && auth->compare(0, prefix.size(), prefix) == 0 && isHex(auth->substr(prefix.size()), 64);
+    int64_t now = unixNow();
+    auto refuse = [&call](Failure f) {
+        if (f == Failure::BadSignature) logLine("refused %s request: replayed", call.request.method.c_str());
+        call.fail(f);
         return false;
+    };
+    if (needsSession && bearer && store_.db().isPostgres()) {
+        bool fresh = false;
+        Outcome o = store_.nonceAndSession(nonce, nonceExpires, sha256Hex(auth->substr(prefix.size())), now, fresh,
+                                           call.user);
+        if (o == Outcome::Internal) return refuse(Failure::Internal);
+        if (!fresh) return refuse(Failure::BadSignature);
+        return o == Outcome::Ok || refuse(Failure::NotSignedIn);
     }
-    Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), unixNow(), call.user);
+    switch (nonces_.use(nonce, nonceExpires, now)) {
+        case NonceGuard::Result::Fresh: break;
+        case NonceGuard::Result::Replayed: return refuse(Failure::BadSignature);
+        case NonceGuard::Result::Failed: return refuse(Failure::Internal);
+    }
+    if (!needsSession) return true;
+    if (!bearer) return refuse(Failure::NotSignedIn);
+    Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), now, call.user);
     if (o == Outcome::Ok) return true;
-    call.fail(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
-    return false;
+    return refuse(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
 }
 
 std::string Api::clientAddress(const Request& request) const {
@@ -162,6 +180,7 @@ struct Route {
     std::vector<const char*> shape;  // "*" matches any one segment
     bool needsSession;
     bool takesBody;
+    bool writes;  // runs on the writer pool
 };
 
 }  // namespace
@@ -174,7 +193,8 @@ void Api::handle(const Request& request, Reply reply) {
         return;
     }
     std::string why;
-    if (!verifySignature(request, why)) {
+    int64_t nonceExpires = 0;
+    if (!verifySignature(request, why, nonceExpires)) {
         logLine("refused %s request: %s", request.method.c_str(), why.c_str());
         call.fail(Failure::BadSignature);
         return;
@@ -184,23 +204,23 @@ void Api::handle(const Request& request, Reply reply) {
         Handler handler;
     };
     static const std::vector<Entry> routes = {
-        {{"POST", {"v1", "users"}, false, true}, &Api::createUser},
-        {{"GET", {"v1", "users"}, true, false}, &Api::getAllUsers},
-        {{"GET", {"v1", "users", "*"}, true, false}, &Api::getUser},
-        {{"POST", {"v1", "sessions"}, false, true}, &Api::authenticate},
-        {{"DELETE", {"v1", "sessions"}, true, false}, &Api::signOut},
-        {{"POST", {"v1", "db", "*", "*"}, true, true}, &Api::insertDocument},
-        {{"GET", {"v1", "db", "*", "*"}, true, false}, &Api::findAll},
-        {{"GET", {"v1", "db", "*", "*", "find"}, true, false}, &Api::findByKey},
-        {{"PUT", {"v1", "db", "*", "*", "find"}, true, true}, &Api::updateByKey},
-        {{"DELETE", {"v1", "db", "*", "*", "docs", "*"}, true, false}, &Api::deleteDocument},
-        {{"POST", {"v1", "scores", "*"}, true, true}, &Api::saveScore},
-        {{"GET", {"v1", "scores", "*"}, true, false}, &Api::topScores},
-        {{"POST", {"v1", "push", "registrations"}, false, false}, &Api::newDevice},
-        {{"POST", {"v1", "push", "devices"}, true, true}, &Api::registerDevice},
-        {{"POST", {"v1", "push", "messages"}, true, true}, &Api::sendPush},
-        {{"GET", {"v1", "push", "devices", "*", "messages"}, false, false}, &Api::fetchMessages},
-        {{"POST", {"v1", "push", "devices", "*", "ack"}, false, true}, &Api::ackMessages},
+        {{"POST", {"v1", "users"}, false, true, true}, &Api::createUser},
+        {{"GET", {"v1", "users"}, true, false, false}, &Api::getAllUsers},
+        {{"GET", {"v1", "users", "*"}, true, false, false}, &Api::getUser},
+        {{"POST", {"v1", "sessions"}, false, true, true}, &Api::authenticate},
+        {{"DELETE", {"v1", "sessions"}, true, false, true}, &Api::signOut},
+        {{"POST", {"v1", "db", "*", "*"}, true, true, true}, &Api::insertDocument},
+        {{"GET", {"v1", "db", "*", "*"}, true, false, false}, &Api::findAll},
+        {{"GET", {"v1", "db", "*", "*", "find"}, true, false, false}, &Api::findByKey},
+        {{"PUT", {"v1", "db", "*", "*", "find"}, true, true, true}, &Api::updateByKey},
+        {{"DELETE", {"v1", "db", "*", "*", "docs", "*"}, true, false, true}, &Api::deleteDocument},
+        {{"POST", {"v1", "scores", "*"}, true, true, true}, &Api::saveScore},
+        {{"GET", {"v1", "scores", "*"}, true, false, false}, &Api::topScores},
+        {{"POST", {"v1", "push", "registrations"}, false, false, true}, &Api::newDevice},
+        {{"POST", {"v1", "push", "devices"}, true, true, true}, &Api::registerDevice},
+        {{"POST", {"v1", "push", "messages"}, true, true, true}, &Api::sendPush},
+        {{"GET", {"v1", "push", "devices", "*", "messages"}, false, false, false}, &Api::fetchMessages},
+        {{"POST", {"v1", "push", "devices", "*", "ack"}, false, true, true}, &Api::ackMessages},
     };
     bool pathKnown = false;
     for (const Entry& e : routes) {
@@ -212,11 +232,26 @@ void Api::handle(const Request& request, Reply reply) {
         if (!match) continue;
         pathKnown = true;
         if (request.method != e.route.method) continue;
-        if (e.route.needsSession && !signedIn(call)) return;
+        if (!admit(call, e.route.needsSession, nonceExpires)) return;
         if (e.route.takesBody && !call.objectBody()) return;
-        (this->*e.handler)(call);
+        if (!e.route.writes) {
+            (this->*e.handler)(call);
+            return;
+        }
+        // A write waits on its commit: hand it to the writer pool with its own copy of the request.
+        auto owned = std::make_shared<Request>(request);
+        auto body = std::make_shared<Json>(std::move(call.body));
+        Handler handler = e.handler;
+        Reply reply = call.reply;
+        UserRow user = call.user;
+        bool queued = writers_.submit([this, owned, body, handler, reply, user] {
+            Call later{*owned, reply, user, std::move(*body)};
+            (this->*handler)(later);
+        });
+        if (!queued) call.fail(Failure::Busy, {}, 1);
         return;
     }
+    if (!admit(call, false, nonceExpires)) return;
     call.fail(pathKnown ? Failure::MethodNotAllowed : Failure::NotFound, pathKnown ? "" : "no such call");
 }
 

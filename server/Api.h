@@ -13,6 +13,7 @@
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/Store.h"
+#include "server/TaskPool.h"
 
 namespace svc {
 
@@ -33,7 +34,9 @@ struct ApiConfig {
 
 class Api {
 public:
-    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces);
+    // `writers` runs the calls that write, so that HTTP threads never wait on a commit.
+    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
+        TaskPool& writers);
     void handle(const Request& request, Reply reply);
 
     struct Call;  // one request on its way through the handlers
@@ -41,8 +44,8 @@ public:
 private:
     using Handler = void (Api::*)(Call&);
 
-    bool verifySignature(const Request& request, std::string& why);
-    bool signedIn(Call& call);
+    bool verifySignature(const Request& request, std::string& why, int64_t& nonceExpires);
+    bool admit(Call& call, bool needsSession, int64_t nonceExpires);
     std::string clientAddress(const Request& request) const;
     Outcome rateLimit(const std::string& address, const std::string& account, double& retryAfter);
 
@@ -70,6 +73,7 @@ private:
     PasswordHasher& hasher_;
     PushWaiters& waiters_;
     NonceGuard& nonces_;
+    TaskPool& writers_;
 };
 
 }  // namespace svc

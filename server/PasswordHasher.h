@@ -3,21 +3,17 @@
 // a flood of sign-ins cannot exhaust memory.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "server/TaskPool.h"
 
 namespace svc {
 
 class PasswordHasher {
 public:
     PasswordHasher(int threads, size_t maxQueued, uint64_t passes, size_t memoryBytes);
-    ~PasswordHasher();
 
     // Runs `job` on a hashing thread; false (and the job dropped) when the queue is full.
     bool submit(std::function<void()> job);
@@ -30,16 +26,10 @@ public:
     void stop();
 
 private:
-    void run();
     uint64_t passes_;
     size_t memory_;
-    size_t maxQueued_;
     std::string decoy_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    TaskPool pool_;
 };
 
 }  // namespace svc

@@ -3,7 +3,9 @@
 // with it.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <deque>
 #include <cstdio>
 #include <mutex>
@@ -112,6 +114,15 @@ private:
 
 class SqliteDb : public SqlDb {
 public:
+    ~SqliteDb() override {
+        {
+            std::lock_guard<std::mutex> lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_all();
+        if (checkpointer_.joinable()) checkpointer_.join();
+    }
+
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
         SqliteConn* conn = takeReader();
         SqlStatus status = body(*conn);
@@ -173,6 +184,18 @@ public:
             error = "cannot set up " + path + ": " + writer_->error();
             return false;
         }
+        // Checkpoints copy the log back into the database file. Done by a thread of their own once a
+        // second, they stay off the commit path; the automatic one only backs it up.
+        writer_->plain("PRAGMA wal_autocheckpoint=50000");
+        sqlite3* checkpointDb = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            error = "cannot open " + path + " for checkpoints";
+            sqlite3_close_v2(checkpointDb);
+            return false;
+        }
+        checkpointConn_ = std::make_unique<SqliteConn>(checkpointDb);
+        checkpointer_ = std::thread([this] { checkpoints(); });
         for (int i = 0; i < readers; ++i) {
             sqlite3* reader = nullptr;
             if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -226,6 +249,17 @@ private:
         }
     }
 
+    void checkpoints() {
+        std::unique_lock<std::mutex> lock(checkpointMutex_);
+        while (!stopping_) {
+            checkpointWake_.wait_for(lock, std::chrono::seconds(1));
+            if (stopping_) break;
+            lock.unlock();
+            checkpointConn_->plain("PRAGMA wal_checkpoint(PASSIVE)");
+            lock.lock();
+        }
+    }
+
     SqliteConn* takeReader() {
         std::unique_lock<std::mutex> lock(poolMutex_);
         poolReady_.wait(lock, [this] { return !free_.empty(); });
@@ -252,6 +286,11 @@ private:
     std::deque<Pending*> queue_;
     bool leading_ = false;
     std::unique_ptr<SqliteConn> writer_;
+    std::unique_ptr<SqliteConn> checkpointConn_;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
     std::mutex poolMutex_;
     std::condition_variable poolReady_;
     std::vector<std::unique_ptr<SqliteConn>> readers_;

@@ -228,6 +228,10 @@ const char* const kFindByKeySql =
     "SELECT r.id, r.revision, r.json, l.id, r.game_id FROM doc_keys k JOIN links l ON l.id = k.link_id "
     "JOIN records r ON r.id = l.record_id WHERE k.khash = $1 AND l.db = $2 AND l.collection = $3 ORDER BY l.id";
 
+const char* const kFindAllSql =
+    "SELECT r.id, r.revision, r.json FROM links l JOIN records r ON r.id = l.record_id "
+    "WHERE l.db = $1 AND l.collection = $2 ORDER BY l.id";
+
 int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value) {
     return hashKeyImpl(db, collection, name, value);
 }
@@ -332,6 +336,29 @@ Outcome Store::sessionUser(const std::string& tokenHash, int64_t now, UserRow& o
     return Outcome::Ok;
 }
 
+Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                               bool& fresh, UserRow& out) {
+    SqlRows rows;
+    SqlStatus s = db_.read([&](SqlConn& conn) {
+        return conn.run(
+            "WITH n AS (INSERT INTO nonces(nonce, expires) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1) "
+            "SELECT (SELECT count(*) FROM n), u.id, u.name, u.email, s.expires, s.renewed FROM (SELECT 1) AS one "
+            "LEFT JOIN sessions s ON s.token_hash = $3 LEFT JOIN users u ON u.id = s.user_id",
+            {sqlText(nonce), sqlInt(expires), sqlText(tokenHash)}, &rows);
+    });
+    if (!ok(s) || rows.empty()) return Outcome::Internal;
+    fresh = rows.integer(0, 0) > 0;
+    if (rows.isNull(0, 1) || rows.integer(0, 4) < now) return Outcome::NotFound;
+    out = {rows.integer(0, 1), rows.text(0, 2), rows.text(0, 3), {}};
+    if (now - rows.integer(0, 5) >= 3600) {
+        db_.write([&](SqlConn& conn) {
+            return conn.run("UPDATE sessions SET expires = $2, renewed = $3 WHERE token_hash = $1",
+                            {sqlText(tokenHash), sqlInt(now + 90 * 86400), sqlInt(now)});
+        });
+    }
+    return Outcome::Ok;
+}
+
 Outcome Store::deleteSession(const std::string& tokenHash) {
     return fromStatus(db_.write([&](SqlConn& conn) {
         return conn.run("DELETE FROM sessions WHERE token_hash = $1", {sqlText(tokenHash)});
@@ -415,10 +442,7 @@ Outcome Store::findAll(const std::string& db, const std::string& collection, con
     if (owner.empty() || owner != caller) return Outcome::Forbidden;
     SqlRows rows;
     SqlStatus s = db_.read([&](SqlConn& conn) {
-        return conn.run(
-            "SELECT r.id, r.revision, r.json FROM links l JOIN records r ON r.id = l.record_id "
-            "WHERE l.db = $1 AND l.collection = $2 ORDER BY l.id",
-            {sqlText(db), sqlText(collection)}, &rows);
+        return conn.run(kFindAllSql, {sqlText(db), sqlText(collection)}, &rows);
     });
     if (!ok(s)) return Outcome::Internal;
     for (size_t i = 0; i < rows.size(); ++i) out.push_back({rows.text(i, 0), rows.integer(i, 1), rows.text(i, 2)});

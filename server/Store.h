@@ -69,6 +69,9 @@ public:
                       double& retryAfter);
     // PostgreSQL only: Stale when the nonce was seen before.
     Outcome useNonce(const std::string& nonce, int64_t expires);
+    // PostgreSQL only: useNonce and sessionUser in one round trip; `fresh` tells the nonce's fate.
+    Outcome nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                            bool& fresh, UserRow& out);
 
     // Documents; `parsed` is the parsed `text`, `caller` the signed-in user name.
     Outcome insertDocument(const std::string& db, const std::string& collection, const std::string& text,
@@ -118,5 +121,7 @@ const char* outcomeName(Outcome outcome);
 // the doc_keys table holds it, and the query a find runs ($1 key hash, $2 db, $3 collection).
 int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value);
 extern const char* const kFindByKeySql;
+// The query of FindAllDocuments ($1 db, $2 collection).
+extern const char* const kFindAllSql;
 
 }  // namespace svc

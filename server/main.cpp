@@ -55,6 +55,7 @@ const char* kUsage =
     "  --threads N               HTTP threads (default 4)\n"
     "  --db-connections N        pooled database connections (default 8)\n"
     "  --hash-threads N          password hashes run at once (default 2)\n"
+    "  --writer-threads N        calls that write, waiting on their commits at once (default 32)\n"
     "  --password-hash-cost T:M  argon2id passes and memory in MiB (default 2:19; lower only for tests)\n"
     "  --auth-limit A:U          sign-in and account attempts per minute per address (A) and per\n"
     "                            account name (U) (default 20:10)\n"
@@ -73,6 +74,7 @@ struct Options {
     unsigned threads = 4;
     int dbConnections = 8;
     int hashThreads = 2;
+    int writerThreads = 32;
     uint64_t hashPasses = 2;
     size_t hashMiB = 19;
     double addressPerMinute = 20, accountPerMinute = 10;
@@ -126,7 +128,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             o.logRequests = true;
         } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" ||
                    arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" ||
-                   arg == "--hash-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
+                   arg == "--hash-threads" || arg == "--writer-threads" || arg == "--password-hash-cost" ||
+                   arg == "--auth-limit" ||
                    arg == "--ascending-lists") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
@@ -138,6 +141,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));
             if (arg == "--db-connections") o.dbConnections = std::max(1, std::atoi(v));
             if (arg == "--hash-threads") o.hashThreads = std::max(1, std::atoi(v));
+            if (arg == "--writer-threads") o.writerThreads = std::max(1, std::atoi(v));
             if (arg == "--password-hash-cost") {
                 unsigned long long t = 0, m = 0;
                 if (std::sscanf(v, "%llu:%llu", &t, &m) != 2 || t < 1 || m < 1) {
@@ -314,7 +318,8 @@ int main(int argc, char** argv) {
         listener = std::make_unique<svc::PgListener>(conninfo, waiters);
         listener->start();
     }
-    svc::Api api(config, store, hasher, waiters, nonces);
+    svc::TaskPool writers(o.writerThreads, 4096);
+    svc::Api api(config, store, hasher, waiters, nonces, writers);
 
     std::string shown;
     int fd = listenOn(o.listen, shown);
@@ -347,6 +352,7 @@ int main(int argc, char** argv) {
     http.quiesce();
     waiters.stop();
     if (listener) listener->stop();
+    writers.stop();
     hasher.stop();
     http.waitIdle(10);
     http.stop();

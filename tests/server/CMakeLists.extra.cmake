@@ -14,3 +14,4 @@ add_test(NAME server_postgres_stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/pg-cluster 
 set_tests_properties(server_postgres_start PROPERTIES FIXTURES_SETUP torvalo_postgres SKIP_RETURN_CODE 77)
 set_tests_properties(server_postgres_stop PROPERTIES FIXTURES_CLEANUP torvalo_postgres)
 set(extra_test_properties FIXTURES_REQUIRED torvalo_postgres)
+target_link_libraries(${target} PRIVATE torvalo_server_core)

@@ -1,5 +1,6 @@
 // Sign-in rate limits, static files, the production password hash, a clean stop, and a log without
 // secrets.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,22 +72,36 @@ TEST_P(Configured, StaticFilesAreServedReadOnlyFromTheFolderOnly) {
     EXPECT_EQ(c->call("POST", "/promotion", "x", none).status, 405);
 }
 
+// The stored hash of the one account, read from the database itself.
+std::string storedHash(const std::string& database, const std::string& dir) {
+    std::string hash;
+    if (database.rfind("postgresql:", 0) == 0) {
+        PGconn* c = PQconnectdb(database.substr(11).c_str());
+        PGresult* r = PQexec(c, "SELECT pw_hash FROM users");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) hash = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        PQfinish(c);
+        return hash;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2((dir + "/torvalo.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT pw_hash FROM users", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return hash;
+}
+
 TEST_P(Configured, PasswordsAreKeptAsArgon2idHashesOfTheProductionCost) {
-    if (GetParam() != "sqlite") GTEST_SKIP() << "reads the SQLite file";
     std::vector<std::string> args = serverArgs({});
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--password-hash-cost") args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     ASSERT_TRUE(server_.start(args, logFile()));
     ASSERT_EQ(client()->createUser("hashed", "correct horse").status, 200);
     server_.stop();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dir_ + "/torvalo.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pw_hash FROM users", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    std::string hash = storedHash(database_, dir_);
     EXPECT_EQ(hash.rfind("$argon2id$v=19$m=19456,t=2,", 0), 0u) << hash;
     EXPECT_EQ(hash.find("correct horse"), std::string::npos);
 }

@@ -23,10 +23,11 @@ TEST_P(Signatures, BadSignaturesAre401) {
     unsigned_.sign = false;
     Signing forged;
     forged.tamper = true;
+    // Well outside the 300 s window, so a slow machine cannot bring them back into it.
     Signing stale;
-    stale.time = now() - 301;
+    stale.time = now() - 400;
     Signing future;
-    future.time = now() + 301;
+    future.time = now() + 400;
     Signing otherKey;
     otherKey.apiKey = std::string(63, 'a') + "b";
     Signing badNonce;

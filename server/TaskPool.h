@@ -1,0 +1,35 @@
+// A fixed set of threads running queued jobs, with a bounded queue. Jobs queued before stop() still
+// run, so every request waiting on one gets its answer.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace svc {
+
+class TaskPool {
+public:
+    TaskPool(int threads, size_t maxQueued);
+    ~TaskPool();
+    TaskPool(const TaskPool&) = delete;
+    TaskPool& operator=(const TaskPool&) = delete;
+
+    // False (and the job dropped) when the queue is full or the pool stopped.
+    bool submit(std::function<void()> job);
+    void stop();
+
+private:
+    void run();
+    size_t maxQueued_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace svc
