@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 RELEASE_DIR := build/release
 
-.PHONY: play test bench fuzz deps
+.PHONY: play test bench soak fuzz deps
 
 deps:
 	@scripts/install-deps
@@ -19,12 +19,27 @@ test: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
 
+# Every benchmark, then one table of the figures with their goals (scripts/bench-table). The
+# service benchmark seeds its million matches once (about a minute) and keeps them in the build.
+BENCH_OUT := $(RELEASE_DIR)/bench-results
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks desktop_benchmarks service_bench torvalo_server
-	$(RELEASE_DIR)/bin/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-	$(RELEASE_DIR)/bin/desktop_benchmarks --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
-	$(RELEASE_DIR)/bin/service_bench
+	rm -rf $(BENCH_OUT) && mkdir -p $(BENCH_OUT)
+	-$(RELEASE_DIR)/bin/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+	  --benchmark_out=$(BENCH_OUT)/benchmarks.json --benchmark_out_format=json
+	-$(RELEASE_DIR)/bin/desktop_benchmarks --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+	  --benchmark_out=$(BENCH_OUT)/desktop.json --benchmark_out_format=json
+	-$(RELEASE_DIR)/bin/service_bench | tee $(BENCH_OUT)/service.txt
+	scripts/bench-table $(BENCH_OUT)
+
+# Many players at once: 200 headless players play matches against the service, on SQLite (one
+# service process) and on PostgreSQL (two); SOAK_SECONDS of play in all, shared by the two.
+SOAK_SECONDS ?= 300
+soak: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target driver torvalo_server
+	scripts/soak $(RELEASE_DIR) --seconds $(SOAK_SECONDS)
 
 # Every fuzz target under libFuzzer for FUZZ_SECONDS each (default 180), FUZZ_JOBS at once (default
 # 4), then one table of executions, speed and coverage (scripts/fuzz; make fuzz FUZZ_SECONDS=20).

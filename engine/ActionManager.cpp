@@ -31,7 +31,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::dropElement(const std::shared_ptr<Element>& element) {
+void ActionManager::dropElement(const std::shared_ptr<Element>& entry) {
+    // `entry` may be the list's own pointer (removeAllActions hands in the last one), which the
+    // erase below destroys: hold the element until its actions are released.
+    const std::shared_ptr<Element> element = entry;
     element->removed = true;
     m_byTarget.erase(element->target);
     m_elements.erase(std::remove(m_elements.begin(), m_elements.end(), element), m_elements.end());

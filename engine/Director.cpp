@@ -99,6 +99,7 @@ void Director::setNextScene() {
     if (!m_nextScene) return;
     Scene* next = m_nextScene;
     m_nextScene = nullptr;
+    for (const auto& entry : TextureCache::getInstance()->entries()) m_oldSceneTextures.push_back(entry.first);
     releaseScene(m_runningScene);
     m_runningScene = next;  // the reference taken by replaceScene
     next->onEnter();
@@ -175,6 +176,11 @@ void Director::mainLoop(float dt) {
     m_drawListStale = true;
     UserDefault::getInstance()->flushIfDirty();
     AutoreleasePool::current().drain();
+    if (!m_oldSceneTextures.empty()) {
+        // The old scene is gone now: what it alone showed goes too.
+        TextureCache::getInstance()->removeUnusedTextures(m_oldSceneTextures);
+        m_oldSceneTextures.clear();
+    }
 }
 
 void Director::addFramePoller(FramePoller* poller) {
@@ -211,6 +217,7 @@ void Director::reset() {
         m_nextScene = nullptr;
     }
     releaseScene(m_runningScene);
+    m_oldSceneTextures.clear();
     m_touchQueue.clear();
     m_touchDispatcher->reset();
     m_actionManager->removeAllActions();

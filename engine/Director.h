@@ -10,7 +10,8 @@
 //   3. unless paused: run actions, then update call-backs, then timers. A timer or action
 //      started during this step (by a touch, a completion, an action or a timer) is first
 //      advanced in the next frame: its time counts from the end of the frame that started it.
-//   4. switch to a scene given to replaceScene (the old one: onExit, cleanup, released)
+//   4. switch to a scene given to replaceScene (the old one: onExit, cleanup, released; once it
+//      is freed at the end of the step, the pictures it alone held leave the texture cache)
 //   5. rebuild the draw list from the running scene
 //   6. write the settings store if something changed
 //   7. drain the autorelease pool
@@ -21,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/DrawList.h"
@@ -71,7 +73,9 @@ public:
 
     // ---- scenes ----
     void runWithScene(Scene* scene);
-    // Takes effect in the next frame step (or at once when nothing runs yet).
+    // Takes effect in the next frame step (or at once when nothing runs yet). The textures that
+    // were cached before the change and that nothing holds once the old scene is freed are
+    // dropped, so only the running scene's pictures stay (a later use loads them again).
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return m_runningScene; }
     Scene* getNextScene() const { return m_nextScene; }
@@ -130,6 +134,7 @@ private:
     DrawList m_drawList;
     bool m_drawListStale = false;  // a frame step ran since the list was built
     Scene* m_runningScene = nullptr;  // retained
+    std::vector<std::string> m_oldSceneTextures;  // cache keys to look at after the old scene is freed
     Scene* m_nextScene = nullptr;     // retained
     std::vector<QueuedTouch> m_touchQueue;
     std::vector<FramePoller*> m_pollers;

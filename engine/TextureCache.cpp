@@ -79,6 +79,15 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::removeUnusedTextures(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        auto it = m_textures.find(key);
+        if (it == m_textures.end() || it->second->getReferenceCount() != 1) continue;
+        it->second->release();
+        m_textures.erase(it);
+    }
+}
+
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second == texture) {

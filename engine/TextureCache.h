@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Image.h"
 #include "engine/Texture2D.h"
@@ -24,9 +25,13 @@ public:
     void removeAllTextures();
     // Drops every texture that only the cache holds.
     void removeUnusedTextures();
+    // The same for these keys only (keys not cached are skipped).
+    void removeUnusedTextures(const std::vector<std::string>& keys);
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     size_t textureCount() const { return m_textures.size(); }
+    // Every cached texture by key, for tools that look at what the cache holds.
+    const std::map<std::string, Texture2D*>& entries() const { return m_textures; }
 
     // The texture handed out for missing files.
     Texture2D* emptyTexture();

@@ -137,6 +137,12 @@ bool MatchBot::toMatchList() {
             if (!tapNode("newGameButton")) return false;
             break;
         default:
+            // A screen without a Back button (the settings screen after signing up): New Game leads
+            // on to one that has it.
+            if (!findNode("name:back" + std::to_string(hub->currentScreen))) {
+                if (!tapNode("newGameButton")) return false;
+                break;
+            }
             if (!tapNode("back" + std::to_string(hub->currentScreen))) return false;
             break;
         }
@@ -149,6 +155,23 @@ int MatchBot::findMyTurn(iphoneMainMenu* hub) const {
     for (size_t i = 0; i < hub->myTurnMatches.size(); ++i)
         if (m_options.opponent.empty() || hub->myTurnMatches[i].oppName == m_options.opponent) return int(i);
     return -1;
+}
+
+bool MatchBot::pullListDown() {
+    // Pull the list down by 40 points and let go: the list reloads.
+    iphoneMainMenu* hub = runningHub();
+    const Vec2 from(hub->winSize.width * 2 / 3, hub->winSize.height / 2);
+    m_host.touchDown(kFinger, from);
+    m_host.stepFrames(1);
+    for (int step = 1; step <= 8; ++step) {
+        m_host.touchMove(kFinger, from - Vec2(0, 5.0f * float(step)));
+        m_host.stepFrames(1);
+    }
+    m_host.touchUp(kFinger, from - Vec2(0, 40));
+    m_host.stepFrames(1);
+    if (!waitIdle()) return false;
+    settle();
+    return true;
 }
 
 bool MatchBot::chooseIfAsked() {
@@ -180,18 +203,7 @@ bool MatchBot::playTurn() {
             if (!toMatchList()) return false;
             continue;
         }
-        // Pull the list down by 40 points and let go: the list reloads.
-        const Vec2 from(hub->winSize.width * 2 / 3, hub->winSize.height / 2);
-        m_host.touchDown(kFinger, from);
-        m_host.stepFrames(1);
-        for (int step = 1; step <= 8; ++step) {
-            m_host.touchMove(kFinger, from - Vec2(0, 5.0f * float(step)));
-            m_host.stepFrames(1);
-        }
-        m_host.touchUp(kFinger, from - Vec2(0, 40));
-        m_host.stepFrames(1);
-        if (!waitIdle()) return false;
-        settle();
+        if (!pullListDown()) return false;
     }
 
     iphoneMainMenu* hub = runningHub();
@@ -290,13 +302,19 @@ bool MatchBot::rematch() {
     m_report = MatchBotReport{};
     m_messagesSeen = platform::recorders().messageBox->shown().size();
     if (!toMatchList()) return false;
-    iphoneMainMenu* hub = runningHub();
-    const size_t mine = hub->myTurnMatches.size(), theirs = hub->theirTurnMatches.size();
+    iphoneMainMenu* hub = nullptr;
     size_t row = 0;
-    for (size_t i = 0; i < hub->completedMatches.size(); ++i) {
-        if (m_options.opponent.empty() || hub->completedMatches[i].oppName == m_options.opponent) {
-            row = 1 + mine + (mine > 0 ? 1 : 0) + theirs + i;
-            break;
+    // The list may be older than the match's end (the opponent made the last move): a second look
+    // after pulling it down.
+    for (int look = 0; look < 2 && row == 0; ++look) {
+        if (look > 0 && !pullListDown()) return false;
+        hub = runningHub();
+        const size_t mine = hub->myTurnMatches.size(), theirs = hub->theirTurnMatches.size();
+        for (size_t i = 0; i < hub->completedMatches.size(); ++i) {
+            if (m_options.opponent.empty() || hub->completedMatches[i].oppName == m_options.opponent) {
+                row = 1 + mine + (mine > 0 ? 1 : 0) + theirs + i;
+                break;
+            }
         }
     }
     if (row == 0 || row >= hub->matchRows.size()) return fail("no completed match to rematch");

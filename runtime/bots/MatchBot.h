@@ -62,6 +62,7 @@ private:
     void settle(double seconds = 0.5);
     bool toMatchList();
     bool chooseIfAsked();
+    bool pullListDown();
     int findMyTurn(iphoneMainMenu* hub) const;
     void collectMessages();
 

@@ -273,5 +273,27 @@ TEST_F(Actions, ActionTagsAndStopping) {
     EXPECT_EQ(node->getActionByTag(7), nullptr);
 }
 
+// Nodes held outside any scene (a list kept for later, a node taken off its parent without clean-up)
+// still have actions when the director is reset; dropping them all must not read an element it has
+// just freed.
+TEST_F(Actions, ResetDropsTheActionsOfNodesHeldOutsideTheScene) {
+    runScene();
+    std::vector<Node*> kept;
+    for (int i = 0; i < 3; ++i) {
+        Node* node = Node::create();
+        node->retain();
+        node->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+        node->runAction(MoveBy::create(5, Vec2(10, 0)));
+        kept.push_back(node);
+    }
+    step(2);
+    ASSERT_EQ(kept[0]->numberOfRunningActions(), 2u);
+    Director::getInstance()->reset();
+    for (Node* node : kept) {
+        EXPECT_EQ(node->numberOfRunningActions(), 0u);
+        node->release();
+    }
+}
+
 }  // namespace
 }  // namespace tvo::test

@@ -209,6 +209,31 @@ TEST_F(Nodes, ReplacedSceneIsCleanedUpAndFreed) {
     EXPECT_EQ(ticks, 2);  // the old scene's last frame ran before the switch
 }
 
+// After a scene change only the running scene's pictures stay cached: the old scene's own picture
+// goes once the old scene is freed; a picture both show, one the new scene holds, and one cached
+// (unheld) after the change stay.
+TEST_F(Nodes, SceneChangeDropsThePicturesOnlyTheOldSceneShowed) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string oldOnly = writePng("old.png", 8, 8), shared = writePng("shared.png", 8, 8),
+                      newOnly = writePng("new.png", 8, 8), later = writePng("later.png", 8, 8);
+    Scene* scene = runScene();
+    scene->addChild(Sprite::createWithTexture(cache->addImage(oldOnly)));
+    scene->addChild(Sprite::createWithTexture(cache->addImage(shared)));
+    step();
+    Scene* next = Scene::create();
+    next->addChild(Sprite::createWithTexture(cache->addImage(shared)));
+    next->addChild(Sprite::createWithTexture(cache->addImage(newOnly)));
+    Director::getInstance()->replaceScene(next);
+    step();
+    EXPECT_EQ(cache->textureForKey(oldOnly), nullptr);
+    EXPECT_NE(cache->textureForKey(shared), nullptr);
+    EXPECT_NE(cache->textureForKey(newOnly), nullptr);
+    cache->addImage(later);  // a picture the new scene caches for later
+    step(3);
+    EXPECT_NE(cache->textureForKey(later), nullptr);
+    EXPECT_EQ(cache->textureCount(), 3u);
+}
+
 class DrawListTest : public SceneGraphTest {
 protected:
     Texture2D* texture() {
