@@ -9,10 +9,10 @@ CREATE INDEX IF NOT EXISTS users_pick ON users(pick);
 CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL,
   expires INTEGER NOT NULL, renewed INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_expires ON sessions(expires);
-CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, db TEXT NOT NULL, game_id TEXT, pa TEXT, pb TEXT,
+CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, db TEXT NOT NULL, game_id TEXT, pa TEXT, pb TEXT,
   json TEXT NOT NULL, revision INTEGER NOT NULL, UNIQUE(db, game_id));
 CREATE INDEX IF NOT EXISTS records_players ON records(pa, pb);
-CREATE TABLE IF NOT EXISTS links(id INTEGER PRIMARY KEY, db TEXT NOT NULL, collection TEXT NOT NULL,
+CREATE TABLE IF NOT EXISTS links(id INTEGER PRIMARY KEY AUTOINCREMENT, db TEXT NOT NULL, collection TEXT NOT NULL,
   record_id INTEGER NOT NULL, UNIQUE(db, collection, record_id));
 CREATE INDEX IF NOT EXISTS links_record ON links(record_id);
 CREATE TABLE IF NOT EXISTS doc_keys(khash INTEGER NOT NULL, link_id INTEGER NOT NULL,
@@ -23,7 +23,7 @@ CREATE INDEX IF NOT EXISTS scores_rank ON scores(list, rank_value, posted);
 CREATE TABLE IF NOT EXISTS devices(id INTEGER PRIMARY KEY, token_hash TEXT NOT NULL UNIQUE,
   public_id TEXT NOT NULL, user_name TEXT, type TEXT, created INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS devices_user ON devices(user_name);
-CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, device_id INTEGER NOT NULL, payload TEXT NOT NULL,
+CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device_id INTEGER NOT NULL, payload TEXT NOT NULL,
   created INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS messages_device ON messages(device_id, id);
 CREATE INDEX IF NOT EXISTS messages_created ON messages(created);

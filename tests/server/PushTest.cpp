@@ -1,5 +1,6 @@
 // Push: device ids, registration for the caller only, sending only to a player one shares a match
 // with, long-poll fetches that wake when a message arrives, acknowledgement and the queue cap.
+#include <algorithm>
 #include <thread>
 
 #include "server/ServiceFixture.h"
@@ -72,6 +73,22 @@ TEST_P(PushPair, SendFetchAndAcknowledge) {
     EXPECT_EQ(messageIds(device_side->call("GET", fetchTarget(0))), ids);
     ASSERT_EQ(device_side->call("POST", "/v1/push/devices/" + device.token + "/ack", R"({"ids":[")" + ids[0] + R"("]})").status, 200);
     EXPECT_TRUE(messageIds(device_side->call("GET", fetchTarget(1))).empty()) << "an empty wait ends at its deadline";
+}
+
+// A device shows each message id once, so an id must never come back for a new message, even after
+// the message that had it was acknowledged and removed.
+TEST_P(PushPair, AnAcknowledgedMessagesIdIsNeverGivenToANewOne) {
+    auto device_side = client();
+    device_side->token.clear();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(alice->call("POST", "/v1/push/messages", message("bob", "turn " + std::to_string(i))).status, 200);
+        auto ids = messageIds(device_side->call("GET", fetchTarget(0)));
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), ids[0]), 0) << "id " << ids[0] << " came back";
+        seen.push_back(ids[0]);
+        ASSERT_EQ(device_side->call("POST", "/v1/push/devices/" + device.token + "/ack", R"({"ids":[")" + ids[0] + R"("]})").status, 200);
+    }
 }
 
 TEST_P(PushPair, ALongPollWakesWhenAMessageArrives) {
