@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "server/ConnectionPool.h"
 #include "server/Schema.h"
 #include "server/SqlDb.h"
 
@@ -111,15 +112,15 @@ private:
 class PostgresDb : public SqlDb {
 public:
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
-        PgConn* conn = take();
+        PgConn* conn = pool_.take();
         SqlStatus status = body(*conn);
         if (status == SqlStatus::Error) noteError(conn->error());
-        give(conn);
+        pool_.give(conn);
         return status;
     }
 
     SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) override {
-        PgConn* conn = take();
+        PgConn* conn = pool_.take();
         SqlStatus status = SqlStatus::Error;
         for (int attempt = 0; attempt < 8; ++attempt) {
             status = conn->plain("BEGIN");
@@ -133,7 +134,7 @@ public:
             }
             if (status != SqlStatus::Retry) break;
         }
-        give(conn);
+        pool_.give(conn);
         return status;
     }
 
@@ -152,11 +153,10 @@ public:
                 PQfinish(raw);
                 return false;
             }
-            pool_.push_back(std::make_unique<PgConn>(raw));
-            free_.push_back(pool_.back().get());
+            pool_.add(std::make_unique<PgConn>(raw));
         }
         // Several processes may start at once: one creates the schema while the others wait.
-        PgConn& first = *pool_.front();
+        PgConn& first = pool_.front();
         if (first.plain("SET client_min_messages TO warning") != SqlStatus::Ok ||
             first.plain("SELECT pg_advisory_lock(72757001)") != SqlStatus::Ok) {
             error = "cannot set up the PostgreSQL schema: " + first.error();
@@ -172,31 +172,12 @@ public:
     }
 
 private:
-    PgConn* take() {
-        std::unique_lock<std::mutex> lock(poolMutex_);
-        poolReady_.wait(lock, [this] { return !free_.empty(); });
-        PgConn* conn = free_.back();
-        free_.pop_back();
-        return conn;
-    }
-
-    void give(PgConn* conn) {
-        {
-            std::lock_guard<std::mutex> lock(poolMutex_);
-            free_.push_back(conn);
-        }
-        poolReady_.notify_one();
-    }
-
     void noteError(const std::string& message) {
         std::lock_guard<std::mutex> lock(errorMutex_);
         lastError_ = message;
     }
 
-    std::mutex poolMutex_;
-    std::condition_variable poolReady_;
-    std::vector<std::unique_ptr<PgConn>> pool_;
-    std::vector<PgConn*> free_;
+    ConnectionPool<PgConn> pool_;
     mutable std::mutex errorMutex_;
     std::string lastError_;
 };

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "server/ConnectionPool.h"
 #include "server/Schema.h"
 #include "server/SqlDb.h"
 
@@ -124,10 +125,10 @@ public:
     }
 
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
-        SqliteConn* conn = takeReader();
+        SqliteConn* conn = readers_.take();
         SqlStatus status = body(*conn);
         if (status == SqlStatus::Error) noteError(conn->error());
-        giveReader(conn);
+        readers_.give(conn);
         return status;
     }
 
@@ -205,11 +206,10 @@ public:
                 return false;
             }
             sqlite3_busy_timeout(reader, 5000);
-            readers_.push_back(std::make_unique<SqliteConn>(reader));
+            SqliteConn& added = readers_.add(std::make_unique<SqliteConn>(reader));
             // Read pages through a memory map instead of a read() per page, with a larger cache.
-            readers_.back()->plain("PRAGMA mmap_size=2147418112");
-            readers_.back()->plain("PRAGMA cache_size=-16384");
-            free_.push_back(readers_.back().get());
+            added.plain("PRAGMA mmap_size=2147418112");
+            added.plain("PRAGMA cache_size=-16384");
         }
         return true;
     }
@@ -260,22 +260,6 @@ private:
         }
     }
 
-    SqliteConn* takeReader() {
-        std::unique_lock<std::mutex> lock(poolMutex_);
-        poolReady_.wait(lock, [this] { return !free_.empty(); });
-        SqliteConn* conn = free_.back();
-        free_.pop_back();
-        return conn;
-    }
-
-    void giveReader(SqliteConn* conn) {
-        {
-            std::lock_guard<std::mutex> lock(poolMutex_);
-            free_.push_back(conn);
-        }
-        poolReady_.notify_one();
-    }
-
     void noteError(const std::string& message) {
         std::lock_guard<std::mutex> lock(errorMutex_);
         lastError_ = message;
@@ -291,10 +275,7 @@ private:
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool stopping_ = false;
-    std::mutex poolMutex_;
-    std::condition_variable poolReady_;
-    std::vector<std::unique_ptr<SqliteConn>> readers_;
-    std::vector<SqliteConn*> free_;
+    ConnectionPool<SqliteConn> readers_;
     mutable std::mutex errorMutex_;
     std::string lastError_;
 };
