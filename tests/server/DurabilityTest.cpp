@@ -10,32 +10,41 @@
 namespace servertest {
 namespace {
 
-class Durability : public Service {};
+class Durability : public Service {
+protected:
+    // Two writers insert documents {"k": prefix + writer + "-" + n} into alice's collection until the
+    // service is killed with SIGKILL `before` after they start (so the kill lands while writes are in
+    // flight); answers the values whose insert was acknowledged, per writer.
+    std::vector<std::vector<std::string>> writeUntilKilled(const std::string& token, const std::string& prefix,
+                                                           std::chrono::milliseconds before) {
+        std::vector<std::vector<std::string>> acknowledged(2);
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 2; ++w) {
+            writers.emplace_back([&, w] {
+                TestClient c(server_.baseUrl());
+                c.token = token;
+                c.timeoutMs = 5000;
+                for (int i = 0; !stop.load(); ++i) {
+                    std::string value = prefix + "w" + std::to_string(w) + "-" + std::to_string(i);
+                    Reply r = c.call("POST", "/v1/db/VUZORU/games_alice", R"({"k":")" + value + R"("})");
+                    if (r.status != 200) break;
+                    acknowledged[w].push_back(value);
+                }
+            });
+        }
+        std::this_thread::sleep_for(before);
+        server_.kill9();
+        stop = true;
+        for (auto& t : writers) t.join();
+        return acknowledged;
+    }
+};
 
 TEST_P(Durability, AcknowledgedWritesSurviveKill9) {
     auto alice = player("alice");
-    std::string password = "secret-pw";
-    // Two writers, so the kill lands while writes are in flight.
-    std::vector<std::vector<std::string>> acknowledged(2);
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> writers;
-    for (int w = 0; w < 2; ++w) {
-        writers.emplace_back([&, w] {
-            TestClient c(server_.baseUrl());
-            c.token = alice->token;
-            c.timeoutMs = 5000;
-            for (int i = 0; !stop.load(); ++i) {
-                std::string value = "w" + std::to_string(w) + "-" + std::to_string(i);
-                Reply r = c.call("POST", "/v1/db/VUZORU/games_alice", R"({"k":")" + value + R"("})");
-                if (r.status != 200) break;
-                acknowledged[w].push_back(value);
-            }
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    server_.kill9();
-    stop = true;
-    for (auto& t : writers) t.join();
+    std::vector<std::vector<std::string>> acknowledged =
+        writeUntilKilled(alice->token, "", std::chrono::milliseconds(800));
     size_t total = acknowledged[0].size() + acknowledged[1].size();
     ASSERT_GT(total, 10u) << "the writers got going before the kill";
 
@@ -65,26 +74,8 @@ TEST_P(Durability, AcknowledgedWritesSurviveRepeatedKill9) {
     std::set<std::string> acknowledged;
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round + 1));
-        std::vector<std::vector<std::string>> written(2);
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> writers;
-        for (int w = 0; w < 2; ++w) {
-            writers.emplace_back([&, w] {
-                TestClient c(server_.baseUrl());
-                c.token = alice->token;
-                c.timeoutMs = 5000;
-                for (int i = 0; !stop.load(); ++i) {
-                    std::string value = "r" + std::to_string(round) + "w" + std::to_string(w) + "-" + std::to_string(i);
-                    Reply r = c.call("POST", "/v1/db/VUZORU/games_alice", R"({"k":")" + value + R"("})");
-                    if (r.status != 200) break;
-                    written[w].push_back(value);
-                }
-            });
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 180));
-        server_.kill9();
-        stop = true;
-        for (auto& t : writers) t.join();
+        std::vector<std::vector<std::string>> written = writeUntilKilled(
+            alice->token, "r" + std::to_string(round), std::chrono::milliseconds(20 + random() % 180));
         for (const auto& list : written) acknowledged.insert(list.begin(), list.end());
 
         ASSERT_TRUE(startServer(server_, {})) << readFile(logFile());
