@@ -162,6 +162,17 @@ void iphoneMainMenu::placeTroubleMarker(Sprite* marker, int round, bool own) {
     marker->setVisible(true);
 }
 
+// Both players' names and initials on the match screen, from the signed-in name and "opp_name".
+void iphoneMainMenu::showMatchPlayerNames() {
+    UserDefault* settings = UserDefault::getInstance();
+    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
+    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
+    ownNameLabel->setString(me);
+    oppNameLabel->setString(opp);
+    ownInitialLabel->setString(initialOf(me));
+    oppInitialLabel->setString(initialOf(opp));
+}
+
 void iphoneMainMenu::prefillMatchScreen() {
     if (!matchContent) return;
     UserDefault* settings = UserDefault::getInstance();
@@ -187,12 +198,7 @@ void iphoneMainMenu::prefillMatchScreen() {
             l->setString(threeDecimals(average));
     }
 
-    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
-    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
-    ownNameLabel->setString(me);
-    oppNameLabel->setString(opp);
-    ownInitialLabel->setString(initialOf(me));
-    oppInitialLabel->setString(initialOf(opp));
+    showMatchPlayerNames();
 
     hideTroubleMakerMarkers();
     if (const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch) {
@@ -221,12 +227,7 @@ void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
     settings->setStringForKey(SettingsKeys::kOppName, match.oppName);
     settings->setStringForKey(SettingsKeys::kGameTurnCount, match.turnCount);
 
-    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
-    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
-    ownNameLabel->setString(me);
-    oppNameLabel->setString(opp);
-    ownInitialLabel->setString(initialOf(me));
-    oppInitialLabel->setString(initialOf(opp));
+    showMatchPlayerNames();
 
     for (size_t i = 0; i <= match.myDetails.size() && i < 4; ++i) {
         const float ownNuts = i <= 2 ? float(std::atof(entry(match.myLooseNuts, i).c_str())) : 0.0f;

@@ -210,6 +210,7 @@ public:
     void openMatchCommon(const GameProperties& match);
     void placeTroubleMarker(tvo::Sprite* marker, int round, bool own);
     void prefillMatchScreen();
+    void showMatchPlayerNames();
     void setMatchButtons(bool play, bool resign, bool rematch);
 
     // ---- round summary and turn submission (MainMenuSummary.cpp, MainMenuSubmit.cpp) ----
