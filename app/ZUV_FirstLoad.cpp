@@ -1,8 +1,8 @@
 #include "app/ZUV_FirstLoad.h"
 
-#include "app/GameMusic.h"
-#include "app/SoundSwitch.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/GameMusic.h"
+#include "state/SoundSwitch.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

@@ -1,7 +1,7 @@
 #include "app/iphoneLoading.h"
 
-#include "app/SceneCodes.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SceneCodes.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

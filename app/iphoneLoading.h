@@ -2,7 +2,7 @@
 // 2.5 s (3.0 s for a pit stop) builds the scene named by ZUV_SharedClass::nNextScene.
 #pragma once
 
-#include "app/SceneCodes.h"
+#include "state/SceneCodes.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
 

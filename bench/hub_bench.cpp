@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -18,7 +18,7 @@
 #include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct BootedGame {
         tvo::setLogSink([](const std::string&) {});
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
-        host = std::make_unique<tvo::runtime::HeadlessHost>();
+        host = std::make_unique<tvo::runtime::GameHost>();
         tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kGameLaunched, true);
         host->advance(10);
     }
@@ -43,7 +43,7 @@ struct BootedGame {
         host.reset();
         tvo::setLogSink(nullptr);
     }
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
 };
 
 int garageTiles(const iphoneMainMenu* hub) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Log.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
 #include "gameplay/iphoneInGame.h"
 
@@ -23,7 +23,7 @@ void freshProcess() {
 // One whole single-player stop per iteration, from the request to the revealed results.
 void BM_WholeStopByBot(benchmark::State& state) {
     quiet();
-    tvo::runtime::HeadlessHost host;
+    tvo::runtime::GameHost host;
     double simulated = 0;
     for (auto _ : state) {
         freshProcess();
@@ -43,7 +43,7 @@ BENCHMARK(BM_WholeStopByBot)->Unit(benchmark::kMillisecond);
 // One frame of a running stop (clock, gas pour, car and actions, draw list).
 void BM_RunningStopFrame(benchmark::State& state) {
     quiet();
-    tvo::runtime::HeadlessHost host;
+    tvo::runtime::GameHost host;
     tvo::runtime::StopBotOptions options;
     options.waitForEnd = false;
     auto startStop = [&] {

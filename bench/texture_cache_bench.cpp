@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneCodes.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -23,7 +23,7 @@
 #include "gameplay/iphoneInGame.h"
 #include "menus/iphoneMainMenu.h"
 #include "results/iphoneResults.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
 
 namespace {
@@ -61,7 +61,7 @@ struct Visit {
 // scene is gone (the frame after the change: its nodes are released when the pool drains).
 class SceneWatch {
 public:
-    explicit SceneWatch(tvo::runtime::HeadlessHost& host) : m_host(host) {}
+    explicit SceneWatch(tvo::runtime::GameHost& host) : m_host(host) {}
 
     void step(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -94,13 +94,13 @@ private:
         m_visits.push_back(v);
     }
 
-    tvo::runtime::HeadlessHost& m_host;
+    tvo::runtime::GameHost& m_host;
     tvo::Scene* m_scene = nullptr;
     std::vector<Visit> m_visits;
     std::string m_stale;
 };
 
-bool playStop(tvo::runtime::HeadlessHost& host, SceneWatch& watch, const char* which, std::string& error) {
+bool playStop(tvo::runtime::GameHost& host, SceneWatch& watch, const char* which, std::string& error) {
     for (int i = 0; i < 600 && !tvo::runtime::StopBot::findPitStop(); ++i) watch.step(1);
     tvo::runtime::StopBotOptions options;
     options.startStop = false;
@@ -122,7 +122,7 @@ void BM_TextureCacheAcrossScenes(benchmark::State& state) {
         ++round;
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
-        tvo::runtime::HeadlessHost host;
+        tvo::runtime::GameHost host;
         tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kGameLaunched, true);
         SceneWatch watch(host);
         watch.step(660);  // the splash and the first load, then the hub

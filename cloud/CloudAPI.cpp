@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudSigning.h"

@@ -3,7 +3,7 @@
 #include <cJSON.h>
 
 #include "cloud/CloudAPI.h"
-#include "menus/readJsonString.h"
+#include "online/readJsonString.h"
 
 namespace cloud {
 

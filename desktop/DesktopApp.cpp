@@ -13,10 +13,10 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "platform/Services.h"
-#include "runtime/EngineDemo.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/PushCommands.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/host/EngineDemo.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/PushCommands.h"
+#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/AccountBot.h"
 
 #include "cloud/CloudAPI.h"
@@ -91,13 +91,13 @@ bool DesktopApp::start(const Options& options, const std::string& programDir, st
         return false;
     }
 
-    runtime::HeadlessHost::Options hostOptions;
+    runtime::GameHost::Options hostOptions;
     hostOptions.assetsDir = assets;
     hostOptions.writableDir = writable;
     hostOptions.bootGame = !options.engineDemo;
     hostOptions.frameWidth = float(options.windowWidth);
     hostOptions.frameHeight = float(options.windowHeight);
-    m_host = std::make_unique<runtime::HeadlessHost>(hostOptions);
+    m_host = std::make_unique<runtime::GameHost>(hostOptions);
     if (options.engineDemo) {
         Director::getInstance()->runWithScene(runtime::createEngineDemoScene());
     } else if (!m_host->isBooted()) {

@@ -32,7 +32,7 @@
 #include "runtime/PushDevice.h"
 
 namespace tvo::runtime {
-class HeadlessHost;
+class GameHost;
 class ScriptRunner;
 }  // namespace tvo::runtime
 
@@ -70,7 +70,7 @@ public:
 
     SDL_Window* window() const { return m_window; }
     SDL_Renderer* renderer() const { return m_renderer; }
-    runtime::HeadlessHost& host() { return *m_host; }
+    runtime::GameHost& host() { return *m_host; }
     MixerAudioEngine& audio() { return m_audio; }
     DialogOverlay& dialogs() { return m_dialogs; }
     runtime::PushDevice& pushDevice() { return m_push; }
@@ -95,7 +95,7 @@ private:
     bool m_vsync = false;
     bool m_sdlStarted = false;
     std::unique_ptr<DrawListRenderer> m_drawer;
-    std::unique_ptr<runtime::HeadlessHost> m_host;
+    std::unique_ptr<runtime::GameHost> m_host;
     MixerAudioEngine m_audio;
     DialogOverlay m_dialogs;
     SdlTextInput m_textInput;

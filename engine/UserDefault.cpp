@@ -1,6 +1,6 @@
 #include "engine/UserDefault.h"
 
-#include <cjson/cJSON.h>
+#include <cJSON.h>
 
 #include <cerrno>
 #include <climits>

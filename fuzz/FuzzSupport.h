@@ -22,7 +22,7 @@
 #include "platform/recording/RecordingAudioEngine.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "platform/recording/RecordingUrlOpener.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 // A broken promise of the code under test is a fault like a crash: libFuzzer keeps the input, the
 // replay in the suite fails.
@@ -63,12 +63,12 @@ inline const std::string& scratchDir() {
 
 // The game booted once on a headless host with the build's art pack and a temporary writable
 // folder (removed at exit), as the tests run it.
-inline tvo::runtime::HeadlessHost& game() {
-    static std::unique_ptr<tvo::runtime::HeadlessHost> host = [] {
+inline tvo::runtime::GameHost& game() {
+    static std::unique_ptr<tvo::runtime::GameHost> host = [] {
         quietLogs();
-        tvo::runtime::HeadlessHost::Options options;
+        tvo::runtime::GameHost::Options options;
         options.assetsDir = TORVALO_ASSET_DIR;
-        auto h = std::make_unique<tvo::runtime::HeadlessHost>(options);
+        auto h = std::make_unique<tvo::runtime::GameHost>(options);
         FUZZ_CHECK(h->isBooted(), "the game does not boot on the headless host");
         return h;
     }();

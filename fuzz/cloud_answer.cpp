@@ -6,7 +6,7 @@
 #include "cloud/CloudResponse.h"
 #include "cloud/CloudResponseParser.h"
 #include "cloud/RevisionMemory.h"
-#include "online/GameProperties.h"
+#include "state/GameProperties.h"
 #include "online/MatchDocument.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -2,7 +2,7 @@
 // picture requests of a car download (or to the promotion picture), handed to the hub's
 // completion as the HTTP client hands it over. The view is chosen by the body's length, so the
 // art pack's pictures seed every view unchanged.
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "engine/HttpRequest.h"
 #include "engine/Image.h"
 #include "engine/HttpResponse.h"

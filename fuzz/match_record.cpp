@@ -3,8 +3,8 @@
 // document printed again gives the same record.
 #include <cJSON.h>
 
-#include "online/GameDetailScores.h"
-#include "online/GameProperties.h"
+#include "state/GameDetailScores.h"
+#include "state/GameProperties.h"
 #include "online/MatchDocument.h"
 #include "fuzz/FuzzSupport.h"
 

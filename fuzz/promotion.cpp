@@ -3,11 +3,11 @@
 // web addresses: the link it stores and the picture it asks for.
 #include <cJSON.h>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
 #include "engine/UserDefault.h"
-#include "menus/readJsonString.h"
+#include "online/readJsonString.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

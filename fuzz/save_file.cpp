@@ -3,8 +3,8 @@
 // and a pit stop are built from it and run for a few frames.
 #include <cstdio>
 
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "gameplay/iphoneInGame.h"
 #include "fuzz/FuzzSupport.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SharedClass.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"

@@ -1,6 +1,6 @@
 // Opening the pause overlay, and the continue / retry / quit hooks it may call.
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/TextureCache.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"

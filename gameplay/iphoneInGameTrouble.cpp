@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"

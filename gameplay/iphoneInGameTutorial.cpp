@@ -1,7 +1,7 @@
 // The guided tutorial stop: a prompt picture names the one kind of object that may be used next;
 // after the right-side drop everything is free; at the end the player picks a real stop or the
 // menus.
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/TextureCache.h"

@@ -1,9 +1,9 @@
 #include "gameplay/iphonePause.h"
 
-#include "app/SceneCodes.h"
-#include "app/SettingsKeys.h"
-#include "app/SoundSwitch.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
+#include "state/SoundSwitch.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"

@@ -1,6 +1,6 @@
 #include "gameplay/iphonePitSound.h"
 
-#include "app/GameMusic.h"
+#include "state/GameMusic.h"
 #include "platform/Services.h"
 
 namespace iphonePitSound {

@@ -11,8 +11,8 @@
 // form was closed still stores the account. The settings store keeps the account's e-mail in
 // "user_password", never the password.
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/PushNotificationService.h"

@@ -13,9 +13,9 @@
 
 #include <random>
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/StorageService.h"
@@ -28,10 +28,10 @@
 #include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
-#include "online/GameDetailScores.h"
-#include "online/GameProperties.h"
+#include "state/GameDetailScores.h"
+#include "state/GameProperties.h"
 #include "online/MatchDocument.h"
-#include "online/TroubleMakerCode.h"
+#include "state/TroubleMakerCode.h"
 #include "online/genRandomID.h"
 #include "social/AccountName.h"
 

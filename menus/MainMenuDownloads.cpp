@@ -4,7 +4,7 @@
 // the three, decides: all three arrived -> the car is chosen, otherwise one failure message.
 // A body that does not decode as a PNG is a failed answer: logged, no file, no key.
 
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "engine/HttpClient.h"
 #include "engine/Image.h"
 #include "engine/Log.h"

@@ -8,8 +8,8 @@
 // registered for push under the name and the settings screen shows a Facebook sign-in: the game
 // account buttons stay in their signed-out state ("sav_user_login" false) while "user_name" is set.
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/UserService.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"

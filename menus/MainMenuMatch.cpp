@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/SceneCodes.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -20,7 +20,7 @@
 #include "engine/UserDefault.h"
 #include "engine/Utf8.h"
 #include "menus/iphoneMainMenu.h"
-#include "online/GameDetailScores.h"
+#include "state/GameDetailScores.h"
 
 using namespace tvo;
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -18,7 +18,7 @@
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
-#include "menus/MatchCloud.h"
+#include "online/MatchCloud.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
 

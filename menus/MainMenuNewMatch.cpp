@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"

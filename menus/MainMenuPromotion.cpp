@@ -4,8 +4,8 @@
 
 #include <cJSON.h>
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -14,7 +14,7 @@
 #include "menus/DownloadedPicture.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
-#include "menus/readJsonString.h"
+#include "online/readJsonString.h"
 
 using namespace tvo;
 

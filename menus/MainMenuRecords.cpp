@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/ScoreBoardService.h"

@@ -2,7 +2,7 @@
 // look-up, and screen 8, the search result, whose one button starts a match against the name found.
 // The popup runs one search at most: its box stops reporting as soon as the popup goes.
 
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/UserService.h"

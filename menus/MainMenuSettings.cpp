@@ -3,7 +3,7 @@
 // pieces are children of the hub itself, so they stay in place while screens slide; the hub is
 // the delegate of its boxes. The account flows themselves are in MainMenuAccounts.cpp.
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"

@@ -4,13 +4,13 @@
 
 #include <cJSON.h>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
-#include "menus/MatchCloud.h"
-#include "menus/MatchTurn.h"
+#include "online/MatchCloud.h"
+#include "online/MatchTurn.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
 

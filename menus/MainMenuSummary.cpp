@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -15,9 +15,9 @@
 #include "engine/UserDefault.h"
 #include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
-#include "menus/MatchCloud.h"
+#include "online/MatchCloud.h"
 #include "menus/iphoneMainMenu.h"
-#include "online/GameDetailScores.h"
+#include "state/GameDetailScores.h"
 
 using namespace tvo;
 

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -16,8 +16,8 @@
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
-#include "menus/MatchCloud.h"
-#include "menus/MatchTurn.h"
+#include "online/MatchCloud.h"
+#include "online/MatchTurn.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app/BuildSettings.h"
-#include "app/SceneCodes.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/BuildSettings.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"

@@ -10,7 +10,7 @@
 #include "engine/EditBox.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
-#include "online/GameProperties.h"
+#include "state/GameProperties.h"
 #include "social/FBFriend.h"
 #include "social/FBHelperDelegate.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "menus/readJsonString.h"
+#include "online/readJsonString.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "online/GameProperties.h"
+#include "state/GameProperties.h"
 
 struct cJSON;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "engine/UserDefault.h"
 
 namespace records {

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <unordered_map>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "social/AccountName.h"

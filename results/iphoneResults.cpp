@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cstdio>
 
-#include "app/BuildSettings.h"
-#include "app/SceneCodes.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/BuildSettings.h"
+#include "state/SceneCodes.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"

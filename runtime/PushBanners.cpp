@@ -4,7 +4,7 @@
 #include "engine/UserDefault.h"
 #include "engine/Utf8.h"
 #include "platform/Services.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 namespace tvo::runtime {
 
@@ -63,7 +63,7 @@ void PushBanners::show(Banner banner) {
     m_shown.push_back(std::move(banner));
 }
 
-bool PushBanners::open(size_t index, HeadlessHost& host) {
+bool PushBanners::open(size_t index, GameHost& host) {
     if (index >= m_shown.size()) return false;
     Banner b = m_shown[index];
     m_shown.erase(m_shown.begin() + static_cast<long>(index));

@@ -17,7 +17,7 @@
 
 namespace tvo::runtime {
 
-class HeadlessHost;
+class GameHost;
 
 class PushBanners {
 public:
@@ -41,7 +41,7 @@ public:
 
     // Opens shown banner `index` through `host` (see above) and takes it away. False for no such
     // banner.
-    bool open(size_t index, HeadlessHost& host);
+    bool open(size_t index, GameHost& host);
     // Takes a banner away unopened.
     void dismiss(size_t index);
 

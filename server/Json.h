@@ -3,7 +3,7 @@
 // members before anything else looks at the text.
 #pragma once
 
-#include <cjson/cJSON.h>
+#include <cJSON.h>
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 // equals the stored text changes nothing. Who may write: see `allowedWriter` in Store.cpp.
 #pragma once
 
-#include <cjson/cJSON.h>
+#include <cJSON.h>
 
 #include <cstdint>
 #include <optional>

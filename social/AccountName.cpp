@@ -1,6 +1,6 @@
 #include "social/AccountName.h"
 
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "engine/Utf8.h"
 
 namespace AccountName {

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/DrawListRenderer.h"
 #include "engine/Director.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneInGame.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
 
 using namespace tvo;

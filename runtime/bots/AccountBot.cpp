@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "cloud/CloudAPI.h"
@@ -13,9 +13,9 @@
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingMessageBox.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/NodeSelector.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/NodeSelector.h"
+#include "runtime/script/ScriptRunner.h"
 #include "social/AccountName.h"
 
 namespace tvo::runtime {

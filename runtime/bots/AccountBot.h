@@ -9,7 +9,7 @@
 
 namespace tvo::runtime {
 
-class HeadlessHost;
+class GameHost;
 class ScriptRunner;
 
 struct AccountBotReport {
@@ -23,7 +23,7 @@ class AccountBot {
 public:
     enum class Action { Create, SignIn, SignOut };
 
-    explicit AccountBot(HeadlessHost& host) : m_host(host) {}
+    explicit AccountBot(GameHost& host) : m_host(host) {}
     // Create and SignIn need a name and a password; SignOut needs neither. True when the account
     // state afterwards is the one asked for (signed in as the cut name; signed out).
     bool run(Action action, const std::string& name = "", const std::string& password = "");
@@ -36,7 +36,7 @@ private:
     void settle(double seconds);
     bool waitForAnswers();
 
-    HeadlessHost& m_host;
+    GameHost& m_host;
     AccountBotReport m_report;
 };
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/ScoreBoardService.h"
@@ -25,9 +25,9 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "platform/recording/RecordingYesNoDialog.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/NodeSelector.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/NodeSelector.h"
+#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/StopBot.h"
 
 namespace tvo::runtime {
@@ -377,7 +377,7 @@ void printReport(std::ostream& out, const char* what, bool ok, const MatchBotRep
 
 // Waits (bounded in real time) for one cloud call's completion.
 template <class Start>
-bool callAndWait(HeadlessHost& host, Start start, cloud::CloudResponse& out) {
+bool callAndWait(GameHost& host, Start start, cloud::CloudResponse& out) {
     bool done = false;
     cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
     start([&](const cloud::CloudResponse& r) {

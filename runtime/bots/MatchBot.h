@@ -15,7 +15,7 @@ class iphoneMainMenu;
 
 namespace tvo::runtime {
 
-class HeadlessHost;
+class GameHost;
 class ScriptRunner;
 
 struct MatchBotOptions {
@@ -40,7 +40,7 @@ struct MatchBotReport {
 
 class MatchBot {
 public:
-    MatchBot(HeadlessHost& host, MatchBotOptions options) : m_host(host), m_options(std::move(options)) {}
+    MatchBot(GameHost& host, MatchBotOptions options) : m_host(host), m_options(std::move(options)) {}
 
     // One turn of a match (or a resignation).
     bool playTurn();
@@ -66,7 +66,7 @@ private:
     int findMyTurn(iphoneMainMenu* hub) const;
     void collectMessages();
 
-    HeadlessHost& m_host;
+    GameHost& m_host;
     MatchBotOptions m_options;
     MatchBotReport m_report;
     size_t m_messagesSeen = 0;

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -20,8 +20,8 @@
 #include "gameplay/iphonePitTasks.h"
 #include "gameplay/iphoneWindshieldLayer.h"
 #include "results/iphoneResults.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/ScriptRunner.h"
 
 namespace tvo::runtime {
 
@@ -127,7 +127,7 @@ std::vector<std::string> splitList(const std::string& text) {
 
 }  // namespace
 
-StopBot::StopBot(HeadlessHost& host, StopBotOptions options) : m_host(host), m_options(options) {}
+StopBot::StopBot(GameHost& host, StopBotOptions options) : m_host(host), m_options(options) {}
 
 iphoneInGame* StopBot::findPitStop() { return findIn(Director::getInstance()->getRunningScene()); }
 
@@ -146,11 +146,11 @@ void StopBot::frames(int n) {
     m_clock += n * kFrame;
 }
 
-void StopBot::gap() { frames(std::max(1, HeadlessHost::framesFor(m_options.actionGap))); }
+void StopBot::gap() { frames(std::max(1, GameHost::framesFor(m_options.actionGap))); }
 
 template <class Pred>
 bool StopBot::waitFor(Pred done, double seconds) {
-    const int limit = HeadlessHost::framesFor(seconds);
+    const int limit = GameHost::framesFor(seconds);
     for (int i = 0; i <= limit; ++i) {
         if (done()) return true;
         if (m_clock > m_options.timeout) return false;

@@ -14,7 +14,7 @@ class iphoneInGame;
 
 namespace tvo::runtime {
 
-class HeadlessHost;
+class GameHost;
 class ScriptRunner;
 
 struct StopBotOptions {
@@ -56,7 +56,7 @@ struct StopBotReport {
 
 class StopBot {
 public:
-    StopBot(HeadlessHost& host, StopBotOptions options);
+    StopBot(GameHost& host, StopBotOptions options);
 
     // Plays the stop to its end (results revealed, back at the hub, or the tutorial left).
     bool run();
@@ -108,7 +108,7 @@ private:
     bool hidePromptIfShown();
     bool waitAllowed(int kind);
 
-    HeadlessHost& m_host;
+    GameHost& m_host;
     StopBotOptions m_options;
     StopBotReport m_report;
     double m_clock = 0;

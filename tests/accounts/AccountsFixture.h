@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
@@ -25,8 +25,8 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingMessageBox.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/NodeSelector.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/NodeSelector.h"
 #include "platform/recording/RecordingAndroidBridge.h"
 
 // Closes the trouble maker chooser of a creation having picked `code` (0: skipped): through its
@@ -62,9 +62,9 @@ protected:
     // of the device whose data lives there (its settings and its session).
     void newDevice(const std::string& dataDir = "") {
         host.reset();
-        tvo::runtime::HeadlessHost::Options options;
+        tvo::runtime::GameHost::Options options;
         options.writableDir = dataDir;
-        host = std::make_unique<tvo::runtime::HeadlessHost>(options);
+        host = std::make_unique<tvo::runtime::GameHost>(options);
         ASSERT_TRUE(host->isBooted());
         // The promotion check runs once per install; these tests never want it.
         settings()->setBoolForKey(SettingsKeys::kGameLaunched, true);
@@ -155,5 +155,5 @@ protected:
         return n;
     }
 
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
 };

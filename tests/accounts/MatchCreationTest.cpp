@@ -11,7 +11,7 @@
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
-#include "online/TroubleMakerCode.h"
+#include "state/TroubleMakerCode.h"
 #include "social/FBCallbacks.h"
 
 namespace {

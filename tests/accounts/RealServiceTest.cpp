@@ -12,8 +12,8 @@
 #include "ServerProcess.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/StorageService.h"
-#include "online/TroubleMakerCode.h"
-#include "runtime/ScriptRunner.h"
+#include "state/TroubleMakerCode.h"
+#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/AccountBot.h"
 #include "social/FBCallbacks.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/FileUtils.h"
 
 namespace apptest {

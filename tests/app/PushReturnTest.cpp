@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
-#include "app/GameMusic.h"
+#include "state/GameMusic.h"
 #include "app/Logo.h"
-#include "app/SceneCodes.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -21,9 +21,9 @@
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
-using tvo::runtime::HeadlessHost;
+using tvo::runtime::GameHost;
 
 namespace {
 
@@ -52,9 +52,9 @@ public:
         std::filesystem::remove_all(dir, ignored);
     }
     void boot() {
-        HeadlessHost::Options options;
+        GameHost::Options options;
         options.writableDir = dir;
-        host = std::make_unique<HeadlessHost>(options);
+        host = std::make_unique<GameHost>(options);
         ASSERT_TRUE(host->isBooted());
     }
     void bootToHub() {
@@ -95,7 +95,7 @@ public:
         char tmpl[] = "/tmp/torvalo_push_XXXXXX";
         return std::string(mkdtemp(tmpl)) + "/";
     }();
-    std::unique_ptr<HeadlessHost> host;
+    std::unique_ptr<GameHost> host;
 };
 
 TEST_F(PushReturnTest, ANotificationDuringAPausedStopBringsAHubThatRuns) {

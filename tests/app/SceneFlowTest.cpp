@@ -6,8 +6,8 @@
 
 #include "AppTestSupport.h"
 #include "app/Logo.h"
-#include "app/SceneCodes.h"
-#include "app/SettingsKeys.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
 #include "app/ZUV_FirstLoad.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
@@ -19,9 +19,9 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingAudioEngine.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
-using tvo::runtime::HeadlessHost;
+using tvo::runtime::GameHost;
 
 namespace {
 
@@ -47,9 +47,9 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
     void boot() {
-        HeadlessHost::Options options;
+        GameHost::Options options;
         options.writableDir = dir;
-        host = std::make_unique<HeadlessHost>(options);
+        host = std::make_unique<GameHost>(options);
         ASSERT_TRUE(host->isBooted());
     }
     // From the start to the hub without a tap: 4.0 s logo + 4.5 s splash, and a frame to spare.
@@ -70,7 +70,7 @@ protected:
         char tmpl[] = "/tmp/torvalo_flow_XXXXXX";
         return std::string(mkdtemp(tmpl)) + "/";
     }();
-    std::unique_ptr<HeadlessHost> host;
+    std::unique_ptr<GameHost> host;
 };
 
 TEST_F(SceneFlowTest, StartUpConfiguresTheEngineAndRunsTheLogo) {

@@ -9,8 +9,8 @@
 
 #include "PackFixture.h"
 #include "app/AppTestSupport.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -19,7 +19,7 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
 #include "menus/iphoneMainMenu.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
 
 namespace {
@@ -27,7 +27,7 @@ namespace {
 class GameSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<tvo::runtime::HeadlessHost>();
+        host = std::make_unique<tvo::runtime::GameHost>();
         ASSERT_TRUE(host->isBooted());
         apptest::freshProcess();
     }
@@ -86,7 +86,7 @@ protected:
         return bot.report();
     }
 
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
 };
 
 TEST_F(GameSession, StartUpHubSinglePlayerStopPauseAndResults) {

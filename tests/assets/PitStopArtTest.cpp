@@ -20,7 +20,7 @@
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphonePitTasks.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSigning.h"

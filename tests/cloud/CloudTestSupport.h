@@ -14,11 +14,11 @@
 #include <optional>
 #include <thread>
 
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudSession.h"
 #include "engine/Ref.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 namespace cloudtest {
 
@@ -49,9 +49,9 @@ inline int closedPort() {
 class ClientRuntime {
 public:
     explicit ClientRuntime(const std::string& baseUrl) : m_previousUrl(cloud::CloudAPI::baseUrl()) {
-        tvo::runtime::HeadlessHost::Options options;
+        tvo::runtime::GameHost::Options options;
         options.bootGame = false;
-        m_host = std::make_unique<tvo::runtime::HeadlessHost>(options);
+        m_host = std::make_unique<tvo::runtime::GameHost>(options);
         cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
         cloud::CloudAPI::setBaseUrl(baseUrl);
         cloud::CloudAPI::resetForTesting();
@@ -62,7 +62,7 @@ public:
         cloud::CloudAPI::resetForTesting();
     }
 
-    tvo::runtime::HeadlessHost& host() { return *m_host; }
+    tvo::runtime::GameHost& host() { return *m_host; }
 
     // Steps frames until `done` holds (at most 30 s of real time).
     bool stepUntil(const std::function<bool()>& done) {
@@ -92,7 +92,7 @@ public:
 
 private:
     std::string m_previousUrl;
-    std::unique_ptr<tvo::runtime::HeadlessHost> m_host;
+    std::unique_ptr<tvo::runtime::GameHost> m_host;
 };
 
 }  // namespace cloudtest

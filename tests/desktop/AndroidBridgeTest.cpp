@@ -18,7 +18,7 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingUrlOpener.h"
 #include "platform/recording/RecordingYesNoDialog.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "social/FBCallbacks.h"
 #include "social/FBHelperDelegate.h"
 #include "social/FBSocialObject.h"
@@ -76,9 +76,9 @@ private:
 class DesktopBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tvo::runtime::HeadlessHost::Options options;
+        tvo::runtime::GameHost::Options options;
         options.bootGame = false;
-        host = std::make_unique<tvo::runtime::HeadlessHost>(options);
+        host = std::make_unique<tvo::runtime::GameHost>(options);
         installFBCallbacks();
     }
     void TearDown() override {
@@ -111,7 +111,7 @@ protected:
         return stepUntil([&] { return bridge->connectivity().finishedCount() > before; });
     }
 
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
     std::unique_ptr<DesktopAndroidBridge> bridge;
 };
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "desktop/DesktopAndroidBridge.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
@@ -13,15 +13,15 @@
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingMessageBox.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/NodeSelector.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/NodeSelector.h"
 
 using tvo::desktop::DesktopAndroidBridge;
 
 class DesktopFacebookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<tvo::runtime::HeadlessHost>();
+        host = std::make_unique<tvo::runtime::GameHost>();
         ASSERT_TRUE(host->isBooted());
         tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kGameLaunched, true);
         bridge = std::make_unique<DesktopAndroidBridge>("http://127.0.0.1:1/");
@@ -55,7 +55,7 @@ protected:
         host->stepFrames(1);
     }
 
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
     std::unique_ptr<DesktopAndroidBridge> bridge;
 };
 

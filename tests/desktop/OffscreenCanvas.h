@@ -15,7 +15,7 @@
 #include "desktop/ExactFit.h"
 #include "engine/Director.h"
 #include "engine/Geometry.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;
@@ -35,10 +35,10 @@ public:
     explicit OffscreenCanvas(const std::string& assetsDir, int width = 1136, int height = 640) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        tvo::runtime::HeadlessHost::Options o;
+        tvo::runtime::GameHost::Options o;
         o.assetsDir = assetsDir;
         o.bootGame = false;
-        host = std::make_unique<tvo::runtime::HeadlessHost>(o);
+        host = std::make_unique<tvo::runtime::GameHost>(o);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) ADD_FAILURE() << SDL_GetError();
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -81,7 +81,7 @@ public:
         return at(int(px.x), int(px.y));
     }
 
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<tvo::desktop::DrawListRenderer> drawer;

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "TempDir.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/PushNotificationService.h"
 #include "cloud/ServiceProcess.h"
@@ -29,7 +29,7 @@
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
 #include "online/genRandomID.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 namespace fs = std::filesystem;
 using namespace tvo;

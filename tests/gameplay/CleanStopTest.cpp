@@ -6,7 +6,7 @@
 
 #include "support/StopFixture.h"
 #include "app/AppTestSupport.h"
-#include "app/ZUV_SaveAndroid.h"
+#include "state/ZUV_SaveAndroid.h"
 #include "results/iphoneResults.h"
 
 using namespace tvo;

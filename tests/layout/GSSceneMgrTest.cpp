@@ -16,7 +16,7 @@
 #include "layout/GSLayoutParser.h"
 #include "layout/GSSceneMgr.h"
 #include "layout/GSViewport.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 namespace {
 
@@ -30,10 +30,10 @@ protected:
                                  "biThird.png", "t2SoundOff.png", "t2SoundOn.png", "b3A.png", "b3B.png", "b3C.png",
                                  "b1One.png", "B2Upper.png", "x.png", "zzOther.png"})
             writePng(name, 20, 10);
-        tvo::runtime::HeadlessHost::Options options;
+        tvo::runtime::GameHost::Options options;
         options.assetsDir = packDir;
         options.bootGame = false;
-        host = std::make_unique<tvo::runtime::HeadlessHost>(options);
+        host = std::make_unique<tvo::runtime::GameHost>(options);
         parent = tvo::Layer::create();
         scene = tvo::Scene::create();
         scene->addChild(parent);
@@ -63,7 +63,7 @@ protected:
     tvo::Node* menu() const { return parent->getChildByTag(GSSceneMgr::kLayoutMenuTag); }
 
     std::string packDir;
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
     tvo::Scene* scene = nullptr;
     tvo::Layer* parent = nullptr;
     std::vector<tvo::Ref*> pressed;

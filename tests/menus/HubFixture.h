@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/Image.h"
@@ -23,7 +23,7 @@
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingMessageBox.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "support/HttpFileServer.h"
 
 // PNG bytes of a small picture of one colour.
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
-        host = std::make_unique<tvo::runtime::HeadlessHost>();
+        host = std::make_unique<tvo::runtime::GameHost>();
         ASSERT_TRUE(host->isBooted());
         // The promotion check runs once per install; tests that want it clear the key.
         settings()->setBoolForKey(SettingsKeys::kGameLaunched, true);
@@ -126,5 +126,5 @@ protected:
 
     static std::string pngBytes(int w, int h, uint8_t red) { return testPng(w, h, red); }
 
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
 };

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "HubFixture.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/StopBot.h"
 
 using HubScriptTest = HubFixture;

@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include "HubFixture.h"
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
-#include "online/GameDetailScores.h"
+#include "state/GameDetailScores.h"
 #include "online/MatchDocument.h"
 #include "platform/recording/RecordingYesNoDialog.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "menus/MatchTurn.h"
+#include "online/MatchTurn.h"
 #include "online/MatchDocument.h"
 
 namespace {

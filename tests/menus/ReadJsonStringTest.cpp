@@ -1,7 +1,7 @@
 #include <cJSON.h>
 #include <gtest/gtest.h>
 
-#include "menus/readJsonString.h"
+#include "online/readJsonString.h"
 
 TEST(ReadJsonStringTest, FirstStringMemberWithTheExactKey) {
     struct Case {

@@ -42,7 +42,7 @@ class SinglePlayerSessionTest : public HubFixture {
 protected:
     // Steps frames until `done` holds, at most `seconds` of simulated time.
     bool stepUntil(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < tvo::runtime::HeadlessHost::framesFor(seconds); ++i) {
+        for (int i = 0; i < tvo::runtime::GameHost::framesFor(seconds); ++i) {
             if (done()) return true;
             host->stepFrames(1);
         }

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "online/GameDetailScores.h"
+#include "state/GameDetailScores.h"
 #include "online/MatchDocument.h"
 #include "online/genRandomID.h"
 

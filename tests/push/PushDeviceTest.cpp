@@ -11,20 +11,20 @@
 
 #include "PushServiceFixture.h"
 #include "app/AppDelegate.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SaveAndroid.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/PushBanners.h"
-#include "runtime/PushCommands.h"
+#include "runtime/script/PushCommands.h"
 #include "runtime/PushDevice.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/script/ScriptRunner.h"
 
 using tvo::runtime::PushBanners;
 using tvo::runtime::PushDevice;
@@ -173,7 +173,7 @@ TEST(PushDeviceAnswersTest, HostileAnswersShowEachMessageOnceAndCutToSize) {
 TEST(PushBannersTest, HeldInTheBackgroundShownOnReturnAndOpenedIntoAFreshHub) {
     ZUV_SaveAndroid::resetForTesting();
     ZUV_SharedClass::sharedInstance()->resetForTesting();
-    tvo::runtime::HeadlessHost host;
+    tvo::runtime::GameHost host;
     ASSERT_TRUE(host.isBooted());
     host.advance(8.5);
     host.stepFrames(2);
@@ -229,7 +229,7 @@ TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
     cloud::CloudAPI::setBaseUrl(service.url());
     cloud::CloudAPI::resetForTesting();
     {
-        tvo::runtime::HeadlessHost host;
+        tvo::runtime::GameHost host;
         ASSERT_TRUE(host.isBooted());
         std::ostringstream out;
         tvo::runtime::ScriptRunner runner(host, out);

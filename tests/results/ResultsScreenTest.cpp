@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/StopFixture.h"
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 #include "app/iphoneLoading.h"
 #include "engine/Image.h"
 #include "engine/Label.h"

@@ -9,7 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "results/iphoneResults.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/StopBot.h"
 
 using namespace tvo;

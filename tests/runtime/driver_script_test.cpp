@@ -1,7 +1,7 @@
 // The headless host and the script runner on the engine demo scene, and the real driver binary.
 #include <gtest/gtest.h>
 
-#include <cjson/cJSON.h>
+#include <cJSON.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,20 +15,20 @@
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingYesNoDialog.h"
-#include "runtime/EngineDemo.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/NodeSelector.h"
-#include "runtime/ScriptRunner.h"
-#include "runtime/StateDump.h"
+#include "runtime/host/EngineDemo.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/NodeSelector.h"
+#include "runtime/script/ScriptRunner.h"
+#include "runtime/script/StateDump.h"
 #include "runtime/bots/StopBot.h"
 
-using tvo::runtime::HeadlessHost;
+using tvo::runtime::GameHost;
 using tvo::runtime::ScriptRunner;
 
 namespace {
 
-HeadlessHost::Options demoOptions() {
-    HeadlessHost::Options o;
+GameHost::Options demoOptions() {
+    GameHost::Options o;
     o.bootGame = false;
     return o;
 }
@@ -36,7 +36,7 @@ HeadlessHost::Options demoOptions() {
 class DemoScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<HeadlessHost>(demoOptions());
+        host = std::make_unique<GameHost>(demoOptions());
         tvo::Director::getInstance()->runWithScene(tvo::runtime::createEngineDemoScene());
         host->stepFrames(1);
         runner = std::make_unique<ScriptRunner>(*host, out);
@@ -46,7 +46,7 @@ protected:
         host.reset();
     }
     std::ostringstream out;
-    std::unique_ptr<HeadlessHost> host;
+    std::unique_ptr<GameHost> host;
     std::unique_ptr<ScriptRunner> runner;
 };
 
@@ -173,7 +173,7 @@ TEST_F(DemoScript, DialogsTextInputAndRegisteredCommands) {
 
 TEST(GameScript, ExpectSceneTellsTheGameScreensApartByTheirMainLayer) {
     std::ostringstream out;
-    HeadlessHost host;
+    GameHost host;
     ASSERT_TRUE(host.isBooted());
     host.stepFrames(1);
     ScriptRunner runner(host, out);
@@ -199,13 +199,13 @@ TEST(StopBotReport, TimesAreWrittenAsTheGameShowsThem) {
     for (const Case& c : cases) EXPECT_EQ(tvo::runtime::StopBot::shownTime(c.seconds), c.text) << c.seconds;
 }
 
-TEST(HeadlessHostRun, SettingsPersistAcrossHostsWithTheSameDataDirAndBackgroundWrites) {
+TEST(GameHostRun, SettingsPersistAcrossHostsWithTheSameDataDirAndBackgroundWrites) {
     std::string dir = (std::filesystem::temp_directory_path() / "tvo-host-test").string();
     std::filesystem::remove_all(dir);
     {
         auto o = demoOptions();
         o.writableDir = dir;
-        HeadlessHost host(o);
+        GameHost host(o);
         EXPECT_EQ(host.writableDir(), dir + "/");
         tvo::UserDefault::getInstance()->setStringForKey("kept", "yes");
         host.background();  // written now, without a frame
@@ -215,21 +215,21 @@ TEST(HeadlessHostRun, SettingsPersistAcrossHostsWithTheSameDataDirAndBackgroundW
     {
         auto o = demoOptions();
         o.writableDir = dir;
-        HeadlessHost host(o);
+        GameHost host(o);
         EXPECT_EQ(tvo::UserDefault::getInstance()->getStringForKey("kept"), "yes");
     }
     std::string temp;
     {
-        HeadlessHost host(demoOptions());  // a fresh temporary directory, removed at shutdown
+        GameHost host(demoOptions());  // a fresh temporary directory, removed at shutdown
         temp = host.writableDir();
         EXPECT_TRUE(std::filesystem::is_directory(temp));
         EXPECT_FALSE(tvo::UserDefault::getInstance()->hasKey("kept"));
     }
     EXPECT_FALSE(std::filesystem::exists(temp));
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(HeadlessHost::framesFor(1.0), 60);
-    EXPECT_EQ(HeadlessHost::framesFor(0.01), 1);
-    EXPECT_EQ(HeadlessHost::framesFor(0), 0);
+    EXPECT_EQ(GameHost::framesFor(1.0), 60);
+    EXPECT_EQ(GameHost::framesFor(0.01), 1);
+    EXPECT_EQ(GameHost::framesFor(0), 0);
 }
 
 std::string runDriver(const std::string& args, const std::string& script, int& status) {

@@ -9,7 +9,7 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingMessageBox.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "social/FBCallbacks.h"
 #include "social/FBHelperDelegate.h"
 #include "social/FBSocialObject.h"
@@ -48,16 +48,16 @@ TEST(FriendList, NamesEndAtSemicolonsAndTheTailIsDropped) {
 class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tvo::runtime::HeadlessHost::Options options;
+        tvo::runtime::GameHost::Options options;
         options.bootGame = false;
-        host = std::make_unique<tvo::runtime::HeadlessHost>(options);
+        host = std::make_unique<tvo::runtime::GameHost>(options);
         installFBCallbacks();
     }
     void TearDown() override {
         FBSocialObject::sharedInstance()->setFBHelperDelegate(nullptr);
         host.reset();
     }
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
 };
 
 TEST_F(BridgeTest, CallbacksGoToTheLastRegisteredDelegateAndNeverToADestroyedOne) {

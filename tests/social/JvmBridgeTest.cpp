@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "accounts/ServerProcess.h"
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/AppTestSupport.h"
-#include "app/SettingsKeys.h"
-#include "app/ZUV_SharedClass.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -26,7 +26,7 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingAudioEngine.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
 
 // The times a stop ends with (seconds).
@@ -37,7 +37,7 @@ struct StopTimes {
 class StopFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<tvo::runtime::HeadlessHost>();
+        host = std::make_unique<tvo::runtime::GameHost>();
         ASSERT_TRUE(host->isBooted());
         // A new process: no save record read yet, the shared state at its first values.
         apptest::freshProcess();
@@ -161,5 +161,5 @@ protected:
     }
     void tap(const tvo::Node* node) { tap(centreOf(node)); }
 
-    std::unique_ptr<tvo::runtime::HeadlessHost> host;
+    std::unique_ptr<tvo::runtime::GameHost> host;
 };

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "engine/Director.h"
-#include "runtime/EngineDemo.h"
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/EngineDemo.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/PushBanners.h"
-#include "runtime/PushCommands.h"
+#include "runtime/script/PushCommands.h"
 #include "runtime/PushDevice.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/script/ScriptRunner.h"
 #include "cloud/CloudAPI.h"
 #include "runtime/bots/AccountBot.h"
 #include "runtime/bots/MatchBot.h"
@@ -30,7 +30,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tvo::runtime::HeadlessHost::Options options;
+    tvo::runtime::GameHost::Options options;
     std::string script, cloudUrl;
     bool demo = false;
     for (int i = 1; i < argc; ++i) {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     }
     options.bootGame = !demo;
 
-    tvo::runtime::HeadlessHost host(options);
+    tvo::runtime::GameHost host(options);
     if (!host.isBooted()) {
         std::cerr << "driver: the game did not start\n";
         return 2;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/ZUV_SaveAndroid.h"
+#include "state/ZUV_SaveAndroid.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 

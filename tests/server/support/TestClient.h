@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <cjson/cJSON.h>
+#include <cJSON.h>
 
 namespace servertest {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <typeinfo>
 
-#include "app/SettingsKeys.h"
+#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -19,14 +19,14 @@
 #include "platform/Services.h"
 #include "platform/jni/JniAndroidBridge.h"
 #include "platform/recording/RecordingMessageBox.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/NodeSelector.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/NodeSelector.h"
 
 using tvo::platform::JniAndroidBridge;
 
 namespace {
 
-std::unique_ptr<tvo::runtime::HeadlessHost> g_host;
+std::unique_ptr<tvo::runtime::GameHost> g_host;
 std::unique_ptr<JniAndroidBridge> g_bridge;
 
 iphoneMainMenu* hub() {
@@ -47,10 +47,10 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_helper_facebook_HubMain_boot(JNIEnv* env, jclass, jstring assets, jstring dataDir,
                                                                  jstring serviceUrl) {
-    tvo::runtime::HeadlessHost::Options options;
+    tvo::runtime::GameHost::Options options;
     options.assetsDir = JniAndroidBridge::fromJava(env, assets);
     options.writableDir = JniAndroidBridge::fromJava(env, dataDir);
-    g_host = std::make_unique<tvo::runtime::HeadlessHost>(options);
+    g_host = std::make_unique<tvo::runtime::GameHost>(options);
     if (!g_host->isBooted()) return JNI_FALSE;
     // The host installed the recorders; the Android side is the JVM's, as on a device.
     JavaVM* vm = nullptr;

@@ -1,4 +1,4 @@
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 
 #include <unistd.h>
 
@@ -44,13 +44,13 @@ std::string makeTempDir() {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
+GameHost::GameHost() : GameHost(Options{}) {}
 
-HeadlessHost::HeadlessHost(Options options) : m_options(std::move(options)) { start(); }
+GameHost::GameHost(Options options) : m_options(std::move(options)) { start(); }
 
-HeadlessHost::~HeadlessHost() { shutdown(); }
+GameHost::~GameHost() { shutdown(); }
 
-void HeadlessHost::start() {
+void GameHost::start() {
     Director* director = Director::getInstance();
     director->reset();
     resetResourceServices();
@@ -88,21 +88,21 @@ void HeadlessHost::start() {
     }
 }
 
-Application* HeadlessHost::application() const { return m_app.get(); }
+Application* GameHost::application() const { return m_app.get(); }
 
-int HeadlessHost::framesFor(double seconds) {
+int GameHost::framesFor(double seconds) {
     if (seconds <= 0) return 0;
     return int(std::ceil(seconds * 60.0 - 1e-6));
 }
 
-void HeadlessHost::stepFrames(int n) {
+void GameHost::stepFrames(int n) {
     Director* director = Director::getInstance();
     for (int i = 0; i < n; ++i) director->mainLoop(kFrameDt);
 }
 
-void HeadlessHost::advance(double seconds) { stepFrames(framesFor(seconds)); }
+void GameHost::advance(double seconds) { stepFrames(framesFor(seconds)); }
 
-bool HeadlessHost::waitForHttp(double seconds) {
+bool GameHost::waitForHttp(double seconds) {
     HttpClient* http = HttpClient::getInstance();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -113,25 +113,25 @@ bool HeadlessHost::waitForHttp(double seconds) {
     }
 }
 
-void HeadlessHost::touchDown(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Began, id, p); }
-void HeadlessHost::touchMove(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Moved, id, p); }
-void HeadlessHost::touchUp(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Ended, id, p); }
-void HeadlessHost::touchCancel(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Cancelled, id, p); }
+void GameHost::touchDown(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Began, id, p); }
+void GameHost::touchMove(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Moved, id, p); }
+void GameHost::touchUp(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Ended, id, p); }
+void GameHost::touchCancel(int id, Vec2 p) { Director::getInstance()->queueTouch(TouchPhase::Cancelled, id, p); }
 
-void HeadlessHost::background() {
+void GameHost::background() {
     if (m_background) return;
     m_background = true;
     if (m_app) m_app->applicationDidEnterBackground();
     UserDefault::getInstance()->flush();
 }
 
-void HeadlessHost::foreground() {
+void GameHost::foreground() {
     if (!m_background) return;
     m_background = false;
     if (m_app) m_app->applicationWillEnterForeground();
 }
 
-void HeadlessHost::shutdown() {
+void GameHost::shutdown() {
     if (!m_running) return;
     m_running = false;
     if (m_app) m_app->applicationWillTerminate();

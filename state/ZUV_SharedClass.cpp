@@ -1,11 +1,11 @@
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SharedClass.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "app/ZUV_SaveAndroid.h"
+#include "state/ZUV_SaveAndroid.h"
 #include "engine/Node.h"
 
 namespace {

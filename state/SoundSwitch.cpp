@@ -1,6 +1,6 @@
-#include "app/SoundSwitch.h"
+#include "state/SoundSwitch.h"
 
-#include "app/ZUV_SharedClass.h"
+#include "state/ZUV_SharedClass.h"
 #include "platform/Services.h"
 
 void applySoundSwitch(bool on) {

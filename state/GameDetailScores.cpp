@@ -1,4 +1,4 @@
-#include "online/GameDetailScores.h"
+#include "state/GameDetailScores.h"
 
 GameDetailScores GameDetailScores::zeros() {
     GameDetailScores round;

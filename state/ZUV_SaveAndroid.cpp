@@ -1,4 +1,4 @@
-#include "app/ZUV_SaveAndroid.h"
+#include "state/ZUV_SaveAndroid.h"
 
 #include <cstdio>
 #include <cstring>

@@ -15,7 +15,7 @@
 
 namespace tvo::runtime {
 
-class HeadlessHost {
+class GameHost {
 public:
     struct Options {
         std::string assetsDir;    // "" = TORVALO_ASSETS, else the build's pack
@@ -28,11 +28,11 @@ public:
     };
     static constexpr float kFrameDt = 1.0f / 60.0f;
 
-    HeadlessHost();
-    explicit HeadlessHost(Options options);
-    ~HeadlessHost();
-    HeadlessHost(const HeadlessHost&) = delete;
-    HeadlessHost& operator=(const HeadlessHost&) = delete;
+    GameHost();
+    explicit GameHost(Options options);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
 
     // False when the game's start-up reported failure (or no game is linked and bootGame was set).
     bool isBooted() const { return m_booted; }

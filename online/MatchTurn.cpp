@@ -1,4 +1,4 @@
-#include "menus/MatchTurn.h"
+#include "online/MatchTurn.h"
 
 #include <cJSON.h>
 

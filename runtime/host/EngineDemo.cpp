@@ -1,4 +1,4 @@
-#include "runtime/EngineDemo.h"
+#include "runtime/host/EngineDemo.h"
 
 #include <memory>
 #include <string>

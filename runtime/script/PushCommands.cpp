@@ -1,12 +1,12 @@
-#include "runtime/PushCommands.h"
+#include "runtime/script/PushCommands.h"
 
 #include <cstdlib>
 #include <ostream>
 
-#include "runtime/HeadlessHost.h"
+#include "runtime/host/GameHost.h"
 #include "runtime/PushBanners.h"
 #include "runtime/PushDevice.h"
-#include "runtime/ScriptRunner.h"
+#include "runtime/script/ScriptRunner.h"
 
 namespace tvo::runtime {
 

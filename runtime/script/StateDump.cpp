@@ -1,6 +1,6 @@
-#include "runtime/StateDump.h"
+#include "runtime/script/StateDump.h"
 
-#include <cjson/cJSON.h>
+#include <cJSON.h>
 
 #include <cmath>
 #include <map>
@@ -23,7 +23,7 @@
 #include "platform/recording/RecordingTextInput.h"
 #include "platform/recording/RecordingUrlOpener.h"
 #include "platform/recording/RecordingYesNoDialog.h"
-#include "runtime/NodeSelector.h"
+#include "runtime/script/NodeSelector.h"
 
 namespace tvo::runtime {
 

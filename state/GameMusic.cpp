@@ -1,4 +1,4 @@
-#include "app/GameMusic.h"
+#include "state/GameMusic.h"
 
 #include "platform/Services.h"
 

@@ -1,13 +1,13 @@
-#include "menus/MatchCloud.h"
+#include "online/MatchCloud.h"
 
-#include "app/BuildSettings.h"
-#include "app/SettingsKeys.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 #include "cloud/PushNotificationService.h"
 #include "cloud/ScoreBoardService.h"
 #include "cloud/StorageService.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
-#include "menus/MatchTurn.h"
+#include "online/MatchTurn.h"
 #include "online/MatchDocument.h"
 
 namespace MatchCloud {

@@ -8,8 +8,8 @@
 
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
-#include "online/GameDetailScores.h"
-#include "online/GameProperties.h"
+#include "state/GameDetailScores.h"
+#include "state/GameProperties.h"
 
 namespace tvo {
 class Node;

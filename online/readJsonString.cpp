@@ -1,4 +1,4 @@
-#include "menus/readJsonString.h"
+#include "online/readJsonString.h"
 
 #include <cJSON.h>
 

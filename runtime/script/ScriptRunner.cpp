@@ -1,4 +1,4 @@
-#include "runtime/ScriptRunner.h"
+#include "runtime/script/ScriptRunner.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -14,9 +14,9 @@
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingYesNoDialog.h"
-#include "runtime/HeadlessHost.h"
-#include "runtime/NodeSelector.h"
-#include "runtime/StateDump.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/script/NodeSelector.h"
+#include "runtime/script/StateDump.h"
 
 namespace tvo::runtime {
 
@@ -83,7 +83,7 @@ Vec2 centreOf(Node* node) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(HeadlessHost& host, std::ostream& out) : m_host(host), m_out(out) { registerBuiltins(); }
+ScriptRunner::ScriptRunner(GameHost& host, std::ostream& out) : m_host(host), m_out(out) { registerBuiltins(); }
 
 void ScriptRunner::registerCommand(const std::string& name, Command command) { m_commands[name] = std::move(command); }
 
@@ -180,7 +180,7 @@ void ScriptRunner::tap(int id, Vec2 at) {
 }
 
 void ScriptRunner::drag(int id, Vec2 from, Vec2 to, double seconds) {
-    int frames = HeadlessHost::framesFor(seconds);
+    int frames = GameHost::framesFor(seconds);
     if (frames < 1) frames = 1;
     m_host.touchDown(id, from);
     m_host.stepFrames(1);
@@ -208,7 +208,7 @@ void ScriptRunner::registerBuiltins() {
         r.host().stepFrames(n);
         return true;
     });
-    auto touch = [](const char* usage, void (HeadlessHost::*fn)(int, Vec2)) {
+    auto touch = [](const char* usage, void (GameHost::*fn)(int, Vec2)) {
         return [usage, fn](ScriptRunner& r, const std::vector<std::string>& a, std::string& e) {
             int id;
             double x, y;
@@ -219,9 +219,9 @@ void ScriptRunner::registerBuiltins() {
             return true;
         };
     };
-    registerCommand("down", touch("down ID X Y", &HeadlessHost::touchDown));
-    registerCommand("move", touch("move ID X Y", &HeadlessHost::touchMove));
-    registerCommand("up", touch("up ID X Y", &HeadlessHost::touchUp));
+    registerCommand("down", touch("down ID X Y", &GameHost::touchDown));
+    registerCommand("move", touch("move ID X Y", &GameHost::touchMove));
+    registerCommand("up", touch("up ID X Y", &GameHost::touchUp));
     registerCommand("tap", [](ScriptRunner& r, const std::vector<std::string>& a, std::string& e) {
         if (!needArgs(a, 1, 1, "tap SELECTOR", e)) return false;
         Node* node = findNode(a[0], &e);

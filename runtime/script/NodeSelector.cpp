@@ -1,4 +1,4 @@
-#include "runtime/NodeSelector.h"
+#include "runtime/script/NodeSelector.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "app/BuildSettings.h"
+#include "state/BuildSettings.h"
 
 #include <string>
 

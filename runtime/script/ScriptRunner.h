@@ -1,4 +1,4 @@
-// Runs a driver script against a HeadlessHost: one command per line, '#' starts a comment.
+// Runs a driver script against a GameHost: one command per line, '#' starts a comment.
 // The commands are documented in docs/driver.md. Later code adds commands with registerCommand.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace tvo::runtime {
 
-class HeadlessHost;
+class GameHost;
 
 class ScriptRunner {
 public:
@@ -20,7 +20,7 @@ public:
     using Command =
         std::function<bool(ScriptRunner&, const std::vector<std::string>& args, std::string& error)>;
 
-    ScriptRunner(HeadlessHost& host, std::ostream& out);
+    ScriptRunner(GameHost& host, std::ostream& out);
 
     void registerCommand(const std::string& name, Command command);
     bool hasCommand(const std::string& name) const;
@@ -35,7 +35,7 @@ public:
     const std::string& lastError() const { return m_error; }
     // The raw text after the command word on the line being run (for commands that take free text).
     const std::string& restOfLine() const { return m_restOfLine; }
-    HeadlessHost& host() { return m_host; }
+    GameHost& host() { return m_host; }
     std::ostream& out() { return m_out; }
 
     // Splits a line into words (whitespace separated; "double quotes" group words).
@@ -48,7 +48,7 @@ public:
 private:
     void registerBuiltins();
 
-    HeadlessHost& m_host;
+    GameHost& m_host;
     std::ostream& m_out;
     std::map<std::string, Command> m_commands;
     std::string m_error;
