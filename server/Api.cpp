@@ -1,10 +1,10 @@
 #include "server/Api.h"
 
-#include <sodium.h>
-
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
+#include "protocol/RequestSignature.h"
 #include "server/ApiCall.h"
 #include "server/Log.h"
 
@@ -77,10 +77,8 @@ bool Api::Call::objectBody() {
     return true;
 }
 
-Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
-         TaskPool& writers)
-    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces),
-      writers_(writers) {}
+Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, TaskPool& writers)
+    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), writers_(writers) {}
 
 bool Api::verifySignature(const Request& request, std::string& why, int64_t& nonceExpires) {
     const std::string* key = request.header("x-torvalo-key");
@@ -99,14 +97,8 @@ bool Api::verifySignature(const Request& request, std::string& why, int64_t& non
         why = "malformed signature headers";
         return false;
     }
-    std::string message = request.method + "\n" + request.target + "\n" + *time + "\n" + *nonce + "\n" + request.body;
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(config_.secretKey.data()),
-                                config_.secretKey.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()), message.size());
-    crypto_auth_hmacsha256_final(&state, mac);
-    if (!equalConstantTime(toHex(mac, sizeof mac), *signature)) {
+    if (!protocol::RequestSignature::matches(config_.secretKey, request.method, request.target, *time, *nonce,
+                                             request.body, *signature)) {
         why = "wrong signature";
         return false;
     }
@@ -121,8 +113,8 @@ bool Api::verifySignature(const Request& request, std::string& why, int64_t& non
     return true;
 }
 
-// The nonce of a well-signed request is used up here, and the session checked when the call needs one.
-// On PostgreSQL both are one round trip.
+// The nonce of a well-signed request is used up here, and the session checked when the call needs one
+// (the Store does both in one round trip where it can).
 bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
     const std::string& nonce = *call.request.header("x-torvalo-nonce");
     const std::string* auth = call.request.header("authorization");
@@ -134,7 +126,7 @@ bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
         call.fail(f);
         return false;
     };
-    if (needsSession && bearer && store_.db().isPostgres()) {
+    if (needsSession && bearer) {
         bool fresh = false;
         Outcome o = store_.nonceAndSession(nonce, nonceExpires, sha256Hex(auth->substr(prefix.size())), now, fresh,
                                            call.user);
@@ -142,16 +134,12 @@ bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
         if (!fresh) return refuse(Failure::BadSignature);
         return o == Outcome::Ok || refuse(Failure::NotSignedIn);
     }
-    switch (nonces_.use(nonce, nonceExpires, now)) {
-        case NonceGuard::Result::Fresh: break;
-        case NonceGuard::Result::Replayed: return refuse(Failure::BadSignature);
-        case NonceGuard::Result::Failed: return refuse(Failure::Internal);
+    switch (store_.useNonce(nonce, nonceExpires, now)) {
+        case Outcome::Ok: break;
+        case Outcome::Stale: return refuse(Failure::BadSignature);
+        default: return refuse(Failure::Internal);
     }
-    if (!needsSession) return true;
-    if (!bearer) return refuse(Failure::NotSignedIn);
-    Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), now, call.user);
-    if (o == Outcome::Ok) return true;
-    return refuse(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
+    return !needsSession || refuse(Failure::NotSignedIn);
 }
 
 std::string Api::clientAddress(const Request& request) const {

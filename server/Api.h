@@ -9,7 +9,6 @@
 #include <string>
 
 #include "server/Http.h"
-#include "server/NonceGuard.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/Store.h"
@@ -35,8 +34,7 @@ struct ApiConfig {
 class Api {
 public:
     // `writers` runs the calls that write, so that HTTP threads never wait on a commit.
-    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
-        TaskPool& writers);
+    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, TaskPool& writers);
     void handle(const Request& request, Reply reply);
 
     struct Call;  // one request on its way through the handlers
@@ -72,7 +70,6 @@ private:
     Store& store_;
     PasswordHasher& hasher_;
     PushWaiters& waiters_;
-    NonceGuard& nonces_;
     TaskPool& writers_;
 };
 

@@ -2,15 +2,9 @@
 
 #include <functional>
 
-#include "server/Store.h"
-
 namespace svc {
 
 NonceGuard::Result NonceGuard::use(const std::string& nonce, int64_t expires, int64_t now) {
-    if (store_) {
-        Outcome o = store_->useNonce(nonce, expires);
-        return o == Outcome::Ok ? Result::Fresh : o == Outcome::Stale ? Result::Replayed : Result::Failed;
-    }
     Shard& shard = shards_[std::hash<std::string>{}(nonce) % shards_.size()];
     std::lock_guard<std::mutex> lock(shard.mutex);
     while (!shard.order.empty() && shard.order.front().first < now) {

@@ -1,15 +1,20 @@
 // PostgreSQL engine (libpq): a pool of connections, each with its own prepared statements. Several
 // service processes may share the database; everything they must agree on (sessions, nonces, rate-limit
 // buckets, push queues) lives in it, and write transactions lock the rows they read (FOR UPDATE).
+// Processes tell each other of changes through NOTIFY and LISTEN (announce, listen).
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "server/ConnectionPool.h"
+#include "server/Log.h"
 #include "server/Schema.h"
 #include "server/SqlDb.h"
 
@@ -70,6 +75,11 @@ public:
 
     std::string lockRows(const char* tables) const override { return std::string(" FOR UPDATE OF ") + tables; }
 
+    // NOTIFY is transactional: the listeners hear it when the write commits, never for a rolled-back one.
+    SqlStatus announce(const char* channel, const std::string& payload) override {
+        return run("SELECT pg_notify($1, $2)", {sqlText(channel), sqlText(payload)}, nullptr);
+    }
+
     SqlStatus plain(const char* sql) {
         PGresult* result = PQexec(conn_, sql);
         SqlStatus status = statusOf(result);
@@ -109,6 +119,79 @@ private:
     std::string error_;
 };
 
+// LISTENs on one channel with a connection of its own, on a thread of its own; after a lost connection
+// it connects again and reports that announcements may have been missed.
+class PgListener : public SqlListener {
+public:
+    PgListener(std::string conninfo, std::string channel, std::function<void(const std::string&)> heard,
+               std::function<void()> missed)
+        : m_conninfo(std::move(conninfo)), m_channel(std::move(channel)), m_heard(std::move(heard)),
+          m_missed(std::move(missed)) {
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~PgListener() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    bool stopping() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stopping;
+    }
+
+    bool startListening(PGconn* conn) {
+        if (PQstatus(conn) != CONNECTION_OK) return false;
+        char* quoted = PQescapeIdentifier(conn, m_channel.c_str(), m_channel.size());
+        if (!quoted) return false;
+        PGresult* r = PQexec(conn, ("LISTEN " + std::string(quoted)).c_str());
+        PQfreemem(quoted);
+        bool listening = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return listening;
+    }
+
+    void run() {
+        PGconn* conn = nullptr;
+        while (!stopping()) {
+            if (!conn || PQstatus(conn) != CONNECTION_OK) {
+                if (conn) PQfinish(conn);
+                conn = PQconnectdb(m_conninfo.c_str());
+                if (!startListening(conn)) {
+                    logLine("push: cannot listen for messages of other processes; retrying");
+                    PQfinish(conn);
+                    conn = nullptr;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    continue;
+                }
+                // Anything announced while we were not listening is unknown: say so.
+                m_missed();
+            }
+            pollfd fd{PQsocket(conn), POLLIN, 0};
+            if (poll(&fd, 1, 250) > 0) {
+                if (!PQconsumeInput(conn)) continue;
+                while (PGnotify* n = PQnotifies(conn)) {
+                    m_heard(n->extra);
+                    PQfreemem(n);
+                }
+            }
+        }
+        if (conn) PQfinish(conn);
+    }
+
+    std::string m_conninfo;
+    std::string m_channel;
+    std::function<void(const std::string&)> m_heard;
+    std::function<void()> m_missed;
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 class PostgresDb : public SqlDb {
 public:
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
@@ -138,7 +221,15 @@ public:
         return status;
     }
 
-    bool isPostgres() const override { return true; }
+    std::unique_ptr<SqlListener> listen(const std::string& channel, std::function<void(const std::string&)> heard,
+                                        std::function<void()> missed) override {
+        return std::make_unique<PgListener>(conninfo_, channel, std::move(heard), std::move(missed));
+    }
+
+    // Every process sharing the database must refuse a nonce another one saw.
+    bool keepsNonces() const override { return true; }
+
+    const char* name() const override { return "PostgreSQL"; }
 
     std::string lastError() const override {
         std::lock_guard<std::mutex> lock(errorMutex_);
@@ -146,6 +237,7 @@ public:
     }
 
     bool open(const std::string& conninfo, int connections, std::string& error) {
+        conninfo_ = conninfo;
         for (int i = 0; i < connections; ++i) {
             PGconn* raw = PQconnectdb(conninfo.c_str());
             if (PQstatus(raw) != CONNECTION_OK) {
@@ -177,6 +269,7 @@ private:
         lastError_ = message;
     }
 
+    std::string conninfo_;
     ConnectionPool<PgConn> pool_;
     mutable std::mutex errorMutex_;
     std::string lastError_;

@@ -1,12 +1,6 @@
 #include "server/PushWaiters.h"
 
-#include <libpq-fe.h>
-#include <poll.h>
-
 #include <chrono>
-#include <cstdlib>
-
-#include "server/Log.h"
 
 namespace svc {
 
@@ -115,55 +109,6 @@ void PushWaiters::run() {
             for (Waiter& w : keep) w.check = true;
         waiters_.splice(waiters_.end(), keep);
     }
-}
-
-PgListener::PgListener(std::string conninfo, PushWaiters& waiters) : conninfo_(std::move(conninfo)), waiters_(waiters) {}
-
-PgListener::~PgListener() { stop(); }
-
-void PgListener::start() { thread_ = std::thread([this] { run(); }); }
-
-void PgListener::stop() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    if (thread_.joinable()) thread_.join();
-}
-
-void PgListener::run() {
-    PGconn* conn = nullptr;
-    auto stopping = [this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return stopping_;
-    };
-    while (!stopping()) {
-        if (!conn || PQstatus(conn) != CONNECTION_OK) {
-            if (conn) PQfinish(conn);
-            conn = PQconnectdb(conninfo_.c_str());
-            PGresult* r = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, "LISTEN torvalo_push") : nullptr;
-            bool listening = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-            PQclear(r);
-            if (!listening) {
-                logLine("push: cannot listen for messages of other processes; retrying");
-                PQfinish(conn);
-                conn = nullptr;
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                continue;
-            }
-            // Anything sent while we were not listening: every waiter reads its queue again.
-            waiters_.wakeAll();
-        }
-        pollfd fd{PQsocket(conn), POLLIN, 0};
-        if (poll(&fd, 1, 250) > 0) {
-            if (!PQconsumeInput(conn)) continue;
-            while (PGnotify* n = PQnotifies(conn)) {
-                waiters_.wake(std::strtoll(n->extra, nullptr, 10));
-                PQfreemem(n);
-            }
-        }
-    }
-    if (conn) PQfinish(conn);
 }
 
 }  // namespace svc

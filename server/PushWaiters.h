@@ -1,6 +1,6 @@
 // Long polls of push devices. A device's fetch that finds its queue empty waits here instead of on a
 // thread: one thread re-reads the queue when a message for that device was queued (by this process, or
-// by another one through PostgreSQL's NOTIFY, see PgListener) and answers at the deadline otherwise.
+// by another one sharing the database, see Store::listenForMessages) and answers at the deadline otherwise.
 // A waiter registered after a message was queued still sees it: the first read happens after
 // registration.
 #pragma once
@@ -47,24 +47,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::list<Waiter> waiters_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-// Listens on PostgreSQL's "torvalo_push" channel with a connection of its own and wakes the waiters
-// of each device named; after a lost connection it reconnects and wakes everybody.
-class PgListener {
-public:
-    PgListener(std::string conninfo, PushWaiters& waiters);
-    ~PgListener();
-    void start();
-    void stop();
-
-private:
-    void run();
-    std::string conninfo_;
-    PushWaiters& waiters_;
-    std::mutex mutex_;
     bool stopping_ = false;
     std::thread thread_;
 };

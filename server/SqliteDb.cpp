@@ -81,6 +81,9 @@ public:
 
     std::string lockRows(const char*) const override { return {}; }
 
+    // One process owns the file: its own waiters are woken directly, nobody else listens.
+    SqlStatus announce(const char*, const std::string&) override { return SqlStatus::Ok; }
+
     SqlStatus plain(const char* sql) {
         char* message = nullptr;
         int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
@@ -161,7 +164,15 @@ public:
         return mine.status;
     }
 
-    bool isPostgres() const override { return false; }
+    std::unique_ptr<SqlListener> listen(const std::string&, std::function<void(const std::string&)>,
+                                        std::function<void()>) override {
+        return nullptr;
+    }
+
+    // The one process that opens the file keeps the nonces in memory (NonceGuard).
+    bool keepsNonces() const override { return false; }
+
+    const char* name() const override { return "SQLite"; }
 
     std::string lastError() const override {
         std::lock_guard<std::mutex> lock(errorMutex_);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -15,6 +16,8 @@ namespace svc {
 namespace {
 
 constexpr const char* kGamesPrefix = "games_";
+// Where queueMessage announces the device ids it queued for.
+constexpr const char* kPushChannel = "torvalo_push";
 
 bool ok(SqlStatus s) { return s == SqlStatus::Ok; }
 
@@ -271,6 +274,9 @@ const char* outcomeName(Outcome outcome) {
     return "?";
 }
 
+Store::Store(SqlDb& db)
+    : db_(db), memoryNonces_(db.keepsNonces() ? nullptr : std::make_unique<NonceGuard>()) {}
+
 // ---- accounts and sessions ----
 
 Outcome Store::createUser(const std::string& name, const std::string& email, const std::string& passwordHash,
@@ -338,6 +344,7 @@ Outcome Store::sessionUser(const std::string& tokenHash, int64_t now, UserRow& o
 
 Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                                bool& fresh, UserRow& out) {
+    if (memoryNonces_) return sessionAfterNonce(nonce, expires, tokenHash, now, fresh, out);
     SqlRows rows;
     SqlStatus s = db_.read([&](SqlConn& conn) {
         return conn.run(
@@ -357,6 +364,16 @@ Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const 
         });
     }
     return Outcome::Ok;
+}
+
+// The nonce first, the session only for a fresh one (a replayed request reads nothing more).
+Outcome Store::sessionAfterNonce(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                                 bool& fresh, UserRow& out) {
+    Outcome o = useNonce(nonce, expires, now);
+    fresh = o == Outcome::Ok;
+    if (o == Outcome::Internal) return o;
+    if (!fresh) return Outcome::NotFound;
+    return sessionUser(tokenHash, now, out);
 }
 
 Outcome Store::deleteSession(const std::string& tokenHash) {
@@ -411,7 +428,9 @@ Outcome Store::takeToken(const std::string& key, double burst, double periodSeco
     return ok(s) ? outcome : Outcome::Internal;
 }
 
-Outcome Store::useNonce(const std::string& nonce, int64_t expires) {
+Outcome Store::useNonce(const std::string& nonce, int64_t expires, int64_t now) {
+    if (memoryNonces_)
+        return memoryNonces_->use(nonce, expires, now) == NonceGuard::Result::Fresh ? Outcome::Ok : Outcome::Stale;
     SqlRows rows;
     SqlStatus s = db_.read([&](SqlConn& conn) {
         return conn.run("INSERT INTO nonces(nonce, expires) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1",
@@ -646,7 +665,6 @@ Outcome Store::sharesMatch(const std::string& a, const std::string& b) {
 
 Outcome Store::queueMessage(const std::string& user, const std::string& payload, int64_t now, size_t cap,
                             std::vector<DeviceRow>& devices) {
-    bool postgres = db_.isPostgres();
     SqlStatus s = db_.write([&](SqlConn& conn) {
         devices.clear();
         SqlRows rows;
@@ -664,10 +682,7 @@ Outcome Store::queueMessage(const std::string& user, const std::string& payload,
                 "ORDER BY id DESC LIMIT 1 OFFSET $2)",
                 {sqlInt(d.id), sqlInt(static_cast<int64_t>(cap))});
             if (!ok(st)) return st;
-            if (postgres) {
-                std::string channelPayload = std::to_string(d.id);
-                if (!ok(st = conn.run("SELECT pg_notify('torvalo_push', $1)", {sqlText(channelPayload)}))) return st;
-            }
+            if (!ok(st = conn.announce(kPushChannel, std::to_string(d.id)))) return st;
             devices.push_back(std::move(d));
         }
         return SqlStatus::Ok;
@@ -696,12 +711,20 @@ Outcome Store::ackMessages(int64_t deviceId, const std::vector<int64_t>& ids) {
     }));
 }
 
+std::unique_ptr<SqlListener> Store::listenForMessages(std::function<void(int64_t deviceId)> wake,
+                                                     std::function<void()> wakeAll) {
+    auto heard = [wake = std::move(wake)](const std::string& payload) {
+        wake(std::strtoll(payload.c_str(), nullptr, 10));
+    };
+    return db_.listen(kPushChannel, std::move(heard), std::move(wakeAll));
+}
+
 void Store::purge(int64_t now, int64_t messageMaxAge) {
     db_.write([&](SqlConn& conn) {
         conn.run("DELETE FROM sessions WHERE expires < $1", {sqlInt(now)});
         conn.run("DELETE FROM messages WHERE created < $1", {sqlInt(now - messageMaxAge)});
         conn.run("DELETE FROM buckets WHERE updated < $1", {sqlInt((now - 86400) * 1000)});
-        if (db_.isPostgres()) conn.run("DELETE FROM nonces WHERE expires < $1", {sqlInt(now)});
+        if (db_.keepsNonces()) conn.run("DELETE FROM nonces WHERE expires < $1", {sqlInt(now)});
         return SqlStatus::Ok;
     });
 }

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "server/Text.h"
+#include "protocol/RequestSignature.h"
 
 namespace bench {
 
@@ -99,16 +99,11 @@ std::string signedRequest(const std::string& method, const std::string& target, 
     static const std::string key = secret();
     std::string time = std::to_string(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    std::string nonce = svc::randomHex(16);
-    std::string message = method + "\n" + target + "\n" + time + "\n" + nonce + "\n" + body;
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()), message.size());
-    crypto_auth_hmacsha256_final(&state, mac);
+    std::string nonce = protocol::RequestSignature::newNonce();
+    std::string signature = protocol::RequestSignature::sign(key, method, target, time, nonce, body);
     std::string r = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Torvalo-Key: " TORVALO_CLOUD_API_KEY
                     "\r\nX-Torvalo-Time: " + time + "\r\nX-Torvalo-Nonce: " + nonce +
-                    "\r\nX-Torvalo-Signature: " + svc::toHex(mac, sizeof mac) + "\r\nAuthorization: Bearer " + token +
+                    "\r\nX-Torvalo-Signature: " + signature + "\r\nAuthorization: Bearer " + token +
                     "\r\n" + extraHeader;
     if (!body.empty()) r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     return r + "\r\n" + body;
