@@ -66,11 +66,11 @@ private:
     void ackMessages(Call& call);
     void serveStatic(Call& call);
 
-    ApiConfig config_;
-    Store& store_;
-    PasswordHasher& hasher_;
-    PushWaiters& waiters_;
-    TaskPool& writers_;
+    ApiConfig m_config;
+    Store& m_store;
+    PasswordHasher& m_hasher;
+    PushWaiters& m_waiters;
+    TaskPool& m_writers;
 };
 
 }  // namespace svc

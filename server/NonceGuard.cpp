@@ -5,7 +5,7 @@
 namespace svc {
 
 NonceGuard::Result NonceGuard::use(const std::string& nonce, int64_t expires, int64_t now) {
-    Shard& shard = shards_[std::hash<std::string>{}(nonce) % shards_.size()];
+    Shard& shard = m_shards[std::hash<std::string>{}(nonce) % m_shards.size()];
     std::lock_guard<std::mutex> lock(shard.mutex);
     while (!shard.order.empty() && shard.order.front().first < now) {
         auto it = shard.seen.find(shard.order.front().second);

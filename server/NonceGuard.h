@@ -25,7 +25,7 @@ private:
         // Nonces in the order they came, with their expiry (nearly ascending), to forget them cheaply.
         std::deque<std::pair<int64_t, std::string>> order;
     };
-    std::array<Shard, 16> shards_;
+    std::array<Shard, 16> m_shards;
 };
 
 }  // namespace svc

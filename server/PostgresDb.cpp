@@ -24,15 +24,15 @@ namespace {
 
 class PgConn : public SqlConn {
 public:
-    explicit PgConn(PGconn* conn) : conn_(conn) {}
-    ~PgConn() override { PQfinish(conn_); }
+    explicit PgConn(PGconn* conn) : m_conn(conn) {}
+    ~PgConn() override { PQfinish(m_conn); }
 
     SqlStatus run(const std::string& sql, const std::vector<SqlParam>& params, SqlRows* rows) override {
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            PQreset(conn_);
-            statements_.clear();
-            if (PQstatus(conn_) != CONNECTION_OK) {
-                error_ = "connection lost";
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            PQreset(m_conn);
+            m_statements.clear();
+            if (PQstatus(m_conn) != CONNECTION_OK) {
+                m_error = "connection lost";
                 return SqlStatus::Error;
             }
         }
@@ -53,7 +53,7 @@ public:
             values[i] = texts[i].c_str();
             lengths[i] = static_cast<int>(texts[i].size());
         }
-        PGresult* result = PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
+        PGresult* result = PQexecPrepared(m_conn, name->c_str(), static_cast<int>(params.size()), values.data(),
                                           lengths.data(), nullptr, 0);
         SqlStatus status = statusOf(result);
         if (status == SqlStatus::Ok && rows && PQresultStatus(result) == PGRES_TUPLES_OK) {
@@ -81,14 +81,14 @@ public:
     }
 
     SqlStatus plain(const char* sql) {
-        PGresult* result = PQexec(conn_, sql);
+        PGresult* result = PQexec(m_conn, sql);
         SqlStatus status = statusOf(result);
         PQclear(result);
         return status;
     }
 
-    bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
-    const std::string& error() const { return error_; }
+    bool healthy() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    const std::string& error() const { return m_error; }
 
 private:
     SqlStatus statusOf(PGresult* result) {
@@ -97,26 +97,26 @@ private:
         const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
         // Only the primary message: the detail line can quote the values of a row.
         const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-        error_ = primary ? primary : PQerrorMessage(conn_);
+        m_error = primary ? primary : PQerrorMessage(m_conn);
         if (state && std::strcmp(state, "23505") == 0) return SqlStatus::Unique;
         if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0)) return SqlStatus::Retry;
         return SqlStatus::Error;
     }
 
     const std::string* prepared(const std::string& sql, int params) {
-        auto it = statements_.find(sql);
-        if (it != statements_.end()) return &it->second;
-        std::string name = "s" + std::to_string(statements_.size() + 1);
-        PGresult* result = PQprepare(conn_, name.c_str(), sql.c_str(), params, nullptr);
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end()) return &it->second;
+        std::string name = "s" + std::to_string(m_statements.size() + 1);
+        PGresult* result = PQprepare(m_conn, name.c_str(), sql.c_str(), params, nullptr);
         SqlStatus status = statusOf(result);
         PQclear(result);
         if (status != SqlStatus::Ok) return nullptr;
-        return &statements_.emplace(sql, std::move(name)).first->second;
+        return &m_statements.emplace(sql, std::move(name)).first->second;
     }
 
-    PGconn* conn_;
-    std::unordered_map<std::string, std::string> statements_;
-    std::string error_;
+    PGconn* m_conn;
+    std::unordered_map<std::string, std::string> m_statements;
+    std::string m_error;
 };
 
 // LISTENs on one channel with a connection of its own, on a thread of its own; after a lost connection
@@ -195,15 +195,15 @@ private:
 class PostgresDb : public SqlDb {
 public:
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
-        PgConn* conn = pool_.take();
+        PgConn* conn = m_pool.take();
         SqlStatus status = body(*conn);
         if (status == SqlStatus::Error) noteError(conn->error());
-        pool_.give(conn);
+        m_pool.give(conn);
         return status;
     }
 
     SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) override {
-        PgConn* conn = pool_.take();
+        PgConn* conn = m_pool.take();
         SqlStatus status = SqlStatus::Error;
         for (int attempt = 0; attempt < 8; ++attempt) {
             status = conn->plain("BEGIN");
@@ -217,13 +217,13 @@ public:
             }
             if (status != SqlStatus::Retry) break;
         }
-        pool_.give(conn);
+        m_pool.give(conn);
         return status;
     }
 
     std::unique_ptr<SqlListener> listen(const std::string& channel, std::function<void(const std::string&)> heard,
                                         std::function<void()> missed) override {
-        return std::make_unique<PgListener>(conninfo_, channel, std::move(heard), std::move(missed));
+        return std::make_unique<PgListener>(m_conninfo, channel, std::move(heard), std::move(missed));
     }
 
     // Every process sharing the database must refuse a nonce another one saw.
@@ -232,12 +232,12 @@ public:
     const char* name() const override { return "PostgreSQL"; }
 
     std::string lastError() const override {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        return lastError_;
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        return m_lastError;
     }
 
     bool open(const std::string& conninfo, int connections, std::string& error) {
-        conninfo_ = conninfo;
+        m_conninfo = conninfo;
         for (int i = 0; i < connections; ++i) {
             PGconn* raw = PQconnectdb(conninfo.c_str());
             if (PQstatus(raw) != CONNECTION_OK) {
@@ -245,10 +245,10 @@ public:
                 PQfinish(raw);
                 return false;
             }
-            pool_.add(std::make_unique<PgConn>(raw));
+            m_pool.add(std::make_unique<PgConn>(raw));
         }
         // Several processes may start at once: one creates the schema while the others wait.
-        PgConn& first = pool_.front();
+        PgConn& first = m_pool.front();
         if (first.plain("SET client_min_messages TO warning") != SqlStatus::Ok ||
             first.plain("SELECT pg_advisory_lock(72757001)") != SqlStatus::Ok) {
             error = "cannot set up the PostgreSQL schema: " + first.error();
@@ -265,14 +265,14 @@ public:
 
 private:
     void noteError(const std::string& message) {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        lastError_ = message;
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        m_lastError = message;
     }
 
-    std::string conninfo_;
-    ConnectionPool<PgConn> pool_;
-    mutable std::mutex errorMutex_;
-    std::string lastError_;
+    std::string m_conninfo;
+    ConnectionPool<PgConn> m_pool;
+    mutable std::mutex m_errorMutex;
+    std::string m_lastError;
 };
 
 }  // namespace

@@ -39,16 +39,16 @@ private:
         Done done;
     };
     void run();
-    uint64_t wakes_ = 0;  // wakes so far (under mutex_), so run() sees one that came while it read
+    uint64_t m_wakes = 0;  // wakes so far (under m_mutex), so run() sees one that came while it read
 
-    Store& store_;
-    int64_t maxAge_;
-    size_t limit_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::list<Waiter> waiters_;
-    bool stopping_ = false;
-    std::thread thread_;
+    Store& m_store;
+    int64_t m_maxAge;
+    size_t m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::list<Waiter> m_waiters;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 }  // namespace svc

@@ -57,7 +57,7 @@ class Store {
 public:
     explicit Store(SqlDb& db);
     // The engine's name, for the service log.
-    const char* engineName() const { return db_.name(); }
+    const char* engineName() const { return m_db.name(); }
 
     // Accounts and sessions. Session tokens are given as their SHA-256.
     Outcome createUser(const std::string& name, const std::string& email, const std::string& passwordHash,
@@ -125,8 +125,8 @@ private:
     Outcome sessionAfterNonce(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                               bool& fresh, UserRow& out);
 
-    SqlDb& db_;
-    std::unique_ptr<NonceGuard> memoryNonces_;  // null where the database keeps the nonces
+    SqlDb& m_db;
+    std::unique_ptr<NonceGuard> m_memoryNonces;  // null where the database keeps the nonces
 };
 
 const char* outcomeName(Outcome outcome);
