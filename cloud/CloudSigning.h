@@ -1,16 +1,18 @@
-// Request signing of the cloud protocol: lower-case hex HMAC-SHA256, keyed with the secret key's 32
-// bytes, over METHOD "\n" TARGET "\n" TIME "\n" NONCE "\n" BODY, and a fresh nonce per request.
+// The client's side of request signing: the build's hex keys, and the signature and fresh nonce of each
+// request as protocol/RequestSignature.h computes them (the service checks with the same helper).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "protocol/RequestSignature.h"
+
 namespace cloud {
 
 class CloudSigning {
 public:
-    static constexpr size_t kKeyBytes = 32;
+    static constexpr size_t kKeyBytes = protocol::RequestSignature::kKeyBytes;
 
     // Decodes hexadecimal text (either letter case); false for an odd length or a non-hex character.
     static bool decodeHex(const std::string& hex, std::vector<uint8_t>& out);

@@ -26,10 +26,10 @@
 #include <optional>
 
 #include "fuzz/FuzzSupport.h"
+#include "protocol/RequestSignature.h"
 #include "server/Api.h"
 #include "server/ApiCall.h"
 #include "server/Http.h"
-#include "server/NonceGuard.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/TaskPool.h"
@@ -46,7 +46,6 @@ struct Service {
     std::string staticRoot;
     std::unique_ptr<svc::SqlDb> db;
     std::unique_ptr<svc::Store> store;
-    std::unique_ptr<svc::NonceGuard> nonces;
     std::unique_ptr<svc::PasswordHasher> hasher;
     std::unique_ptr<svc::PushWaiters> waiters;
     std::unique_ptr<svc::TaskPool> writers;
@@ -62,24 +61,14 @@ std::string withDevice(std::string text, const std::string& device) {
     return text;
 }
 
-std::string sign(const std::string& secret, const std::string& method, const std::string& target,
-                 const std::string& time, const std::string& nonce, const std::string& body) {
-    const std::string message = method + "\n" + target + "\n" + time + "\n" + nonce + "\n" + body;
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(secret.data()), secret.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()), message.size());
-    crypto_auth_hmacsha256_final(&state, mac);
-    return svc::toHex(mac, sizeof mac);
-}
-
 void addSignature(const Service& s, svc::Request& r) {
     const std::string time = std::to_string(svc::unixNow());
-    const std::string nonce = svc::randomHex(16);
+    const std::string nonce = protocol::RequestSignature::newNonce();
     r.headers.emplace_back("x-torvalo-key", kApiKey);
     r.headers.emplace_back("x-torvalo-time", time);
     r.headers.emplace_back("x-torvalo-nonce", nonce);
-    r.headers.emplace_back("x-torvalo-signature", sign(s.secret, r.method, r.target, time, nonce, r.body));
+    r.headers.emplace_back("x-torvalo-signature",
+                           protocol::RequestSignature::sign(s.secret, r.method, r.target, time, nonce, r.body));
 }
 
 // Runs the request and waits for its answer (handlers may answer from another thread).
@@ -138,7 +127,6 @@ Service& service() {
         v.db = svc::openSqlite(dir + "service.sqlite", 1, error);
         FUZZ_CHECK(v.db, "the store does not open");
         v.store = std::make_unique<svc::Store>(*v.db);
-        v.nonces = std::make_unique<svc::NonceGuard>(nullptr);
         // The cheapest hash argon2id allows: the fuzzer signs in often.
         v.hasher = std::make_unique<svc::PasswordHasher>(1, 64, 1, size_t(64) * 1024);
         svc::ApiConfig config;
@@ -151,7 +139,7 @@ Service& service() {
         v.waiters = std::make_unique<svc::PushWaiters>(*v.store, config.messageMaxAge, config.queueCap);
         v.waiters->start();
         v.writers = std::make_unique<svc::TaskPool>(1, 4096);
-        v.api = std::make_unique<svc::Api>(config, *v.store, *v.hasher, *v.waiters, *v.nonces, *v.writers);
+        v.api = std::make_unique<svc::Api>(config, *v.store, *v.hasher, *v.waiters, *v.writers);
         v.annToken = signUp(v, "ann");
         v.bobToken = signUp(v, "bob");
         svc::Request d;

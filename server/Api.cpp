@@ -1,10 +1,10 @@
 #include "server/Api.h"
 
-#include <sodium.h>
-
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
+#include "protocol/RequestSignature.h"
 #include "server/ApiCall.h"
 #include "server/Log.h"
 
@@ -77,10 +77,8 @@ bool Api::Call::objectBody() {
     return true;
 }
 
-Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
-         TaskPool& writers)
-    : config_(std::move(config)), store_(store), hasher_(hasher), waiters_(waiters), nonces_(nonces),
-      writers_(writers) {}
+Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, TaskPool& writers)
+    : m_config(std::move(config)), m_store(store), m_hasher(hasher), m_waiters(waiters), m_writers(writers) {}
 
 bool Api::verifySignature(const Request& request, std::string& why, int64_t& nonceExpires) {
     const std::string* key = request.header("x-torvalo-key");
@@ -91,7 +89,7 @@ bool Api::verifySignature(const Request& request, std::string& why, int64_t& non
         why = "missing signature headers";
         return false;
     }
-    if (!equalConstantTime(*key, config_.apiKey)) {
+    if (!equalConstantTime(*key, m_config.apiKey)) {
         why = "unknown key";
         return false;
     }
@@ -99,30 +97,24 @@ bool Api::verifySignature(const Request& request, std::string& why, int64_t& non
         why = "malformed signature headers";
         return false;
     }
-    std::string message = request.method + "\n" + request.target + "\n" + *time + "\n" + *nonce + "\n" + request.body;
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(config_.secretKey.data()),
-                                config_.secretKey.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()), message.size());
-    crypto_auth_hmacsha256_final(&state, mac);
-    if (!equalConstantTime(toHex(mac, sizeof mac), *signature)) {
+    if (!protocol::RequestSignature::matches(m_config.secretKey, request.method, request.target, *time, *nonce,
+                                             request.body, *signature)) {
         why = "wrong signature";
         return false;
     }
     char* end = nullptr;
     long long stamp = std::strtoll(time->c_str(), &end, 10);
     int64_t now = unixNow();
-    if (*end != '\0' || stamp < now - config_.signatureWindow || stamp > now + config_.signatureWindow) {
+    if (*end != '\0' || stamp < now - m_config.signatureWindow || stamp > now + m_config.signatureWindow) {
         why = "time stamp outside the window";
         return false;
     }
-    nonceExpires = stamp + config_.signatureWindow;
+    nonceExpires = stamp + m_config.signatureWindow;
     return true;
 }
 
-// The nonce of a well-signed request is used up here, and the session checked when the call needs one.
-// On PostgreSQL both are one round trip.
+// The nonce of a well-signed request is used up here, and the session checked when the call needs one
+// (the Store does both in one round trip where it can).
 bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
     const std::string& nonce = *call.request.header("x-torvalo-nonce");
     const std::string* auth = call.request.header("authorization");
@@ -134,28 +126,24 @@ bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
         call.fail(f);
         return false;
     };
-    if (needsSession && bearer && store_.db().isPostgres()) {
+    if (needsSession && bearer) {
         bool fresh = false;
-        Outcome o = store_.nonceAndSession(nonce, nonceExpires, sha256Hex(auth->substr(prefix.size())), now, fresh,
+        Outcome o = m_store.nonceAndSession(nonce, nonceExpires, sha256Hex(auth->substr(prefix.size())), now, fresh,
                                            call.user);
         if (o == Outcome::Internal) return refuse(Failure::Internal);
         if (!fresh) return refuse(Failure::BadSignature);
         return o == Outcome::Ok || refuse(Failure::NotSignedIn);
     }
-    switch (nonces_.use(nonce, nonceExpires, now)) {
-        case NonceGuard::Result::Fresh: break;
-        case NonceGuard::Result::Replayed: return refuse(Failure::BadSignature);
-        case NonceGuard::Result::Failed: return refuse(Failure::Internal);
+    switch (m_store.useNonce(nonce, nonceExpires, now)) {
+        case Outcome::Ok: break;
+        case Outcome::Stale: return refuse(Failure::BadSignature);
+        default: return refuse(Failure::Internal);
     }
-    if (!needsSession) return true;
-    if (!bearer) return refuse(Failure::NotSignedIn);
-    Outcome o = store_.sessionUser(sha256Hex(auth->substr(prefix.size())), now, call.user);
-    if (o == Outcome::Ok) return true;
-    return refuse(o == Outcome::NotFound ? Failure::NotSignedIn : Failure::Internal);
+    return !needsSession || refuse(Failure::NotSignedIn);
 }
 
 std::string Api::clientAddress(const Request& request) const {
-    if (config_.trustForwardedFor) {
+    if (m_config.trustForwardedFor) {
         if (const std::string* forwarded = request.header("x-forwarded-for")) {
             size_t comma = forwarded->rfind(',');
             std::string last = comma == std::string::npos ? *forwarded : forwarded->substr(comma + 1);
@@ -168,9 +156,9 @@ std::string Api::clientAddress(const Request& request) const {
 
 Outcome Api::rateLimit(const std::string& address, const std::string& account, double& retryAfter) {
     int64_t now = unixNowMs();
-    Outcome o = store_.takeToken("a:" + address, config_.addressPerMinute, 60.0, now, retryAfter);
+    Outcome o = m_store.takeToken("a:" + address, m_config.addressPerMinute, 60.0, now, retryAfter);
     if (o != Outcome::Ok || account.empty()) return o;
-    return store_.takeToken("u:" + account, config_.accountPerMinute, 60.0, now, retryAfter);
+    return m_store.takeToken("u:" + account, m_config.accountPerMinute, 60.0, now, retryAfter);
 }
 
 namespace {
@@ -244,7 +232,7 @@ void Api::handle(const Request& request, Reply reply) {
         Handler handler = e.handler;
         Reply reply = call.reply;
         UserRow user = call.user;
-        bool queued = writers_.submit([this, owned, body, handler, reply, user] {
+        bool queued = m_writers.submit([this, owned, body, handler, reply, user] {
             Call later{*owned, reply, user, std::move(*body)};
             (this->*handler)(later);
         });

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "server/Http.h"
-#include "server/NonceGuard.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/Store.h"
@@ -35,8 +34,7 @@ struct ApiConfig {
 class Api {
 public:
     // `writers` runs the calls that write, so that HTTP threads never wait on a commit.
-    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, NonceGuard& nonces,
-        TaskPool& writers);
+    Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, TaskPool& writers);
     void handle(const Request& request, Reply reply);
 
     struct Call;  // one request on its way through the handlers
@@ -68,12 +66,11 @@ private:
     void ackMessages(Call& call);
     void serveStatic(Call& call);
 
-    ApiConfig config_;
-    Store& store_;
-    PasswordHasher& hasher_;
-    PushWaiters& waiters_;
-    NonceGuard& nonces_;
-    TaskPool& writers_;
+    ApiConfig m_config;
+    Store& m_store;
+    PasswordHasher& m_hasher;
+    PushWaiters& m_waiters;
+    TaskPool& m_writers;
 };
 
 }  // namespace svc

@@ -42,7 +42,7 @@ void Api::newDevice(Call& call) {
     Outcome limited = rateLimit(clientAddress(call.request), "", retryAfter);
     if (limited != Outcome::Ok) return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
     std::string token = randomHex(32);
-    Outcome o = store_.newDevice(sha256Hex(token), randomHex(8), unixNow());
+    Outcome o = m_store.newDevice(sha256Hex(token), randomHex(8), unixNow());
     if (o != Outcome::Ok) return call.fail(o);
     Json body = newObject();
     cJSON_AddStringToObject(body.get(), "token", token.c_str());
@@ -58,7 +58,7 @@ void Api::registerDevice(Call& call) {
     if (call.user.name != user) return call.fail(Failure::Forbidden, "a device is registered only for yourself");
     if (!isHex(token, 64)) return call.fail(Failure::NotFound, "unknown device");
     DeviceRow device;
-    Outcome o = store_.registerDevice(sha256Hex(token), user, type, device);
+    Outcome o = m_store.registerDevice(sha256Hex(token), user, type, device);
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "unknown device" : "");
     Json body = newObject();
     cJSON* list = cJSON_AddArrayToObject(body.get(), "notifications");
@@ -75,13 +75,13 @@ void Api::sendPush(Call& call) {
     for (const cJSON* m = payload->child; m; m = m->next)
         if (!cJSON_IsString(m) || ++members > kMaxPayloadMembers)
             return call.fail(Failure::BadRequest, "payload must map at most 64 names to strings");
-    Outcome shares = store_.sharesMatch(call.user.name, user);
+    Outcome shares = m_store.sharesMatch(call.user.name, user);
     if (shares == Outcome::NotFound) return call.fail(Failure::Forbidden, "no match with that player");
     if (shares != Outcome::Ok) return call.fail(shares);
     std::vector<DeviceRow> devices;
-    Outcome o = store_.queueMessage(user, print(payload), unixNow(), config_.queueCap, devices);
+    Outcome o = m_store.queueMessage(user, print(payload), unixNow(), m_config.queueCap, devices);
     if (o != Outcome::Ok) return call.fail(o);
-    for (const DeviceRow& d : devices) waiters_.wake(d.id);
+    for (const DeviceRow& d : devices) m_waiters.wake(d.id);
     const char* alert = stringMember(payload, "alert");
     Json body = newObject();
     cJSON* list = cJSON_AddArrayToObject(body.get(), "notifications");
@@ -92,29 +92,29 @@ void Api::sendPush(Call& call) {
 void Api::fetchMessages(Call& call) {
     const std::string& token = call.segment(3);
     DeviceRow device;
-    Outcome o = isHex(token, 64) ? store_.deviceByToken(sha256Hex(token), device) : Outcome::NotFound;
+    Outcome o = isHex(token, 64) ? m_store.deviceByToken(sha256Hex(token), device) : Outcome::NotFound;
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "unknown device" : "");
     long wait = 0;
     if (const std::string* w = queryValue(call.request.parsed, "wait")) {
         char* end = nullptr;
         wait = std::strtol(w->c_str(), &end, 10);
         if (w->empty() || *end != '\0' || wait < 0) return call.fail(Failure::BadRequest, "invalid wait");
-        if (wait > static_cast<long>(config_.maxWaitSeconds)) wait = static_cast<long>(config_.maxWaitSeconds);
+        if (wait > static_cast<long>(m_config.maxWaitSeconds)) wait = static_cast<long>(m_config.maxWaitSeconds);
     }
     if (wait == 0) {
         std::vector<MessageRow> messages;
-        Outcome f = store_.fetchMessages(device.id, unixNow() - config_.messageMaxAge, config_.queueCap, messages);
+        Outcome f = m_store.fetchMessages(device.id, unixNow() - m_config.messageMaxAge, m_config.queueCap, messages);
         return call.reply(messagesAnswer(f, messages));
     }
     Reply reply = call.reply;
-    waiters_.wait(device.id, unixNowMs() + wait * 1000,
+    m_waiters.wait(device.id, unixNowMs() + wait * 1000,
                   [reply](Outcome f, std::vector<MessageRow> messages) { reply(messagesAnswer(f, messages)); });
 }
 
 void Api::ackMessages(Call& call) {
     const std::string& token = call.segment(3);
     DeviceRow device;
-    Outcome o = isHex(token, 64) ? store_.deviceByToken(sha256Hex(token), device) : Outcome::NotFound;
+    Outcome o = isHex(token, 64) ? m_store.deviceByToken(sha256Hex(token), device) : Outcome::NotFound;
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "unknown device" : "");
     const cJSON* ids = cJSON_GetObjectItemCaseSensitive(call.body.get(), "ids");
     if (!cJSON_IsArray(ids) || cJSON_GetArraySize(ids) > static_cast<int>(kMaxAckIds))
@@ -128,7 +128,7 @@ void Api::ackMessages(Call& call) {
         else
             return call.fail(Failure::BadRequest, "ids must be message ids");
     }
-    Outcome a = store_.ackMessages(device.id, list);
+    Outcome a = m_store.ackMessages(device.id, list);
     if (a != Outcome::Ok) return call.fail(a);
     Json body = newObject();
     call.answer(body.get());

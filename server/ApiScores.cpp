@@ -18,7 +18,7 @@ void Api::saveScore(Call& call) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     double kept = 0;
-    Outcome o = store_.saveScore(list, user, score->valuedouble, config_.ascendingLists.count(list) > 0, postedUs, kept);
+    Outcome o = m_store.saveScore(list, user, score->valuedouble, m_config.ascendingLists.count(list) > 0, postedUs, kept);
     if (o != Outcome::Ok) return call.fail(o);
     Json body = newObject();
     cJSON* scores = cJSON_AddArrayToObject(body.get(), "scores");
@@ -33,7 +33,7 @@ void Api::topScores(Call& call) {
     const std::string& list = call.segment(2);
     if (!validContainerName(list)) return call.fail(Failure::BadRequest, "invalid list name");
     std::vector<ScoreRow> rows;
-    Outcome o = store_.topScores(list, 100, rows);
+    Outcome o = m_store.topScores(list, 100, rows);
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no scores in that list" : "");
     Json body = newObject();
     cJSON* scores = cJSON_AddArrayToObject(body.get(), "scores");

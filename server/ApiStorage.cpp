@@ -53,7 +53,7 @@ const char* forbiddenText(const std::string& collection) {
 void Api::insertDocument(Call& call) {
     if (!place(call)) return;
     DocRow row;
-    Outcome o = store_.insertDocument(call.segment(2), call.segment(3), call.request.body, call.body.get(),
+    Outcome o = m_store.insertDocument(call.segment(2), call.segment(3), call.request.body, call.body.get(),
                                       call.user.name, row);
     if (o == Outcome::Conflict) return call.fail(Failure::Conflict, "match id taken by another match");
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
@@ -68,7 +68,7 @@ void Api::insertDocument(Call& call) {
 void Api::findAll(Call& call) {
     if (!place(call)) return;
     std::vector<DocRow> docs;
-    Outcome o = store_.findAll(call.segment(2), call.segment(3), call.user.name, docs);
+    Outcome o = m_store.findAll(call.segment(2), call.segment(3), call.user.name, docs);
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no documents" : "");
     Json body(documentsJson(docs));
@@ -79,7 +79,7 @@ void Api::findByKey(Call& call) {
     const std::string *key, *value;
     if (!place(call) || !keyValue(call, key, value)) return;
     std::vector<DocRow> docs;
-    Outcome o = store_.findByKey(call.segment(2), call.segment(3), *key, *value, call.user.name, docs);
+    Outcome o = m_store.findByKey(call.segment(2), call.segment(3), *key, *value, call.user.name, docs);
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no matching document" : "");
     Json body(documentsJson(docs));
@@ -99,7 +99,7 @@ void Api::updateByKey(Call& call) {
         ifMatch = revision;
     }
     std::vector<DocRow> updated;
-    Outcome o = store_.updateByKey(call.segment(2), call.segment(3), *key, *value, call.request.body, call.body.get(),
+    Outcome o = m_store.updateByKey(call.segment(2), call.segment(3), *key, *value, call.request.body, call.body.get(),
                                    call.user.name, ifMatch, updated);
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o == Outcome::Invalid) return call.fail(Failure::BadRequest, "a match keeps its game_id and players");
@@ -117,7 +117,7 @@ void Api::updateByKey(Call& call) {
 
 void Api::deleteDocument(Call& call) {
     if (!place(call)) return;
-    Outcome o = store_.deleteDocument(call.segment(2), call.segment(3), call.segment(5), call.user.name);
+    Outcome o = m_store.deleteDocument(call.segment(2), call.segment(3), call.segment(5), call.user.name);
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no such document in that collection" : "");
     Json body = newObject();

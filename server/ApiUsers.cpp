@@ -44,17 +44,17 @@ void Api::createUser(Call& call) {
     Outcome limited = rateLimit(clientAddress(call.request), name, retryAfter);
     if (limited != Outcome::Ok) return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
     UserRow existing;
-    if (store_.userByName(name, existing) == Outcome::Ok) return call.fail(Failure::NameTaken);
+    if (m_store.userByName(name, existing) == Outcome::Ok) return call.fail(Failure::NameTaken);
 
     Reply reply = call.reply;
     std::string n = name, p = password, e = email;
-    bool queued = hasher_.submit([this, reply, n, p, e] {
-        std::string encoded = hasher_.hash(p);
+    bool queued = m_hasher.submit([this, reply, n, p, e] {
+        std::string encoded = m_hasher.hash(p);
         if (encoded.empty()) return reply(failure(Failure::Internal));
         std::string token = randomHex(32);
         int64_t pick = static_cast<int64_t>(randombytes_random()) << 30 | randombytes_random() >> 2;
         UserRow user;
-        Outcome o = store_.createUser(n, e, encoded, pick, sha256Hex(token), unixNow(), user);
+        Outcome o = m_store.createUser(n, e, encoded, pick, sha256Hex(token), unixNow(), user);
         if (o != Outcome::Ok) return reply(failure(failureOf(o)));
         reply(signedInAnswer(user, token));
     });
@@ -70,18 +70,18 @@ void Api::authenticate(Call& call) {
     Outcome limited = rateLimit(clientAddress(call.request), name, retryAfter);
     if (limited != Outcome::Ok) return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
     UserRow user;
-    Outcome found = store_.userByName(name, user);
+    Outcome found = m_store.userByName(name, user);
     if (found == Outcome::Internal) return call.fail(Failure::Internal);
 
     Reply reply = call.reply;
     bool known = found == Outcome::Ok;
     std::string p = password;
-    bool queued = hasher_.submit([this, reply, user, known, p] {
+    bool queued = m_hasher.submit([this, reply, user, known, p] {
         // An unknown name is checked against the decoy so that it costs what a wrong password costs.
-        bool match = hasher_.verify(known ? user.passwordHash : hasher_.decoy(), p) && known;
+        bool match = m_hasher.verify(known ? user.passwordHash : m_hasher.decoy(), p) && known;
         if (!match) return reply(failure(Failure::WrongLogin));
         std::string token = randomHex(32);
-        if (store_.createSession(user.id, sha256Hex(token), unixNow()) != Outcome::Ok)
+        if (m_store.createSession(user.id, sha256Hex(token), unixNow()) != Outcome::Ok)
             return reply(failure(Failure::Internal));
         reply(signedInAnswer(user, token));
     });
@@ -90,7 +90,7 @@ void Api::authenticate(Call& call) {
 
 void Api::signOut(Call& call) {
     const std::string* auth = call.request.header("authorization");
-    Outcome o = store_.deleteSession(sha256Hex(auth->substr(7)));
+    Outcome o = m_store.deleteSession(sha256Hex(auth->substr(7)));
     if (o != Outcome::Ok) return call.fail(o);
     Json body = newObject();
     call.answer(body.get());
@@ -100,7 +100,7 @@ void Api::getUser(Call& call) {
     const std::string& name = call.segment(2);
     if (!validUserName(name)) return call.fail(Failure::NotFound, "no such user");
     UserRow user;
-    Outcome o = store_.userByName(name, user);
+    Outcome o = m_store.userByName(name, user);
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no such user" : "");
     Json body = newObject();
     cJSON* users = cJSON_AddArrayToObject(body.get(), "users");
@@ -112,7 +112,7 @@ void Api::getUser(Call& call) {
 void Api::getAllUsers(Call& call) {
     std::vector<std::string> names;
     int64_t start = static_cast<int64_t>(randombytes_random()) << 30 | randombytes_random() >> 2;
-    Outcome o = store_.sampleUserNames(start, kSample, names);
+    Outcome o = m_store.sampleUserNames(start, kSample, names);
     if (o != Outcome::Ok) return call.fail(o);
     for (size_t i = names.size(); i > 1; --i) std::swap(names[i - 1], names[randombytes_uniform(static_cast<uint32_t>(i))]);
     Json body = newObject();

@@ -14,34 +14,34 @@ class ConnectionPool {
 public:
     // Adds an open connection (before the pool is shared); returns it.
     Conn& add(std::unique_ptr<Conn> conn) {
-        all_.push_back(std::move(conn));
-        free_.push_back(all_.back().get());
-        return *all_.back();
+        m_all.push_back(std::move(conn));
+        m_free.push_back(m_all.back().get());
+        return *m_all.back();
     }
-    bool empty() const { return all_.empty(); }
-    Conn& front() { return *all_.front(); }
+    bool empty() const { return m_all.empty(); }
+    Conn& front() { return *m_all.front(); }
 
     Conn* take() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !free_.empty(); });
-        Conn* conn = free_.back();
-        free_.pop_back();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_free.empty(); });
+        Conn* conn = m_free.back();
+        m_free.pop_back();
         return conn;
     }
 
     void give(Conn* conn) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            free_.push_back(conn);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_free.push_back(conn);
         }
-        ready_.notify_one();
+        m_ready.notify_one();
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<std::unique_ptr<Conn>> all_;
-    std::vector<Conn*> free_;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<std::unique_ptr<Conn>> m_all;
+    std::vector<Conn*> m_free;
 };
 
 }  // namespace svc

@@ -61,7 +61,7 @@ struct Callbacks {
         auto* holder = static_cast<ExchangePtr*>(*conCls);
         if (!holder) return;
         auto* server = static_cast<HttpServer*>(cls);
-        if ((*holder)->started) server->running_.fetch_sub(1);
+        if ((*holder)->started) server->m_running.fetch_sub(1);
         delete holder;
         *conCls = nullptr;
     }
@@ -80,7 +80,7 @@ struct Callbacks {
         for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
         MHD_Result result = MHD_queue_response(ex.connection, static_cast<unsigned>(r.status), response);
         MHD_destroy_response(response);
-        if (server->options_.logRequests && ex.started) {
+        if (server->m_options.logRequests && ex.started) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ex.begun).count();
             // The first two path segments only: later ones can carry device tokens.
             std::string shown;
@@ -124,7 +124,7 @@ struct Callbacks {
             ex->headersSeen = true;
             ex->method = method;
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-            if (length && std::strtoull(length, nullptr, 10) > server->options_.maxBody) {
+            if (length && std::strtoull(length, nullptr, 10) > server->m_options.maxBody) {
                 Response r = failure(Failure::TooLarge);
                 return send(server, *ex, r);
             }
@@ -132,7 +132,7 @@ struct Callbacks {
         }
         if (*uploadSize > 0) {
             // A body that grows past the limit without announcing its length: drop the connection.
-            if (ex->body.size() + *uploadSize > server->options_.maxBody) return MHD_NO;
+            if (ex->body.size() + *uploadSize > server->m_options.maxBody) return MHD_NO;
             ex->body.append(upload, *uploadSize);
             *uploadSize = 0;
             return MHD_YES;
@@ -145,7 +145,7 @@ struct Callbacks {
         }
         ex->started = true;
         ex->begun = std::chrono::steady_clock::now();
-        server->running_.fetch_add(1);
+        server->m_running.fetch_add(1);
 
         Request request;
         request.method = method;
@@ -160,7 +160,7 @@ struct Callbacks {
         request.body = std::move(ex->body);
         request.clientAddress = clientAddress(connection);
 
-        server->api_.handle(request, [ex](Response r) {
+        server->m_api.handle(request, [ex](Response r) {
             std::lock_guard<std::mutex> lock(ex->mutex);
             if (ex->ready) return;
             ex->ready = std::move(r);
@@ -180,16 +180,16 @@ struct Callbacks {
 HttpServer::~HttpServer() { stop(); }
 
 bool HttpServer::start(const HttpOptions& options, std::string& error) {
-    options_ = options;
+    m_options = options;
     unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
-    daemon_ = MHD_start_daemon(
+    m_daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &Callbacks::access, this, MHD_OPTION_LISTEN_SOCKET, options.listenFd,
         MHD_OPTION_THREAD_POOL_SIZE, options.threads, MHD_OPTION_CONNECTION_TIMEOUT, options.timeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory, MHD_OPTION_CONNECTION_LIMIT,
         options.connectionLimit, MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::uriLog, this, MHD_OPTION_UNESCAPE_CALLBACK,
         &Callbacks::noUnescape, this, MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
         MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connectionNotice, this, MHD_OPTION_END);
-    if (!daemon_) {
+    if (!m_daemon) {
         error = "cannot start the HTTP server";
         return false;
     }
@@ -197,20 +197,20 @@ bool HttpServer::start(const HttpOptions& options, std::string& error) {
 }
 
 void HttpServer::quiesce() {
-    if (!daemon_) return;
-    MHD_socket fd = MHD_quiesce_daemon(daemon_);
+    if (!m_daemon) return;
+    MHD_socket fd = MHD_quiesce_daemon(m_daemon);
     if (fd != MHD_INVALID_SOCKET) close(fd);
 }
 
 void HttpServer::waitIdle(int seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (running_.load() > 0 && std::chrono::steady_clock::now() < until)
+    while (m_running.load() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void HttpServer::stop() {
-    if (daemon_) MHD_stop_daemon(daemon_);
-    daemon_ = nullptr;
+    if (m_daemon) MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
 }
 
 }  // namespace svc

@@ -25,7 +25,7 @@ struct HttpOptions {
 
 class HttpServer {
 public:
-    explicit HttpServer(Api& api) : api_(api) {}
+    explicit HttpServer(Api& api) : m_api(api) {}
     ~HttpServer();
     bool start(const HttpOptions& options, std::string& error);
     // Stops accepting new connections; requests already running finish.
@@ -38,10 +38,10 @@ public:
 
 private:
     friend struct Callbacks;
-    Api& api_;
-    HttpOptions options_;
-    MHD_Daemon* daemon_ = nullptr;
-    std::atomic<int> running_{0};
+    Api& m_api;
+    HttpOptions m_options;
+    MHD_Daemon* m_daemon = nullptr;
+    std::atomic<int> m_running{0};
 };
 
 }  // namespace svc

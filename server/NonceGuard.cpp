@@ -2,16 +2,10 @@
 
 #include <functional>
 
-#include "server/Store.h"
-
 namespace svc {
 
 NonceGuard::Result NonceGuard::use(const std::string& nonce, int64_t expires, int64_t now) {
-    if (store_) {
-        Outcome o = store_->useNonce(nonce, expires);
-        return o == Outcome::Ok ? Result::Fresh : o == Outcome::Stale ? Result::Replayed : Result::Failed;
-    }
-    Shard& shard = shards_[std::hash<std::string>{}(nonce) % shards_.size()];
+    Shard& shard = m_shards[std::hash<std::string>{}(nonce) % m_shards.size()];
     std::lock_guard<std::mutex> lock(shard.mutex);
     while (!shard.order.empty() && shard.order.front().first < now) {
         auto it = shard.seen.find(shard.order.front().second);

@@ -1,6 +1,6 @@
-// Remembers the nonce of every signed request until its time stamp leaves the accepted window, so a
-// captured request cannot be sent again. With PostgreSQL the nonces live in the shared database (every
-// process must see them); with SQLite, a single process, they live in memory here.
+// Remembers the nonce of every signed request in memory until its time stamp leaves the accepted
+// window, so a captured request cannot be sent again. The Store keeps nonces here when its engine is
+// opened by one process only (SqlDb::keepsNonces() is false); otherwise they live in the database.
 #pragma once
 
 #include <array>
@@ -12,12 +12,9 @@
 
 namespace svc {
 
-class Store;
-
 class NonceGuard {
 public:
-    explicit NonceGuard(Store* sharedStore) : store_(sharedStore) {}
-    enum class Result { Fresh, Replayed, Failed };
+    enum class Result { Fresh, Replayed };
     // `expires`: Unix time after which the request's time stamp is outside the window anyway.
     Result use(const std::string& nonce, int64_t expires, int64_t now);
 
@@ -28,8 +25,7 @@ private:
         // Nonces in the order they came, with their expiry (nearly ascending), to forget them cheaply.
         std::deque<std::pair<int64_t, std::string>> order;
     };
-    Store* store_;
-    std::array<Shard, 16> shards_;
+    std::array<Shard, 16> m_shards;
 };
 
 }  // namespace svc

@@ -22,14 +22,14 @@ public:
     bool verify(const std::string& encoded, const std::string& password) const;
     // A hash of a random password, checked against when the name is unknown so that a wrong name
     // takes as long as a wrong password.
-    const std::string& decoy() const { return decoy_; }
+    const std::string& decoy() const { return m_decoy; }
     void stop();
 
 private:
-    uint64_t passes_;
-    size_t memory_;
-    std::string decoy_;
-    TaskPool pool_;
+    uint64_t m_passes;
+    size_t m_memory;
+    std::string m_decoy;
+    TaskPool m_pool;
 };
 
 }  // namespace svc

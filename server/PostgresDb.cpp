@@ -1,15 +1,20 @@
 // PostgreSQL engine (libpq): a pool of connections, each with its own prepared statements. Several
 // service processes may share the database; everything they must agree on (sessions, nonces, rate-limit
 // buckets, push queues) lives in it, and write transactions lock the rows they read (FOR UPDATE).
+// Processes tell each other of changes through NOTIFY and LISTEN (announce, listen).
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "server/ConnectionPool.h"
+#include "server/Log.h"
 #include "server/Schema.h"
 #include "server/SqlDb.h"
 
@@ -19,15 +24,15 @@ namespace {
 
 class PgConn : public SqlConn {
 public:
-    explicit PgConn(PGconn* conn) : conn_(conn) {}
-    ~PgConn() override { PQfinish(conn_); }
+    explicit PgConn(PGconn* conn) : m_conn(conn) {}
+    ~PgConn() override { PQfinish(m_conn); }
 
     SqlStatus run(const std::string& sql, const std::vector<SqlParam>& params, SqlRows* rows) override {
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            PQreset(conn_);
-            statements_.clear();
-            if (PQstatus(conn_) != CONNECTION_OK) {
-                error_ = "connection lost";
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            PQreset(m_conn);
+            m_statements.clear();
+            if (PQstatus(m_conn) != CONNECTION_OK) {
+                m_error = "connection lost";
                 return SqlStatus::Error;
             }
         }
@@ -48,7 +53,7 @@ public:
             values[i] = texts[i].c_str();
             lengths[i] = static_cast<int>(texts[i].size());
         }
-        PGresult* result = PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
+        PGresult* result = PQexecPrepared(m_conn, name->c_str(), static_cast<int>(params.size()), values.data(),
                                           lengths.data(), nullptr, 0);
         SqlStatus status = statusOf(result);
         if (status == SqlStatus::Ok && rows && PQresultStatus(result) == PGRES_TUPLES_OK) {
@@ -70,15 +75,20 @@ public:
 
     std::string lockRows(const char* tables) const override { return std::string(" FOR UPDATE OF ") + tables; }
 
+    // NOTIFY is transactional: the listeners hear it when the write commits, never for a rolled-back one.
+    SqlStatus announce(const char* channel, const std::string& payload) override {
+        return run("SELECT pg_notify($1, $2)", {sqlText(channel), sqlText(payload)}, nullptr);
+    }
+
     SqlStatus plain(const char* sql) {
-        PGresult* result = PQexec(conn_, sql);
+        PGresult* result = PQexec(m_conn, sql);
         SqlStatus status = statusOf(result);
         PQclear(result);
         return status;
     }
 
-    bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
-    const std::string& error() const { return error_; }
+    bool healthy() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    const std::string& error() const { return m_error; }
 
 private:
     SqlStatus statusOf(PGresult* result) {
@@ -87,40 +97,113 @@ private:
         const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
         // Only the primary message: the detail line can quote the values of a row.
         const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-        error_ = primary ? primary : PQerrorMessage(conn_);
+        m_error = primary ? primary : PQerrorMessage(m_conn);
         if (state && std::strcmp(state, "23505") == 0) return SqlStatus::Unique;
         if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0)) return SqlStatus::Retry;
         return SqlStatus::Error;
     }
 
     const std::string* prepared(const std::string& sql, int params) {
-        auto it = statements_.find(sql);
-        if (it != statements_.end()) return &it->second;
-        std::string name = "s" + std::to_string(statements_.size() + 1);
-        PGresult* result = PQprepare(conn_, name.c_str(), sql.c_str(), params, nullptr);
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end()) return &it->second;
+        std::string name = "s" + std::to_string(m_statements.size() + 1);
+        PGresult* result = PQprepare(m_conn, name.c_str(), sql.c_str(), params, nullptr);
         SqlStatus status = statusOf(result);
         PQclear(result);
         if (status != SqlStatus::Ok) return nullptr;
-        return &statements_.emplace(sql, std::move(name)).first->second;
+        return &m_statements.emplace(sql, std::move(name)).first->second;
     }
 
-    PGconn* conn_;
-    std::unordered_map<std::string, std::string> statements_;
-    std::string error_;
+    PGconn* m_conn;
+    std::unordered_map<std::string, std::string> m_statements;
+    std::string m_error;
+};
+
+// LISTENs on one channel with a connection of its own, on a thread of its own; after a lost connection
+// it connects again and reports that announcements may have been missed.
+class PgListener : public SqlListener {
+public:
+    PgListener(std::string conninfo, std::string channel, std::function<void(const std::string&)> heard,
+               std::function<void()> missed)
+        : m_conninfo(std::move(conninfo)), m_channel(std::move(channel)), m_heard(std::move(heard)),
+          m_missed(std::move(missed)) {
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~PgListener() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    bool stopping() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stopping;
+    }
+
+    bool startListening(PGconn* conn) {
+        if (PQstatus(conn) != CONNECTION_OK) return false;
+        char* quoted = PQescapeIdentifier(conn, m_channel.c_str(), m_channel.size());
+        if (!quoted) return false;
+        PGresult* r = PQexec(conn, ("LISTEN " + std::string(quoted)).c_str());
+        PQfreemem(quoted);
+        bool listening = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return listening;
+    }
+
+    void run() {
+        PGconn* conn = nullptr;
+        while (!stopping()) {
+            if (!conn || PQstatus(conn) != CONNECTION_OK) {
+                if (conn) PQfinish(conn);
+                conn = PQconnectdb(m_conninfo.c_str());
+                if (!startListening(conn)) {
+                    logLine("push: cannot listen for messages of other processes; retrying");
+                    PQfinish(conn);
+                    conn = nullptr;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    continue;
+                }
+                // Anything announced while we were not listening is unknown: say so.
+                m_missed();
+            }
+            pollfd fd{PQsocket(conn), POLLIN, 0};
+            if (poll(&fd, 1, 250) > 0) {
+                if (!PQconsumeInput(conn)) continue;
+                while (PGnotify* n = PQnotifies(conn)) {
+                    m_heard(n->extra);
+                    PQfreemem(n);
+                }
+            }
+        }
+        if (conn) PQfinish(conn);
+    }
+
+    std::string m_conninfo;
+    std::string m_channel;
+    std::function<void(const std::string&)> m_heard;
+    std::function<void()> m_missed;
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 class PostgresDb : public SqlDb {
 public:
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
-        PgConn* conn = pool_.take();
+        PgConn* conn = m_pool.take();
         SqlStatus status = body(*conn);
         if (status == SqlStatus::Error) noteError(conn->error());
-        pool_.give(conn);
+        m_pool.give(conn);
         return status;
     }
 
     SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) override {
-        PgConn* conn = pool_.take();
+        PgConn* conn = m_pool.take();
         SqlStatus status = SqlStatus::Error;
         for (int attempt = 0; attempt < 8; ++attempt) {
             status = conn->plain("BEGIN");
@@ -134,18 +217,27 @@ public:
             }
             if (status != SqlStatus::Retry) break;
         }
-        pool_.give(conn);
+        m_pool.give(conn);
         return status;
     }
 
-    bool isPostgres() const override { return true; }
+    std::unique_ptr<SqlListener> listen(const std::string& channel, std::function<void(const std::string&)> heard,
+                                        std::function<void()> missed) override {
+        return std::make_unique<PgListener>(m_conninfo, channel, std::move(heard), std::move(missed));
+    }
+
+    // Every process sharing the database must refuse a nonce another one saw.
+    bool keepsNonces() const override { return true; }
+
+    const char* name() const override { return "PostgreSQL"; }
 
     std::string lastError() const override {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        return lastError_;
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        return m_lastError;
     }
 
     bool open(const std::string& conninfo, int connections, std::string& error) {
+        m_conninfo = conninfo;
         for (int i = 0; i < connections; ++i) {
             PGconn* raw = PQconnectdb(conninfo.c_str());
             if (PQstatus(raw) != CONNECTION_OK) {
@@ -153,10 +245,10 @@ public:
                 PQfinish(raw);
                 return false;
             }
-            pool_.add(std::make_unique<PgConn>(raw));
+            m_pool.add(std::make_unique<PgConn>(raw));
         }
         // Several processes may start at once: one creates the schema while the others wait.
-        PgConn& first = pool_.front();
+        PgConn& first = m_pool.front();
         if (first.plain("SET client_min_messages TO warning") != SqlStatus::Ok ||
             first.plain("SELECT pg_advisory_lock(72757001)") != SqlStatus::Ok) {
             error = "cannot set up the PostgreSQL schema: " + first.error();
@@ -173,13 +265,14 @@ public:
 
 private:
     void noteError(const std::string& message) {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        lastError_ = message;
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        m_lastError = message;
     }
 
-    ConnectionPool<PgConn> pool_;
-    mutable std::mutex errorMutex_;
-    std::string lastError_;
+    std::string m_conninfo;
+    ConnectionPool<PgConn> m_pool;
+    mutable std::mutex m_errorMutex;
+    std::string m_lastError;
 };
 
 }  // namespace

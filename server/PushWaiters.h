@@ -1,6 +1,6 @@
 // Long polls of push devices. A device's fetch that finds its queue empty waits here instead of on a
 // thread: one thread re-reads the queue when a message for that device was queued (by this process, or
-// by another one through PostgreSQL's NOTIFY, see PgListener) and answers at the deadline otherwise.
+// by another one sharing the database, see Store::listenForMessages) and answers at the deadline otherwise.
 // A waiter registered after a message was queued still sees it: the first read happens after
 // registration.
 #pragma once
@@ -39,34 +39,16 @@ private:
         Done done;
     };
     void run();
-    uint64_t wakes_ = 0;  // wakes so far (under mutex_), so run() sees one that came while it read
+    uint64_t m_wakes = 0;  // wakes so far (under m_mutex), so run() sees one that came while it read
 
-    Store& store_;
-    int64_t maxAge_;
-    size_t limit_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::list<Waiter> waiters_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-// Listens on PostgreSQL's "torvalo_push" channel with a connection of its own and wakes the waiters
-// of each device named; after a lost connection it reconnects and wakes everybody.
-class PgListener {
-public:
-    PgListener(std::string conninfo, PushWaiters& waiters);
-    ~PgListener();
-    void start();
-    void stop();
-
-private:
-    void run();
-    std::string conninfo_;
-    PushWaiters& waiters_;
-    std::mutex mutex_;
-    bool stopping_ = false;
-    std::thread thread_;
+    Store& m_store;
+    int64_t m_maxAge;
+    size_t m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::list<Waiter> m_waiters;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 }  // namespace svc

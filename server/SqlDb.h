@@ -1,6 +1,7 @@
 // The two storage engines behind one small SQL interface. The service's own queries (Store.cpp) are
 // written once in the SQL both engines understand, with $1..$n placeholders bound as parameters: input
-// never becomes SQL text. What differs between the engines stays here and in the schema files.
+// never becomes SQL text. What differs between the engines stays here and in the schema files, and is
+// offered as capabilities (announce/listen, keepsNonces), so nothing above asks which engine runs.
 //
 // read() runs queries outside a write transaction; write() runs its function inside one transaction
 // (SQLite: the single writer connection, BEGIN IMMEDIATE; PostgreSQL: a pooled connection, row locks
@@ -49,6 +50,15 @@ public:
     // " FOR UPDATE OF <tables>" where the engine locks the rows a write transaction reads from those
     // tables, "" where the whole transaction is already exclusive.
     virtual std::string lockRows(const char* tables) const = 0;
+    // Inside a write transaction: tells every service process listening on `channel` (SqlDb::listen)
+    // about `payload` once the transaction commits. Nothing happens on an engine only one process opens.
+    virtual SqlStatus announce(const char* channel, const std::string& payload) = 0;
+};
+
+// Hears announcements while it lives; destroying it stops listening.
+class SqlListener {
+public:
+    virtual ~SqlListener() = default;
 };
 
 class SqlDb {
@@ -56,7 +66,18 @@ public:
     virtual ~SqlDb() = default;
     virtual SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) = 0;
     virtual SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) = 0;
-    virtual bool isPostgres() const = 0;
+    // Calls `heard` (on a thread of its own) with the payload of every announcement on `channel`, and
+    // `missed` whenever some may have been lost (when it starts, and after a lost connection). Null on an
+    // engine only one process opens: there is nobody else to hear.
+    virtual std::unique_ptr<SqlListener> listen(const std::string& channel,
+                                                std::function<void(const std::string& payload)> heard,
+                                                std::function<void()> missed) = 0;
+    // True when request nonces are kept in the database (its nonces table), because several service
+    // processes share it and each must refuse a nonce another one saw; false when the one process that
+    // opens the database keeps them in memory.
+    virtual bool keepsNonces() const = 0;
+    // The engine's name, for the service log.
+    virtual const char* name() const = 0;
     // A message for the service log about the last failure (never sent to a client).
     virtual std::string lastError() const = 0;
 };

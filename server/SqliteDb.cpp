@@ -21,10 +21,10 @@ namespace {
 
 class SqliteConn : public SqlConn {
 public:
-    explicit SqliteConn(sqlite3* db) : db_(db) {}
+    explicit SqliteConn(sqlite3* db) : m_db(db) {}
     ~SqliteConn() override {
-        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-        sqlite3_close_v2(db_);
+        for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+        sqlite3_close_v2(m_db);
     }
 
     SqlStatus run(const std::string& sql, const std::vector<SqlParam>& params, SqlRows* rows) override {
@@ -81,14 +81,17 @@ public:
 
     std::string lockRows(const char*) const override { return {}; }
 
+    // One process owns the file: its own waiters are woken directly, nobody else listens.
+    SqlStatus announce(const char*, const std::string&) override { return SqlStatus::Ok; }
+
     SqlStatus plain(const char* sql) {
         char* message = nullptr;
-        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
         if (message) sqlite3_free(message);
         return rc == SQLITE_OK ? SqlStatus::Ok : statusOf(rc);
     }
 
-    std::string error() const { return sqlite3_errmsg(db_); }
+    std::string error() const { return sqlite3_errmsg(m_db); }
 
 private:
     static SqlStatus statusOf(int rc) {
@@ -99,36 +102,36 @@ private:
     }
 
     sqlite3_stmt* prepared(const std::string& sql) {
-        auto it = statements_.find(sql);
-        if (it != statements_.end()) return it->second;
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end()) return it->second;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                nullptr) != SQLITE_OK)
             return nullptr;
-        statements_.emplace(sql, stmt);
+        m_statements.emplace(sql, stmt);
         return stmt;
     }
 
-    sqlite3* db_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    sqlite3* m_db;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 
 class SqliteDb : public SqlDb {
 public:
     ~SqliteDb() override {
         {
-            std::lock_guard<std::mutex> lock(checkpointMutex_);
-            stopping_ = true;
+            std::lock_guard<std::mutex> lock(m_checkpointMutex);
+            m_stopping = true;
         }
-        checkpointWake_.notify_all();
-        if (checkpointer_.joinable()) checkpointer_.join();
+        m_checkpointWake.notify_all();
+        if (m_checkpointer.joinable()) m_checkpointer.join();
     }
 
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
-        SqliteConn* conn = readers_.take();
+        SqliteConn* conn = m_readers.take();
         SqlStatus status = body(*conn);
         if (status == SqlStatus::Error) noteError(conn->error());
-        readers_.give(conn);
+        m_readers.give(conn);
         return status;
     }
 
@@ -138,34 +141,42 @@ public:
     // commit that holds its change, so an acknowledged write is on disk.
     SqlStatus write(const std::function<SqlStatus(SqlConn&)>& body) override {
         Pending mine{&body};
-        std::unique_lock<std::mutex> lock(queueMutex_);
-        queue_.push_back(&mine);
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(&mine);
         while (!mine.done) {
-            if (leading_) {
-                queueDone_.wait(lock);
+            if (m_leading) {
+                m_queueDone.wait(lock);
                 continue;
             }
-            leading_ = true;
+            m_leading = true;
             std::vector<Pending*> batch;
-            while (!queue_.empty() && batch.size() < 64) {
-                batch.push_back(queue_.front());
-                queue_.pop_front();
+            while (!m_queue.empty() && batch.size() < 64) {
+                batch.push_back(m_queue.front());
+                m_queue.pop_front();
             }
             lock.unlock();
             runBatch(batch);
             lock.lock();
             for (Pending* p : batch) p->done = true;
-            leading_ = false;
-            queueDone_.notify_all();
+            m_leading = false;
+            m_queueDone.notify_all();
         }
         return mine.status;
     }
 
-    bool isPostgres() const override { return false; }
+    std::unique_ptr<SqlListener> listen(const std::string&, std::function<void(const std::string&)>,
+                                        std::function<void()>) override {
+        return nullptr;
+    }
+
+    // The one process that opens the file keeps the nonces in memory (NonceGuard).
+    bool keepsNonces() const override { return false; }
+
+    const char* name() const override { return "SQLite"; }
 
     std::string lastError() const override {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        return lastError_;
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        return m_lastError;
     }
 
     bool open(const std::string& path, int readers, std::string& error) {
@@ -176,18 +187,18 @@ public:
             sqlite3_close_v2(db);
             return false;
         }
-        writer_ = std::make_unique<SqliteConn>(db);
+        m_writer = std::make_unique<SqliteConn>(db);
         sqlite3_busy_timeout(db, 5000);
-        if (writer_->plain("PRAGMA journal_mode=WAL") != SqlStatus::Ok ||
-            writer_->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok || writer_->plain(kSqliteSchema) != SqlStatus::Ok ||
-            writer_->plain("PRAGMA mmap_size=2147418112") != SqlStatus::Ok ||
-            writer_->plain("PRAGMA cache_size=-65536") != SqlStatus::Ok) {
-            error = "cannot set up " + path + ": " + writer_->error();
+        if (m_writer->plain("PRAGMA journal_mode=WAL") != SqlStatus::Ok ||
+            m_writer->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok || m_writer->plain(kSqliteSchema) != SqlStatus::Ok ||
+            m_writer->plain("PRAGMA mmap_size=2147418112") != SqlStatus::Ok ||
+            m_writer->plain("PRAGMA cache_size=-65536") != SqlStatus::Ok) {
+            error = "cannot set up " + path + ": " + m_writer->error();
             return false;
         }
         // Checkpoints copy the log back into the database file. Done by a thread of their own once a
         // second, they stay off the commit path; the automatic one only backs it up.
-        writer_->plain("PRAGMA wal_autocheckpoint=50000");
+        m_writer->plain("PRAGMA wal_autocheckpoint=50000");
         sqlite3* checkpointDb = nullptr;
         if (sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK) {
@@ -195,8 +206,8 @@ public:
             sqlite3_close_v2(checkpointDb);
             return false;
         }
-        checkpointConn_ = std::make_unique<SqliteConn>(checkpointDb);
-        checkpointer_ = std::thread([this] { checkpoints(); });
+        m_checkpointConn = std::make_unique<SqliteConn>(checkpointDb);
+        m_checkpointer = std::thread([this] { checkpoints(); });
         for (int i = 0; i < readers; ++i) {
             sqlite3* reader = nullptr;
             if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -206,7 +217,7 @@ public:
                 return false;
             }
             sqlite3_busy_timeout(reader, 5000);
-            SqliteConn& added = readers_.add(std::make_unique<SqliteConn>(reader));
+            SqliteConn& added = m_readers.add(std::make_unique<SqliteConn>(reader));
             // Read pages through a memory map instead of a read() per page, with a larger cache.
             added.plain("PRAGMA mmap_size=2147418112");
             added.plain("PRAGMA cache_size=-16384");
@@ -222,62 +233,62 @@ private:
     };
 
     void runBatch(const std::vector<Pending*>& batch) {
-        SqlStatus begun = writer_->plain("BEGIN IMMEDIATE");
-        for (int wait = 0; begun == SqlStatus::Retry && wait < 5; ++wait) begun = writer_->plain("BEGIN IMMEDIATE");
+        SqlStatus begun = m_writer->plain("BEGIN IMMEDIATE");
+        for (int wait = 0; begun == SqlStatus::Retry && wait < 5; ++wait) begun = m_writer->plain("BEGIN IMMEDIATE");
         if (begun != SqlStatus::Ok) {
-            noteError(writer_->error());
+            noteError(m_writer->error());
             for (Pending* p : batch) p->status = begun;
             return;
         }
         for (Pending* p : batch) {
             p->status = SqlStatus::Retry;
             for (int attempt = 0; attempt < 3 && p->status == SqlStatus::Retry; ++attempt) {
-                writer_->plain("SAVEPOINT one");
-                p->status = (*p->body)(*writer_);
+                m_writer->plain("SAVEPOINT one");
+                p->status = (*p->body)(*m_writer);
                 if (p->status != SqlStatus::Ok) {
-                    if (p->status == SqlStatus::Error) noteError(writer_->error());
-                    writer_->plain("ROLLBACK TO one");
+                    if (p->status == SqlStatus::Error) noteError(m_writer->error());
+                    m_writer->plain("ROLLBACK TO one");
                 }
-                writer_->plain("RELEASE one");
+                m_writer->plain("RELEASE one");
             }
         }
-        if (writer_->plain("COMMIT") != SqlStatus::Ok) {
-            noteError(writer_->error());
-            writer_->plain("ROLLBACK");
+        if (m_writer->plain("COMMIT") != SqlStatus::Ok) {
+            noteError(m_writer->error());
+            m_writer->plain("ROLLBACK");
             for (Pending* p : batch)
                 if (p->status == SqlStatus::Ok) p->status = SqlStatus::Error;
         }
     }
 
     void checkpoints() {
-        std::unique_lock<std::mutex> lock(checkpointMutex_);
-        while (!stopping_) {
-            checkpointWake_.wait_for(lock, std::chrono::seconds(1));
-            if (stopping_) break;
+        std::unique_lock<std::mutex> lock(m_checkpointMutex);
+        while (!m_stopping) {
+            m_checkpointWake.wait_for(lock, std::chrono::seconds(1));
+            if (m_stopping) break;
             lock.unlock();
-            checkpointConn_->plain("PRAGMA wal_checkpoint(PASSIVE)");
+            m_checkpointConn->plain("PRAGMA wal_checkpoint(PASSIVE)");
             lock.lock();
         }
     }
 
     void noteError(const std::string& message) {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        lastError_ = message;
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        m_lastError = message;
     }
 
-    std::mutex queueMutex_;
-    std::condition_variable queueDone_;
-    std::deque<Pending*> queue_;
-    bool leading_ = false;
-    std::unique_ptr<SqliteConn> writer_;
-    std::unique_ptr<SqliteConn> checkpointConn_;
-    std::thread checkpointer_;
-    std::mutex checkpointMutex_;
-    std::condition_variable checkpointWake_;
-    bool stopping_ = false;
-    ConnectionPool<SqliteConn> readers_;
-    mutable std::mutex errorMutex_;
-    std::string lastError_;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueDone;
+    std::deque<Pending*> m_queue;
+    bool m_leading = false;
+    std::unique_ptr<SqliteConn> m_writer;
+    std::unique_ptr<SqliteConn> m_checkpointConn;
+    std::thread m_checkpointer;
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_stopping = false;
+    ConnectionPool<SqliteConn> m_readers;
+    mutable std::mutex m_errorMutex;
+    std::string m_lastError;
 };
 
 }  // namespace

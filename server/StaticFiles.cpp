@@ -32,7 +32,7 @@ const char* contentTypeOf(const std::string& path) {
 
 void Api::serveStatic(Call& call) {
     const Request& request = call.request;
-    if (config_.staticRoot.empty()) return call.fail(Failure::NotFound, "no such call");
+    if (m_config.staticRoot.empty()) return call.fail(Failure::NotFound, "no such call");
     if (request.method != "GET" && request.method != "HEAD") return call.fail(Failure::MethodNotAllowed);
     std::string relative;
     for (const std::string& segment : request.parsed.segments) {
@@ -43,10 +43,10 @@ void Api::serveStatic(Call& call) {
     if (relative.empty()) return call.fail(Failure::NotFound);
     // Resolve symbolic links and require the result to stay under the root.
     char resolved[PATH_MAX];
-    std::string path = config_.staticRoot + relative;
+    std::string path = m_config.staticRoot + relative;
     if (!realpath(path.c_str(), resolved)) return call.fail(Failure::NotFound);
     std::string real = resolved;
-    if (real.compare(0, config_.staticRoot.size() + 1, config_.staticRoot + "/") != 0) return call.fail(Failure::NotFound);
+    if (real.compare(0, m_config.staticRoot.size() + 1, m_config.staticRoot + "/") != 0) return call.fail(Failure::NotFound);
     int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -15,6 +16,8 @@ namespace svc {
 namespace {
 
 constexpr const char* kGamesPrefix = "games_";
+// Where queueMessage announces the device ids it queued for.
+constexpr const char* kPushChannel = "torvalo_push";
 
 bool ok(SqlStatus s) { return s == SqlStatus::Ok; }
 
@@ -271,12 +274,15 @@ const char* outcomeName(Outcome outcome) {
     return "?";
 }
 
+Store::Store(SqlDb& db)
+    : m_db(db), m_memoryNonces(db.keepsNonces() ? nullptr : std::make_unique<NonceGuard>()) {}
+
 // ---- accounts and sessions ----
 
 Outcome Store::createUser(const std::string& name, const std::string& email, const std::string& passwordHash,
                           int64_t pick, const std::string& tokenHash, int64_t now, UserRow& out) {
     Outcome outcome = Outcome::Internal;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         SqlRows rows;
         SqlStatus st = conn.run(
             "INSERT INTO users(name, email, pw_hash, pick, created) VALUES ($1, $2, $3, $4, $5) "
@@ -298,7 +304,7 @@ Outcome Store::createUser(const std::string& name, const std::string& email, con
 
 Outcome Store::userByName(const std::string& name, UserRow& out) {
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run("SELECT id, name, email, pw_hash FROM users WHERE name = $1", {sqlText(name)}, &rows);
     });
     if (!ok(s)) return Outcome::Internal;
@@ -308,7 +314,7 @@ Outcome Store::userByName(const std::string& name, UserRow& out) {
 }
 
 Outcome Store::createSession(int64_t userId, const std::string& tokenHash, int64_t now) {
-    return fromStatus(db_.write([&](SqlConn& conn) {
+    return fromStatus(m_db.write([&](SqlConn& conn) {
         return conn.run("INSERT INTO sessions(token_hash, user_id, expires, renewed) VALUES ($1, $2, $3, $4)",
                         {sqlText(tokenHash), sqlInt(userId), sqlInt(now + 90 * 86400), sqlInt(now)});
     }));
@@ -316,7 +322,7 @@ Outcome Store::createSession(int64_t userId, const std::string& tokenHash, int64
 
 Outcome Store::sessionUser(const std::string& tokenHash, int64_t now, UserRow& out) {
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run(
             "SELECT u.id, u.name, u.email, s.expires, s.renewed FROM sessions s JOIN users u ON u.id = s.user_id "
             "WHERE s.token_hash = $1",
@@ -328,7 +334,7 @@ Outcome Store::sessionUser(const std::string& tokenHash, int64_t now, UserRow& o
     // Renewed on use: the session lives 90 days from its last use. Written at most once an hour, so
     // ordinary calls stay reads.
     if (now - rows.integer(0, 4) >= 3600) {
-        db_.write([&](SqlConn& conn) {
+        m_db.write([&](SqlConn& conn) {
             return conn.run("UPDATE sessions SET expires = $2, renewed = $3 WHERE token_hash = $1",
                             {sqlText(tokenHash), sqlInt(now + 90 * 86400), sqlInt(now)});
         });
@@ -338,8 +344,9 @@ Outcome Store::sessionUser(const std::string& tokenHash, int64_t now, UserRow& o
 
 Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                                bool& fresh, UserRow& out) {
+    if (m_memoryNonces) return sessionAfterNonce(nonce, expires, tokenHash, now, fresh, out);
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run(
             "WITH n AS (INSERT INTO nonces(nonce, expires) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1) "
             "SELECT (SELECT count(*) FROM n), u.id, u.name, u.email, s.expires, s.renewed FROM (SELECT 1) AS one "
@@ -351,7 +358,7 @@ Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const 
     if (rows.isNull(0, 1) || rows.integer(0, 4) < now) return Outcome::NotFound;
     out = {rows.integer(0, 1), rows.text(0, 2), rows.text(0, 3), {}};
     if (now - rows.integer(0, 5) >= 3600) {
-        db_.write([&](SqlConn& conn) {
+        m_db.write([&](SqlConn& conn) {
             return conn.run("UPDATE sessions SET expires = $2, renewed = $3 WHERE token_hash = $1",
                             {sqlText(tokenHash), sqlInt(now + 90 * 86400), sqlInt(now)});
         });
@@ -359,15 +366,25 @@ Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const 
     return Outcome::Ok;
 }
 
+// The nonce first, the session only for a fresh one (a replayed request reads nothing more).
+Outcome Store::sessionAfterNonce(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                                 bool& fresh, UserRow& out) {
+    Outcome o = useNonce(nonce, expires, now);
+    fresh = o == Outcome::Ok;
+    if (o == Outcome::Internal) return o;
+    if (!fresh) return Outcome::NotFound;
+    return sessionUser(tokenHash, now, out);
+}
+
 Outcome Store::deleteSession(const std::string& tokenHash) {
-    return fromStatus(db_.write([&](SqlConn& conn) {
+    return fromStatus(m_db.write([&](SqlConn& conn) {
         return conn.run("DELETE FROM sessions WHERE token_hash = $1", {sqlText(tokenHash)});
     }));
 }
 
 Outcome Store::sampleUserNames(int64_t start, size_t count, std::vector<std::string>& out) {
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         SqlStatus st = conn.run("SELECT name FROM users WHERE pick >= $1 ORDER BY pick LIMIT $2",
                                 {sqlInt(start), sqlInt(static_cast<int64_t>(count))}, &rows);
         if (ok(st) && rows.size() < count)
@@ -385,7 +402,7 @@ Outcome Store::sampleUserNames(int64_t start, size_t count, std::vector<std::str
 Outcome Store::takeToken(const std::string& key, double burst, double periodSeconds, int64_t nowMs,
                          double& retryAfter) {
     Outcome outcome = Outcome::Internal;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         SqlRows rows;
         SqlStatus st = conn.run(std::string("SELECT tokens, updated FROM buckets WHERE bkey = $1") + conn.lockRows("buckets"),
                                 {sqlText(key)}, &rows);
@@ -411,9 +428,11 @@ Outcome Store::takeToken(const std::string& key, double burst, double periodSeco
     return ok(s) ? outcome : Outcome::Internal;
 }
 
-Outcome Store::useNonce(const std::string& nonce, int64_t expires) {
+Outcome Store::useNonce(const std::string& nonce, int64_t expires, int64_t now) {
+    if (m_memoryNonces)
+        return m_memoryNonces->use(nonce, expires, now) == NonceGuard::Result::Fresh ? Outcome::Ok : Outcome::Stale;
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run("INSERT INTO nonces(nonce, expires) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1",
                         {sqlText(nonce), sqlInt(expires)}, &rows);
     });
@@ -426,7 +445,7 @@ Outcome Store::useNonce(const std::string& nonce, int64_t expires) {
 Outcome Store::insertDocument(const std::string& db, const std::string& collection, const std::string& text,
                               const cJSON* parsed, const std::string& caller, DocRow& out) {
     Outcome outcome = Outcome::Internal;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         SqlStatus st = SqlStatus::Ok;
         outcome = insertInto(conn, db, collection, text, parsed, caller, out, st);
         if (outcome == Outcome::Internal) return st == SqlStatus::Ok ? SqlStatus::Error : st;
@@ -441,7 +460,7 @@ Outcome Store::findAll(const std::string& db, const std::string& collection, con
     std::string owner = ownerOf(collection);
     if (owner.empty() || owner != caller) return Outcome::Forbidden;
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run(kFindAllSql, {sqlText(db), sqlText(collection)}, &rows);
     });
     if (!ok(s)) return Outcome::Internal;
@@ -454,7 +473,7 @@ Outcome Store::findByKey(const std::string& db, const std::string& collection, c
     std::string owner = ownerOf(collection);
     if (owner.empty() || owner != caller) return Outcome::Forbidden;
     std::vector<LinkedRecord> found;
-    SqlStatus s = db_.read([&](SqlConn& conn) { return findRows(conn, db, collection, key, value, false, found); });
+    SqlStatus s = m_db.read([&](SqlConn& conn) { return findRows(conn, db, collection, key, value, false, found); });
     if (!ok(s)) return Outcome::Internal;
     for (auto& r : found) out.push_back({std::to_string(r.recordId), r.revision, std::move(r.json)});
     return out.empty() ? Outcome::NotFound : Outcome::Ok;
@@ -466,7 +485,7 @@ Outcome Store::updateByKey(const std::string& db, const std::string& collection,
     std::string owner = ownerOf(collection);
     if (owner.empty()) return Outcome::Forbidden;
     Outcome outcome = Outcome::Internal;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         out.clear();
         std::vector<LinkedRecord> found;
         SqlStatus st = findRows(conn, db, collection, key, value, true, found);
@@ -520,7 +539,7 @@ Outcome Store::deleteDocument(const std::string& db, const std::string& collecti
     long long recordId = std::strtoll(id.c_str(), &end, 10);
     if (id.empty() || *end != '\0' || recordId <= 0) return Outcome::NotFound;
     Outcome outcome = Outcome::Internal;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         SqlRows rows;
         SqlStatus st = conn.run(
             std::string("SELECT l.id, r.json, r.game_id FROM links l JOIN records r ON r.id = l.record_id "
@@ -551,7 +570,7 @@ Outcome Store::deleteDocument(const std::string& db, const std::string& collecti
 
 Outcome Store::bulkInsert(const std::string& db, const std::vector<std::pair<std::string, std::string>>& docs) {
     Outcome outcome = Outcome::Ok;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         for (const auto& [collection, text] : docs) {
             Json doc = parseStored(text);
             if (!doc) return SqlStatus::Error;
@@ -572,7 +591,7 @@ Outcome Store::saveScore(const std::string& list, const std::string& user, doubl
                          int64_t postedUs, double& kept) {
     double rank = ascending ? score : -score;
     SqlRows rows;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         rows = {};
         SqlStatus st = conn.run(
             "INSERT INTO scores(list, user_name, score, rank_value, posted) VALUES ($1, $2, $3, $4, $5) "
@@ -590,7 +609,7 @@ Outcome Store::saveScore(const std::string& list, const std::string& user, doubl
 
 Outcome Store::topScores(const std::string& list, size_t limit, std::vector<ScoreRow>& out) {
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run("SELECT user_name, score FROM scores WHERE list = $1 ORDER BY rank_value, posted LIMIT $2",
                         {sqlText(list), sqlInt(static_cast<int64_t>(limit))}, &rows);
     });
@@ -602,7 +621,7 @@ Outcome Store::topScores(const std::string& list, size_t limit, std::vector<Scor
 // ---- push ----
 
 Outcome Store::newDevice(const std::string& tokenHash, const std::string& publicId, int64_t now) {
-    return fromStatus(db_.write([&](SqlConn& conn) {
+    return fromStatus(m_db.write([&](SqlConn& conn) {
         return conn.run("INSERT INTO devices(token_hash, public_id, created) VALUES ($1, $2, $3)",
                         {sqlText(tokenHash), sqlText(publicId), sqlInt(now)});
     }));
@@ -611,7 +630,7 @@ Outcome Store::newDevice(const std::string& tokenHash, const std::string& public
 Outcome Store::registerDevice(const std::string& tokenHash, const std::string& user, const std::string& type,
                               DeviceRow& out) {
     SqlRows rows;
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         rows = {};
         return conn.run("UPDATE devices SET user_name = $2, type = $3 WHERE token_hash = $1 RETURNING id, public_id",
                         {sqlText(tokenHash), sqlText(user), sqlText(type)}, &rows);
@@ -624,7 +643,7 @@ Outcome Store::registerDevice(const std::string& tokenHash, const std::string& u
 
 Outcome Store::deviceByToken(const std::string& tokenHash, DeviceRow& out) {
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run("SELECT id, public_id, user_name, type FROM devices WHERE token_hash = $1", {sqlText(tokenHash)},
                         &rows);
     });
@@ -636,7 +655,7 @@ Outcome Store::deviceByToken(const std::string& tokenHash, DeviceRow& out) {
 
 Outcome Store::sharesMatch(const std::string& a, const std::string& b) {
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run("SELECT 1 FROM records WHERE pa = $1 AND pb = $2 LIMIT 1",
                         {sqlText(std::min(a, b)), sqlText(std::max(a, b))}, &rows);
     });
@@ -646,8 +665,7 @@ Outcome Store::sharesMatch(const std::string& a, const std::string& b) {
 
 Outcome Store::queueMessage(const std::string& user, const std::string& payload, int64_t now, size_t cap,
                             std::vector<DeviceRow>& devices) {
-    bool postgres = db_.isPostgres();
-    SqlStatus s = db_.write([&](SqlConn& conn) {
+    SqlStatus s = m_db.write([&](SqlConn& conn) {
         devices.clear();
         SqlRows rows;
         SqlStatus st = conn.run("SELECT id, public_id, type FROM devices WHERE user_name = $1 ORDER BY id",
@@ -664,10 +682,7 @@ Outcome Store::queueMessage(const std::string& user, const std::string& payload,
                 "ORDER BY id DESC LIMIT 1 OFFSET $2)",
                 {sqlInt(d.id), sqlInt(static_cast<int64_t>(cap))});
             if (!ok(st)) return st;
-            if (postgres) {
-                std::string channelPayload = std::to_string(d.id);
-                if (!ok(st = conn.run("SELECT pg_notify('torvalo_push', $1)", {sqlText(channelPayload)}))) return st;
-            }
+            if (!ok(st = conn.announce(kPushChannel, std::to_string(d.id)))) return st;
             devices.push_back(std::move(d));
         }
         return SqlStatus::Ok;
@@ -677,7 +692,7 @@ Outcome Store::queueMessage(const std::string& user, const std::string& payload,
 
 Outcome Store::fetchMessages(int64_t deviceId, int64_t since, size_t limit, std::vector<MessageRow>& out) {
     SqlRows rows;
-    SqlStatus s = db_.read([&](SqlConn& conn) {
+    SqlStatus s = m_db.read([&](SqlConn& conn) {
         return conn.run("SELECT id, payload FROM messages WHERE device_id = $1 AND created >= $2 ORDER BY id LIMIT $3",
                         {sqlInt(deviceId), sqlInt(since), sqlInt(static_cast<int64_t>(limit))}, &rows);
     });
@@ -687,7 +702,7 @@ Outcome Store::fetchMessages(int64_t deviceId, int64_t since, size_t limit, std:
 }
 
 Outcome Store::ackMessages(int64_t deviceId, const std::vector<int64_t>& ids) {
-    return fromStatus(db_.write([&](SqlConn& conn) {
+    return fromStatus(m_db.write([&](SqlConn& conn) {
         return inChunks(conn, ids, deviceId, [](size_t k) {
             std::string sql = "DELETE FROM messages WHERE device_id = $1 AND id IN (";
             for (size_t j = 0; j < k; ++j) sql += (j ? ",$" : "$") + std::to_string(j + 2);
@@ -696,12 +711,20 @@ Outcome Store::ackMessages(int64_t deviceId, const std::vector<int64_t>& ids) {
     }));
 }
 
+std::unique_ptr<SqlListener> Store::listenForMessages(std::function<void(int64_t deviceId)> wake,
+                                                     std::function<void()> wakeAll) {
+    auto heard = [wake = std::move(wake)](const std::string& payload) {
+        wake(std::strtoll(payload.c_str(), nullptr, 10));
+    };
+    return m_db.listen(kPushChannel, std::move(heard), std::move(wakeAll));
+}
+
 void Store::purge(int64_t now, int64_t messageMaxAge) {
-    db_.write([&](SqlConn& conn) {
+    m_db.write([&](SqlConn& conn) {
         conn.run("DELETE FROM sessions WHERE expires < $1", {sqlInt(now)});
         conn.run("DELETE FROM messages WHERE created < $1", {sqlInt(now - messageMaxAge)});
         conn.run("DELETE FROM buckets WHERE updated < $1", {sqlInt((now - 86400) * 1000)});
-        if (db_.isPostgres()) conn.run("DELETE FROM nonces WHERE expires < $1", {sqlInt(now)});
+        if (m_db.keepsNonces()) conn.run("DELETE FROM nonces WHERE expires < $1", {sqlInt(now)});
         return SqlStatus::Ok;
     });
 }

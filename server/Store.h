@@ -1,7 +1,8 @@
 // What the service keeps, as operations: accounts and sessions, sign-in rate limits, documents with
-// their links and key index, top lists, push devices and queues, and (PostgreSQL) request nonces. Each
-// operation is one read or one write transaction of the SqlDb, so an acknowledged change is durable and
-// a refused one changed nothing.
+// their links and key index, top lists, push devices and queues, and request nonces. Each operation is
+// one read or one write transaction of the SqlDb, so an acknowledged change is durable and a refused one
+// changed nothing. Where the engines differ the Store follows the SqlDb's capabilities (where nonces are
+// kept, announcing queued messages to other processes); callers never learn which engine runs.
 //
 // Documents. A document with a top-level string member "game_id" in a collection "games_<name>" is a
 // match: it is kept as one record per (database, game_id), and every collection that holds the match
@@ -13,10 +14,13 @@
 #include <cJSON.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "server/NonceGuard.h"
 #include "server/SqlDb.h"
 
 namespace svc {
@@ -51,8 +55,9 @@ struct ScoreRow {
 
 class Store {
 public:
-    explicit Store(SqlDb& db) : db_(db) {}
-    SqlDb& db() { return db_; }
+    explicit Store(SqlDb& db);
+    // The engine's name, for the service log.
+    const char* engineName() const { return m_db.name(); }
 
     // Accounts and sessions. Session tokens are given as their SHA-256.
     Outcome createUser(const std::string& name, const std::string& email, const std::string& passwordHash,
@@ -67,9 +72,10 @@ public:
     // Limited with the seconds until the next token otherwise.
     Outcome takeToken(const std::string& key, double burst, double periodSeconds, int64_t nowMs,
                       double& retryAfter);
-    // PostgreSQL only: Stale when the nonce was seen before.
-    Outcome useNonce(const std::string& nonce, int64_t expires);
-    // PostgreSQL only: useNonce and sessionUser in one round trip; `fresh` tells the nonce's fate.
+    // Uses up a request nonce, kept until `expires`: Ok the first time, Stale when it was seen before.
+    Outcome useNonce(const std::string& nonce, int64_t expires, int64_t now);
+    // useNonce and sessionUser together (one round trip where the database keeps the nonces); `fresh`
+    // tells the nonce's fate, the outcome is the session's.
     Outcome nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                             bool& fresh, UserRow& out);
 
@@ -98,11 +104,15 @@ public:
     Outcome deviceByToken(const std::string& tokenHash, DeviceRow& out);
     Outcome sharesMatch(const std::string& a, const std::string& b);
     // Queues the payload for every device of `user` (at most `cap` kept per device); `devices`
-    // receives them. On PostgreSQL the commit notifies the other processes.
+    // receives them. The commit tells the other processes sharing the database (listenForMessages).
     Outcome queueMessage(const std::string& user, const std::string& payload, int64_t now, size_t cap,
                          std::vector<DeviceRow>& devices);
     Outcome fetchMessages(int64_t deviceId, int64_t since, size_t limit, std::vector<MessageRow>& out);
     Outcome ackMessages(int64_t deviceId, const std::vector<int64_t>& ids);
+    // Hears the messages other service processes queue: `wake` with each device id, `wakeAll` when some
+    // may have been missed. Null where no other process shares the database; destroying it stops it.
+    std::unique_ptr<SqlListener> listenForMessages(std::function<void(int64_t deviceId)> wake,
+                                                   std::function<void()> wakeAll);
 
     // Drops expired sessions, nonces, messages and idle buckets.
     void purge(int64_t now, int64_t messageMaxAge);
@@ -112,7 +122,11 @@ public:
     Outcome bulkInsert(const std::string& db, const std::vector<std::pair<std::string, std::string>>& docs);
 
 private:
-    SqlDb& db_;
+    Outcome sessionAfterNonce(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                              bool& fresh, UserRow& out);
+
+    SqlDb& m_db;
+    std::unique_ptr<NonceGuard> m_memoryNonces;  // null where the database keeps the nonces
 };
 
 const char* outcomeName(Outcome outcome);

@@ -2,42 +2,42 @@
 
 namespace svc {
 
-TaskPool::TaskPool(int threads, size_t maxQueued) : maxQueued_(maxQueued) {
-    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back([this] { run(); });
+TaskPool::TaskPool(int threads, size_t maxQueued) : m_maxQueued(maxQueued) {
+    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) m_threads.emplace_back([this] { run(); });
 }
 
 TaskPool::~TaskPool() { stop(); }
 
 bool TaskPool::submit(std::function<void()> job) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_ || queue_.size() >= maxQueued_) return false;
-        queue_.push_back(std::move(job));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping || m_queue.size() >= m_maxQueued) return false;
+        m_queue.push_back(std::move(job));
     }
-    ready_.notify_one();
+    m_ready.notify_one();
     return true;
 }
 
 void TaskPool::stop() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
     }
-    ready_.notify_all();
-    for (auto& t : threads_)
+    m_ready.notify_all();
+    for (auto& t : m_threads)
         if (t.joinable()) t.join();
-    threads_.clear();
+    m_threads.clear();
 }
 
 void TaskPool::run() {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_ready.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
         }
         job();
     }

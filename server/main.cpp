@@ -22,7 +22,6 @@
 #include "server/ApiCall.h"
 #include "server/HttpServer.h"
 #include "server/Log.h"
-#include "server/NonceGuard.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/SqlDb.h"
@@ -274,12 +273,10 @@ int main(int argc, char** argv) {
     }
     std::string error;
     std::unique_ptr<svc::SqlDb> db;
-    std::string conninfo;
     if (o.database.rfind("sqlite:", 0) == 0) {
         db = svc::openSqlite(o.database.substr(7), o.dbConnections, error);
     } else if (o.database.rfind("postgresql:", 0) == 0) {
-        conninfo = o.database.substr(11);
-        db = svc::openPostgres(conninfo, o.dbConnections, error);
+        db = svc::openPostgres(o.database.substr(11), o.dbConnections, error);
     } else {
         std::fprintf(stderr, "torvalo-server: --database wants sqlite:PATH or postgresql:CONNINFO\n");
         return 2;
@@ -309,17 +306,14 @@ int main(int argc, char** argv) {
     }
 
     svc::Store store(*db);
-    svc::NonceGuard nonces(db->isPostgres() ? &store : nullptr);
     svc::PasswordHasher hasher(o.hashThreads, 256, o.hashPasses, o.hashMiB * 1024 * 1024);
     svc::PushWaiters waiters(store, config.messageMaxAge, config.queueCap);
     waiters.start();
-    std::unique_ptr<svc::PgListener> listener;
-    if (db->isPostgres()) {
-        listener = std::make_unique<svc::PgListener>(conninfo, waiters);
-        listener->start();
-    }
+    // Messages other processes sharing the database queue wake this process's waiters too.
+    std::unique_ptr<svc::SqlListener> otherProcesses =
+        store.listenForMessages([&waiters](int64_t device) { waiters.wake(device); }, [&waiters] { waiters.wakeAll(); });
     svc::TaskPool writers(o.writerThreads, 4096);
-    svc::Api api(config, store, hasher, waiters, nonces, writers);
+    svc::Api api(config, store, hasher, waiters, writers);
 
     std::string shown;
     int fd = listenOn(o.listen, shown);
@@ -338,7 +332,7 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on %s\n", shown.c_str());
     std::fflush(stdout);
-    svc::logLine("serving on %s with %s", shown.c_str(), db->isPostgres() ? "PostgreSQL" : "SQLite");
+    svc::logLine("serving on %s with %s", shown.c_str(), store.engineName());
 
     // Until SIGTERM or SIGINT: wake once a minute to drop what has expired.
     store.purge(svc::unixNow(), config.messageMaxAge);
@@ -351,7 +345,7 @@ int main(int argc, char** argv) {
     svc::logLine("stopping");
     http.quiesce();
     waiters.stop();
-    if (listener) listener->stop();
+    otherProcesses.reset();
     writers.stop();
     hasher.stop();
     http.waitIdle(10);

@@ -55,6 +55,9 @@ TEST_P(TwoProcesses, APushQueuedThroughOneIsFetchedThroughTheOther) {
               200);
 
     TestClient deviceThere(second_.baseUrl());
+    // The poll's own deadline would also bring the message: the client gives up long before it, so only
+    // a wake from the other process answers in time.
+    deviceThere.timeoutMs = 15000;
     Reply got;
     std::thread poll([&] { got = deviceThere.call("GET", "/v1/push/devices/" + device + "/messages?wait=30"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -62,7 +65,7 @@ TEST_P(TwoProcesses, APushQueuedThroughOneIsFetchedThroughTheOther) {
                              R"({"user":"bob","payload":{"alert":"See who won","game_id":"PUSHTWOPRC"}})");
     ASSERT_EQ(sent.status, 200);
     poll.join();
-    ASSERT_EQ(got.status, 200);
+    ASSERT_EQ(got.status, 200) << "not woken by the other process before the 30 s deadline";
     const cJSON* list = cJSON_GetObjectItem(got.json(), "messages");
     ASSERT_EQ(cJSON_GetArraySize(list), 1) << got.body << " (woken by the other process, not by the deadline)";
     EXPECT_EQ(jsonString(cJSON_GetObjectItem(cJSON_GetArrayItem(list, 0), "payload"), "alert"), "See who won");

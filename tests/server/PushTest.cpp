@@ -93,13 +93,15 @@ TEST_P(PushPair, AnAcknowledgedMessagesIdIsNeverGivenToANewOne) {
 
 TEST_P(PushPair, ALongPollWakesWhenAMessageArrives) {
     auto device_side = client();
+    // The deadline would also bring the message: the client gives up long before it.
+    device_side->timeoutMs = 15000;
     Reply got;
     std::thread poll([&] { got = device_side->call("GET", fetchTarget(30)); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(alice->call("POST", "/v1/push/messages", message("bob", "hello")).status, 200);
     poll.join();
-    ASSERT_EQ(got.status, 200);
-    EXPECT_EQ(messageIds(got).size(), 1u) << "answered with the message, not at the 30 s deadline";
+    ASSERT_EQ(got.status, 200) << "not woken before the 30 s deadline";
+    EXPECT_EQ(messageIds(got).size(), 1u);
 }
 
 TEST_P(PushPair, WhoMayRegisterAndSend) {

@@ -1,6 +1,7 @@
 // Every request under /v1/ carries an HMAC signature with the build's secret key; forged, stale, future
 // and replayed signatures are refused before anything else happens.
 #include <chrono>
+#include <utility>
 
 #include "server/ServiceFixture.h"
 
@@ -68,6 +69,24 @@ TEST_P(Signatures, ANonceIsRefusedAlsoOnAnotherPath) {
     again.nonce = alice->lastNonce;
     EXPECT_EQ(alice->call("GET", "/v1/users").status, 200);
     EXPECT_EQ(alice->call("GET", "/v1/users", "", again).status, 401);
+}
+
+// Calls with a session and calls without one use nonces up in the same place: a nonce spent on either
+// kind is refused on the other.
+TEST_P(Signatures, ANonceIsUsedOnceAcrossCallsWithAndWithoutASession) {
+    auto alice = player("alice");
+    struct Route {
+        const char* method;
+        const char* target;
+    };
+    const Route withSession{"GET", "/v1/users/alice"}, withoutSession{"POST", "/v1/push/registrations"};
+    for (auto [first, second] : {std::pair{withSession, withoutSession}, std::pair{withoutSession, withSession}}) {
+        ASSERT_EQ(alice->call(first.method, first.target).status, 200) << first.target;
+        Signing again;
+        again.nonce = alice->lastNonce;
+        EXPECT_EQ(alice->call(second.method, second.target, "", again).status, 401)
+            << "the nonce of " << first.target << " again on " << second.target;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Signatures, ::testing::Values("sqlite", "postgresql"), engineName);

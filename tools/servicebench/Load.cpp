@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "server/Text.h"
+#include "protocol/RequestSignature.h"
 
 namespace bench {
 
@@ -43,20 +43,20 @@ std::string secret() {
 }  // namespace
 
 Connection::~Connection() {
-    if (fd_ >= 0) close(fd_);
+    if (m_fd >= 0) close(m_fd);
 }
 
 bool Connection::open() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_port = htons(static_cast<uint16_t>(m_port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd_);
-        fd_ = -1;
+    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(m_fd);
+        m_fd = -1;
         return false;
     }
     return true;
@@ -64,32 +64,32 @@ bool Connection::open() {
 
 bool Connection::exchange(const std::string& request, int& status, std::string& body) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (fd_ < 0 && !open()) return false;
-        bool sent = send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
-        buffer_.clear();
+        if (m_fd < 0 && !open()) return false;
+        bool sent = send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+        m_buffer.clear();
         size_t headerEnd = std::string::npos, total = 0;
         while (sent) {
             char chunk[16384];
-            ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            ssize_t n = recv(m_fd, chunk, sizeof chunk, 0);
             if (n <= 0) break;
-            buffer_.append(chunk, static_cast<size_t>(n));
+            m_buffer.append(chunk, static_cast<size_t>(n));
             if (headerEnd == std::string::npos) {
-                headerEnd = buffer_.find("\r\n\r\n");
+                headerEnd = m_buffer.find("\r\n\r\n");
                 if (headerEnd == std::string::npos) continue;
                 // Our own service always answers with a Content-Length.
-                std::string head = buffer_.substr(0, headerEnd);
+                std::string head = m_buffer.substr(0, headerEnd);
                 for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 size_t cl = head.find("content-length:");
                 total = headerEnd + 4 + (cl == std::string::npos ? 0 : std::strtoul(head.c_str() + cl + 15, nullptr, 10));
-                status = std::atoi(buffer_.c_str() + 9);
+                status = std::atoi(m_buffer.c_str() + 9);
             }
-            if (buffer_.size() >= total) {
-                body = buffer_.substr(headerEnd + 4, total - headerEnd - 4);
+            if (m_buffer.size() >= total) {
+                body = m_buffer.substr(headerEnd + 4, total - headerEnd - 4);
                 return true;
             }
         }
-        close(fd_);
-        fd_ = -1;  // the service closed a kept-alive connection: open a new one once
+        close(m_fd);
+        m_fd = -1;  // the service closed a kept-alive connection: open a new one once
     }
     return false;
 }
@@ -99,16 +99,11 @@ std::string signedRequest(const std::string& method, const std::string& target, 
     static const std::string key = secret();
     std::string time = std::to_string(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    std::string nonce = svc::randomHex(16);
-    std::string message = method + "\n" + target + "\n" + time + "\n" + nonce + "\n" + body;
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()), message.size());
-    crypto_auth_hmacsha256_final(&state, mac);
+    std::string nonce = protocol::RequestSignature::newNonce();
+    std::string signature = protocol::RequestSignature::sign(key, method, target, time, nonce, body);
     std::string r = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Torvalo-Key: " TORVALO_CLOUD_API_KEY
                     "\r\nX-Torvalo-Time: " + time + "\r\nX-Torvalo-Nonce: " + nonce +
-                    "\r\nX-Torvalo-Signature: " + svc::toHex(mac, sizeof mac) + "\r\nAuthorization: Bearer " + token +
+                    "\r\nX-Torvalo-Signature: " + signature + "\r\nAuthorization: Bearer " + token +
                     "\r\n" + extraHeader;
     if (!body.empty()) r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     return r + "\r\n" + body;

@@ -13,16 +13,16 @@ namespace bench {
 // One keep-alive HTTP/1.1 connection to the service on loopback.
 class Connection {
 public:
-    explicit Connection(int port) : port_(port) {}
+    explicit Connection(int port) : m_port(port) {}
     ~Connection();
     // Sends one request and reads its answer; false when the connection failed.
     bool exchange(const std::string& request, int& status, std::string& body);
 
 private:
     bool open();
-    int port_;
-    int fd_ = -1;
-    std::string buffer_;
+    int m_port;
+    int m_fd = -1;
+    std::string m_buffer;
 };
 
 // A signed request as the game sends it.

@@ -124,6 +124,7 @@ Reply TestClient::call(const std::string& method, const std::string& target, con
             lastNonce = hex(n, sizeof n);
         }
         std::string time = std::to_string(lastTime);
+        // Kept apart on purpose: a second implementation the shared protocol/RequestSignature is checked against.
         std::string message = method + "\n" + signing.signedTarget.value_or(target) + "\n" + time + "\n" + lastNonce +
                               "\n" + signing.signedBody.value_or(body);
         std::string secret = secretBytes();
