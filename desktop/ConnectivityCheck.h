@@ -2,15 +2,15 @@
 // start() begins a check, poll() moves it forward and returns at once, and the answer of the last
 // finished check is kept until the next one finishes.
 //
-// A check looks the host up (a numeric address at once, a name through the resolver's
-// asynchronous lookup), then tries each address it got with a non-blocking connect, each for at
-// most the connect timeout.
+// A check is a connect-only request on an HTTP client of its own: the transport looks the host up
+// (a name without blocking) and tries its addresses, within the connect timeout; no request is sent.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
-struct addrinfo;
+#include "engine/HttpClient.h"
 
 namespace tvo::desktop {
 
@@ -19,16 +19,13 @@ public:
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{1500};
 
     // `url`: "scheme://host[:port]/..."; without a port, 443 for https and 80 otherwise.
-    explicit ConnectivityCheck(std::string url);
-    ~ConnectivityCheck();
-    ConnectivityCheck(const ConnectivityCheck&) = delete;
-    ConnectivityCheck& operator=(const ConnectivityCheck&) = delete;
+    explicit ConnectivityCheck(std::string url, std::unique_ptr<HttpTransport> transport = makeDefaultHttpTransport());
 
     // Begins a check (nothing when one is running).
     void start();
     // Moves a running check forward without waiting.
-    void poll();
-    bool isRunning() const { return m_phase != Phase::Idle; }
+    void poll() { m_http.poll(); }
+    bool isRunning() const { return m_running; }
     // The answer of the last finished check (false before the first one finishes).
     bool reachable() const { return m_reachable; }
     // How many checks have finished.
@@ -36,30 +33,13 @@ public:
 
     void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
 
-    // Host and port of a "scheme://host[:port]/..." address; false when it names no host.
-    static bool hostAndPort(const std::string& url, std::string& host, std::string& port);
-
 private:
-    enum class Phase { Idle, LookingUp, Connecting };
-    struct Lookup;
-
-    void finish(bool reachable);
-    void lookupDone(addrinfo* found);
-    // Starts connecting to the next address; finishes the check when none is left.
-    void connectNext();
-    void closeSocket();
-
     std::string m_url;
-    Phase m_phase = Phase::Idle;
+    HttpClient m_http;
+    bool m_running = false;
     bool m_reachable = false;
     unsigned m_finished = 0;
     std::chrono::milliseconds m_connectTimeout = kDefaultConnectTimeout;
-
-    Lookup* m_lookup = nullptr;  // the resolver's request while a name is looked up
-    addrinfo* m_addresses = nullptr;
-    addrinfo* m_next = nullptr;  // the address to try after the current one
-    int m_fd = -1;
-    std::chrono::steady_clock::time_point m_deadline;
 };
 
 }  // namespace tvo::desktop

@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "platform/Services.h"
 #include "runtime/host/EngineDemo.h"
+#include "runtime/OpenPushNotification.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
@@ -112,14 +113,8 @@ bool DesktopApp::start(const Options& options, const std::string& programDir, st
 
 void DesktopApp::pollPush() {
     m_push.poll();
-    std::vector<runtime::PushDevice::Message> arrived = m_push.takeArrived();
+    std::vector<platform::PushDevice::Message> arrived = m_push.takeArrived();
     if (!arrived.empty()) m_banners.receive(arrived, m_minimised);
-}
-
-void DesktopApp::openBanner() {
-    m_bannerView.cancelPress();
-    m_input.cancelAll(m_inputFit);
-    m_banners.open(0, *m_host);
 }
 
 void DesktopApp::installServices() {
@@ -131,6 +126,13 @@ void DesktopApp::installServices() {
     s.urlOpener = &m_urlOpener;
     s.textInput = &m_textInput;
     s.android = &m_android;
+    s.pushDevice = &m_push;
+    s.pushBanners = &m_banners;
+    // Opening a banner lifts the fingers the game saw, then opens it as a notification.
+    m_banners.setOpener([this](const platform::PushBanners::Banner& banner) {
+        m_input.cancelAll(m_inputFit);
+        runtime::openPushNotification(*m_host, banner);
+    });
     platform::install(s);  // analytics stays with the recorder: the desktop reports nowhere
     Director::getInstance()->addFramePoller(&m_android);
 }
@@ -161,7 +163,7 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
                 if (!m_minimised) {
                     m_minimised = true;
                     m_input.cancelAll(m_inputFit);
-                    m_bannerView.cancelPress();
+                    m_banners.cancelPress();
                     m_host->background();
                 }
                 break;
@@ -185,14 +187,7 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         return;
     }
     if (m_dialogs.handle(e, m_inputFit.windowSize())) return;
-    if (!m_banners.shown().empty()) {
-        PushBannerView::Click click = PushBannerView::Click::None;
-        if (m_bannerView.handle(e, m_inputFit.windowSize(), click)) {
-            if (click == PushBannerView::Click::Open) openBanner();
-            if (click == PushBannerView::Click::Dismiss) m_banners.dismiss(0);
-            return;
-        }
-    }
+    if (m_banners.handle(e, m_inputFit.windowSize())) return;
     if (m_textInput.handle(e)) return;
     m_input.handle(e, m_inputFit);
 }
@@ -218,8 +213,7 @@ void DesktopApp::draw() {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
     m_drawer->render(Director::getInstance()->getDrawList(), m_renderFit);
-    if (!m_banners.shown().empty())
-        m_bannerView.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize(), m_banners.shown().front().alert);
+    m_banners.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
     m_dialogs.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
 }
 
@@ -246,7 +240,7 @@ void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerStopBot(runner);
     runtime::registerMatchBot(runner);
     runtime::registerAccountBot(runner);
-    runtime::registerPushCommands(runner, m_push, m_banners);
+    runtime::registerPushCommands(runner);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
     runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,
                                             std::string& e) {
@@ -328,7 +322,7 @@ void DesktopApp::shutdown() {
     m_host.reset();
     m_audio.close();
     m_drawer.reset();
-    m_bannerView.release();
+    m_banners.release();
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
     m_renderer = nullptr;

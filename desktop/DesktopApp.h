@@ -7,8 +7,9 @@
 // measured time (FrameClock), the same steps the driver runs; offscreen it steps exactly 1/60 s
 // per frame as fast as it can. Minimising the window sends the game to the background, restoring
 // it brings it back; closing runs the game's terminate hook and writes the settings store.
-// The window is also the device the game's push messages reach (runtime/PushDevice): a message
-// shows as a banner over the game; a click on it opens it as a notification is opened on a phone.
+// The window is also the device the game's push messages reach (runtime/ServicePushDevice,
+// installed as the push device): a message shows as a banner over the game (DesktopPushBanners);
+// a click on it opens it as a notification is opened on a phone.
 #pragma once
 
 #include <iosfwd>
@@ -25,11 +26,10 @@
 #include "desktop/InputRouter.h"
 #include "desktop/MixerAudioEngine.h"
 #include "desktop/Options.h"
-#include "desktop/PushBannerView.h"
+#include "desktop/DesktopPushBanners.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
-#include "runtime/PushBanners.h"
-#include "runtime/PushDevice.h"
+#include "runtime/ServicePushDevice.h"
 
 namespace tvo::runtime {
 class GameHost;
@@ -73,8 +73,8 @@ public:
     runtime::GameHost& host() { return *m_host; }
     MixerAudioEngine& audio() { return m_audio; }
     DialogOverlay& dialogs() { return m_dialogs; }
-    runtime::PushDevice& pushDevice() { return m_push; }
-    runtime::PushBanners& pushBanners() { return m_banners; }
+    runtime::ServicePushDevice& pushDevice() { return m_push; }
+    DesktopPushBanners& pushBanners() { return m_banners; }
     // Moves the push device on and takes what it received: a banner now, or when the window is
     // restored if it is minimised. Every frame, minimised or not.
     void pollPush();
@@ -86,8 +86,6 @@ private:
     void updateSizes();
     void installServices();
     void registerGameCommands(runtime::ScriptRunner& runner);
-    // Opens the banner shown, as opening a notification on the phone does.
-    void openBanner();
 
     Options m_options;
     SDL_Window* m_window = nullptr;
@@ -101,9 +99,8 @@ private:
     SdlTextInput m_textInput;
     SystemUrlOpener m_urlOpener;
     DesktopAndroidBridge m_android;
-    runtime::PushDevice m_push;
-    runtime::PushBanners m_banners;
-    PushBannerView m_bannerView;
+    runtime::ServicePushDevice m_push;
+    DesktopPushBanners m_banners;
     InputRouter m_input;
     ExactFit m_inputFit, m_renderFit;
     bool m_quit = false;

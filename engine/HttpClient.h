@@ -1,19 +1,26 @@
-// The HTTP client: libcurl's multi interface, polled from the frame step on the main thread.
+// The HTTP client, polled from the frame step on the main thread; the wire work is its transport's
+// (HttpTransport: libcurl by default).
 //
 // Requests go out one at a time in the order they were sent; the rest wait in a queue. poll() never
-// blocks: it lets curl move the transfer on the wire forward, and when it finishes calls the
-// completion, then starts the next request. So completions run inside Director::mainLoop, in the
-// order the requests were issued. Response bodies are capped at 8 MiB: a larger answer fails with
-// "response too large". Only http and https URLs are fetched; redirects are not followed.
+// blocks: it lets the transport move the transfer on the wire forward, and when it finishes calls
+// the completion, then starts the next request. So completions run inside Director::mainLoop, in
+// the order the requests were issued. Response bodies are capped at 8 MiB (or the request's own
+// cap): a larger answer fails with "response too large". Only http and https URLs are fetched;
+// redirects are not followed.
+//
+// The game uses the shared instance; a part that must not wait behind the game's requests (the
+// push device's long poll, the connectivity check) has an instance of its own.
 #pragma once
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
+#include "engine/HttpTransport.h"
 
 namespace tvo {
 
@@ -21,17 +28,25 @@ class HttpClient {
 public:
     static constexpr size_t kMaxResponseBytes = 8u << 20;
 
+    // The game's instance, on this build's default transport.
     static HttpClient* getInstance();
+    explicit HttpClient(std::unique_ptr<HttpTransport> transport);
     ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     // Queues the request (retained until its completion has run).
     void send(HttpRequest* request);
-    // Seconds allowed to establish the connection (default 30).
+    // Seconds allowed to establish the connection (default 30), unless the request sets its own.
     void setTimeoutForConnect(int seconds);
     int getTimeoutForConnect() const { return m_connectTimeout; }
-    // Seconds allowed for the whole transfer once started (default 60).
+    // Seconds allowed for the whole transfer once started (default 60), unless the request sets
+    // its own.
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead() const { return m_readTimeout; }
+    // A quiet client logs no failures and keeps no request log: for one whose URLs carry
+    // credentials, or that runs for the whole session.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
     // Moves the transfer forward without waiting; runs the completion of a finished request.
     void poll();
@@ -52,18 +67,18 @@ public:
     // Drops queued requests and aborts the one on the wire; no completion runs for them.
     void cancelAll();
 
-    struct Active;  // the transfer on the wire (internal)
-
 private:
-    HttpClient();
     bool startNext();
-    void finishActive(int curlCode);
+    void finishActive(HttpTransferResult result);
 
-    void* m_multi = nullptr;     // CURLM*
-    Active* m_active = nullptr;  // the request on the wire
+    std::unique_ptr<HttpTransport> m_transport;
+    HttpRequest* m_active = nullptr;  // the request on the wire (retained)
+    HttpTransport::Id m_activeId = 0;
     std::deque<HttpRequest*> m_queue;
+    std::vector<HttpTransport::Finished> m_finished;  // reused by poll()
     int m_connectTimeout = 30;
     int m_readTimeout = 60;
+    bool m_quiet = false;
     std::vector<LogEntry> m_log;
 };
 

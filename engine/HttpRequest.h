@@ -2,6 +2,8 @@
 // completion called on the main thread.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +39,20 @@ public:
     void setResponseCallback(Callback cb) { m_callback = std::move(cb); }
     const Callback& getResponseCallback() const { return m_callback; }
 
+    // Time-outs of this request alone (zero: the client's).
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {
+        m_connectTimeout = connect;
+        m_totalTimeout = total;
+    }
+    std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
+    std::chrono::milliseconds totalTimeout() const { return m_totalTimeout; }
+    // Only look the host up and connect; it succeeds (status 0, no body) when the connection is made.
+    void setConnectOnly(bool connectOnly) { m_connectOnly = connectOnly; }
+    bool isConnectOnly() const { return m_connectOnly; }
+    // A smaller cap on the answer's body than the client's (zero: the client's).
+    void setMaxResponseBytes(size_t bytes) { m_maxResponseBytes = bytes; }
+    size_t maxResponseBytes() const { return m_maxResponseBytes; }
+
     static const char* typeName(Type type);
 
 private:
@@ -46,6 +62,10 @@ private:
     std::vector<char> m_body;
     std::string m_tag;
     Callback m_callback;
+    std::chrono::milliseconds m_connectTimeout{0};
+    std::chrono::milliseconds m_totalTimeout{0};
+    bool m_connectOnly = false;
+    size_t m_maxResponseBytes = 0;
 };
 
 }  // namespace tvo

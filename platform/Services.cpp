@@ -5,6 +5,8 @@
 #include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingAudioEngine.h"
 #include "platform/recording/RecordingMessageBox.h"
+#include "platform/recording/RecordingPushBanners.h"
+#include "platform/recording/RecordingPushDevice.h"
 #include "platform/recording/RecordingTextInput.h"
 #include "platform/recording/RecordingUrlOpener.h"
 #include "platform/recording/RecordingYesNoDialog.h"
@@ -21,8 +23,12 @@ struct State {
     RecordingUrlOpener urlOpener;
     RecordingTextInput textInput;
     RecordingAndroidBridge android;
-    Recorders recorders{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput, &android};
-    Services installed{&audio, &analytics, &messageBox, &yesNoDialog, &urlOpener, &textInput, &android};
+    RecordingPushDevice pushDevice;
+    RecordingPushBanners pushBanners;
+    Recorders recorders{&audio,     &analytics, &messageBox, &yesNoDialog, &urlOpener,
+                        &textInput, &android,   &pushDevice, &pushBanners};
+    Services installed{&audio,     &analytics, &messageBox, &yesNoDialog, &urlOpener,
+                       &textInput, &android,   &pushDevice, &pushBanners};
 };
 
 State& state() {
@@ -43,6 +49,8 @@ void install(const Services& s) {
     if (s.urlOpener) in.urlOpener = s.urlOpener;
     if (s.textInput) in.textInput = s.textInput;
     if (s.android) in.android = s.android;
+    if (s.pushDevice) in.pushDevice = s.pushDevice;
+    if (s.pushBanners) in.pushBanners = s.pushBanners;
     EditBox::setTextInputHost(in.textInput);
 }
 
@@ -55,8 +63,10 @@ void installRecorders() {
     st.urlOpener.clear();
     st.textInput.clear();
     st.android.clear();
-    st.installed = Services{&st.audio,     &st.analytics, &st.messageBox, &st.yesNoDialog,
-                            &st.urlOpener, &st.textInput, &st.android};
+    st.pushDevice.clear();
+    st.pushBanners.clear();
+    st.installed = Services{&st.audio,     &st.analytics, &st.messageBox, &st.yesNoDialog, &st.urlOpener,
+                            &st.textInput, &st.android,   &st.pushDevice, &st.pushBanners};
     EditBox::setTextInputHost(st.installed.textInput);
 }
 

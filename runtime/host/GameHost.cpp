@@ -17,6 +17,8 @@
 #include "engine/ResourceServices.h"
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
+#include "platform/recording/RecordingPushBanners.h"
+#include "runtime/OpenPushNotification.h"
 
 namespace tvo::runtime {
 
@@ -75,6 +77,10 @@ void GameHost::start() {
 
     director->setFrameSize(m_options.frameWidth, m_options.frameHeight);
     platform::installRecorders();
+    // The headless banners open as a notification opens in this host.
+    platform::recorders().pushBanners->setOpener([this](const platform::PushBanners::Banner& b) {
+        openPushNotification(*this, b);
+    });
     m_running = true;
 
     if (m_options.bootGame) {
@@ -140,6 +146,7 @@ void GameHost::shutdown() {
     resetResourceServices();
     m_app.reset();
     EditBox::setTextInputHost(nullptr);
+    platform::recorders().pushBanners->setOpener(nullptr);
     FileUtils::getInstance()->reset();
     if (m_ownsWritable && !m_writable.empty()) {
         std::error_code ec;

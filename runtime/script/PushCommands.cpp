@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "platform/Services.h"
 #include "runtime/host/GameHost.h"
-#include "runtime/PushBanners.h"
-#include "runtime/PushDevice.h"
 #include "runtime/script/ScriptRunner.h"
 
 namespace tvo::runtime {
 
 namespace {
+
+using platform::PushBanners;
 
 void printBanner(std::ostream& out, const char* what, const PushBanners::Banner& b) {
     out << "push: " << what << " \"" << b.alert << "\" game_id=" << b.gameId << "\n";
@@ -24,9 +25,10 @@ bool parseCount(const std::string& text, double& value) {
 
 }  // namespace
 
-void registerPushCommands(ScriptRunner& runner, PushDevice& device, PushBanners& banners) {
-    runner.registerCommand("push", [&device, &banners](ScriptRunner& r, const std::vector<std::string>& a,
-                                                       std::string& e) {
+void registerPushCommands(ScriptRunner& runner) {
+    runner.registerCommand("push", [](ScriptRunner& r, const std::vector<std::string>& a, std::string& e) {
+        platform::PushDevice& device = *platform::services().pushDevice;
+        PushBanners& banners = *platform::services().pushBanners;
         const char* usage = "usage: push fetch [SECONDS] | push banners | push open [N]";
         if (a.empty()) return (e = usage, false);
         if (!r.host().isInBackground()) banners.showHeld();
@@ -59,7 +61,7 @@ void registerPushCommands(ScriptRunner& runner, PushDevice& device, PushBanners&
             const size_t index = size_t(n) - 1;
             if (n != double(size_t(n)) || index >= banners.shown().size())
                 return (e = "there is no banner " + a[1], false);
-            return banners.open(index, r.host());
+            return banners.open(index);
         }
         return (e = usage, false);
     });

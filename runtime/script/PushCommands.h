@@ -1,4 +1,5 @@
-// Driver commands for the device side of push messages (docs/driver.md):
+// Driver commands for the device side of push messages (docs/driver.md), on the installed push
+// device and banners (platform::services()):
 //   push fetch [SECONDS]  the device fetches its queue once (getting a registration id first when
 //                         "reg_id" holds none), acknowledges, and shows a banner per new message
 //   push banners          prints the banners shown
@@ -7,11 +8,8 @@
 
 namespace tvo::runtime {
 
-class PushBanners;
-class PushDevice;
 class ScriptRunner;
 
-// The device and banners must outlive the runner's use of the commands.
-void registerPushCommands(ScriptRunner& runner, PushDevice& device, PushBanners& banners);
+void registerPushCommands(ScriptRunner& runner);
 
 }  // namespace tvo::runtime

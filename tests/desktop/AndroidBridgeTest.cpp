@@ -176,6 +176,9 @@ TEST_F(DesktopBridgeTest, ARecheckWaitsForItsInterval) {
 // Addresses by how the check reaches them.
 TEST(ConnectivityCheck, AnswersForEachKindOfAddress) {
     Listener service;
+    Listener closed;
+    const std::string closedUrl = closed.url();
+    closed.close();
     struct Case {
         std::string url;
         bool reachable;
@@ -183,6 +186,7 @@ TEST(ConnectivityCheck, AnswersForEachKindOfAddress) {
     const Case cases[] = {
         {service.url("127.0.0.1"), true},
         {service.url("localhost"), true},  // a name: looked up without waiting
+        {closedUrl, false},                // nothing listens: refused
         {"not a url", false},
         {"http://:80/", false},
     };

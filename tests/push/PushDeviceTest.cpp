@@ -20,14 +20,14 @@
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
+#include "platform/recording/RecordingPushBanners.h"
+#include "runtime/ServicePushDevice.h"
 #include "runtime/host/GameHost.h"
-#include "runtime/PushBanners.h"
 #include "runtime/script/PushCommands.h"
-#include "runtime/PushDevice.h"
 #include "runtime/script/ScriptRunner.h"
 
-using tvo::runtime::PushBanners;
-using tvo::runtime::PushDevice;
+using tvo::platform::PushBanners;
+using PushDevice = tvo::runtime::ServicePushDevice;
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST(PushDeviceAnswersTest, HostileAnswersShowEachMessageOnceAndCutToSize) {
     PushDevice device;
     device.setWaitSeconds(0);
     device.setRetryDelay(std::chrono::milliseconds(0));
-    PushBanners banners;
+    tvo::platform::RecordingPushBanners banners;
     for (int round = 0; round < 3; ++round) {
         device.completeOneFetch(20);  // the acknowledgement fails: the service sends the same again
         banners.receive(device.takeArrived(), false);
@@ -184,7 +184,8 @@ TEST(PushBannersTest, HeldInTheBackgroundShownOnReturnAndOpenedIntoAFreshHub) {
                                        {"sound", pushtest::kSound},
                                        {"badge", "2"},
                                        {"game_id", "match-9"}}};
-    PushBanners banners;
+    // The host's headless banners, opened as a notification is opened in this host.
+    PushBanners& banners = *tvo::platform::services().pushBanners;
     host.background();
     const size_t effects = audio.log().count("playEffect");
     banners.receive({message}, host.isInBackground());
@@ -201,7 +202,7 @@ TEST(PushBannersTest, HeldInTheBackgroundShownOnReturnAndOpenedIntoAFreshHub) {
     host.stepFrames(1);
     EXPECT_EQ(tvo::Director::getInstance()->getRunningScene(), firstHub) << "showing a banner changes nothing";
 
-    ASSERT_TRUE(banners.open(0, host));
+    ASSERT_TRUE(banners.open(0));
     EXPECT_TRUE(banners.shown().empty());
     tvo::UserDefault* settings = tvo::UserDefault::getInstance();
     EXPECT_TRUE(settings->getBoolForKey(SettingsKeys::kFromPushNotification, false));
@@ -209,7 +210,7 @@ TEST(PushBannersTest, HeldInTheBackgroundShownOnReturnAndOpenedIntoAFreshHub) {
     host.stepFrames(1);
     tvo::Scene* hub = tvo::Director::getInstance()->getRunningScene();
     EXPECT_NE(hub, firstHub) << "a fresh hub";
-    EXPECT_FALSE(banners.open(0, host));
+    EXPECT_FALSE(banners.open(0));
     host.shutdown();
     ZUV_SaveAndroid::resetForTesting();
     ZUV_SharedClass::sharedInstance()->resetForTesting();
@@ -234,8 +235,10 @@ TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
         std::ostringstream out;
         tvo::runtime::ScriptRunner runner(host, out);
         PushDevice device;
-        PushBanners banners;
-        tvo::runtime::registerPushCommands(runner, device, banners);
+        tvo::platform::Services services;
+        services.pushDevice = &device;
+        tvo::platform::install(services);
+        tvo::runtime::registerPushCommands(runner);
         ASSERT_TRUE(runner.runString("wait 9\npush fetch\npush banners\n")) << runner.lastError();
         EXPECT_EQ(out.str(), "") << "nothing queued yet";
         EXPECT_TRUE(isHexToken(regId()));
@@ -292,6 +295,7 @@ TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
             EXPECT_FALSE(runner.runString(bad)) << bad;
         EXPECT_NE(runner.lastError().find("usage: push"), std::string::npos);
         host.shutdown();
+        tvo::platform::installRecorders();
     }
     cloud::CloudAPI::setBaseUrl(previousUrl);
     cloud::CloudAPI::resetForTesting();

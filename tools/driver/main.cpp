@@ -11,9 +11,9 @@
 #include "engine/Director.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
-#include "runtime/PushBanners.h"
+#include "platform/Services.h"
+#include "runtime/ServicePushDevice.h"
 #include "runtime/script/PushCommands.h"
-#include "runtime/PushDevice.h"
 #include "runtime/script/ScriptRunner.h"
 #include "cloud/CloudAPI.h"
 #include "runtime/bots/AccountBot.h"
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     }
     options.bootGame = !demo;
 
+    tvo::runtime::ServicePushDevice pushDevice;  // outlives the host, which may still reach it
     tvo::runtime::GameHost host(options);
     if (!host.isBooted()) {
         std::cerr << "driver: the game did not start\n";
@@ -74,10 +75,12 @@ int main(int argc, char** argv) {
     tvo::runtime::registerStopBot(runner);
     tvo::runtime::registerMatchBot(runner);
     tvo::runtime::registerAccountBot(runner);
-    // The device side of push messages: fetched only when a script asks (push fetch).
-    tvo::runtime::PushDevice pushDevice;
-    tvo::runtime::PushBanners pushBanners;
-    tvo::runtime::registerPushCommands(runner, pushDevice, pushBanners);
+    // The device side of push messages, backed by the service: fetched only when a script asks
+    // (push fetch); its banners are the headless ones the host installed.
+    tvo::platform::Services services;
+    services.pushDevice = &pushDevice;
+    tvo::platform::install(services);
+    tvo::runtime::registerPushCommands(runner);
     bool ok;
     if (script == "-")
         ok = runner.runStream(std::cin);
