@@ -11,11 +11,11 @@ deps:
 # The suite runs twice: under the sanitizers (a use of a returned stack frame is caught too), then
 # on the Release build `make play` uses. Warnings are errors in both.
 test: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTORVALO_SANITIZE=ON -DTORVALO_WERROR=ON
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTORVALO_SANITIZE=ON -DTORVALO_WERROR=ON -DTORVALO_REQUIRE_TEST_DEPS=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}detect_stack_use_after_return=1 \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTORVALO_WERROR=ON
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTORVALO_WERROR=ON -DTORVALO_REQUIRE_TEST_DEPS=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
 

@@ -39,6 +39,7 @@ void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->m_ta
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child || child == this) return;
+    if (refusedDuringVisit("addChild")) return;
     if (child->m_parent) {
         // Adding a node that already has a parent would leave it in two child lists.
         log("NODE: addChild of a node that already has a parent; ignored");
@@ -65,6 +66,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;
+    if (refusedDuringVisit("removeChild")) return;
     detachChild(child, cleanup);
 }
 
@@ -93,6 +95,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    if (m_children.empty() || refusedDuringVisit("removeAllChildren")) return;
     std::vector<Node*> children = m_children;
     for (Node* child : children) removeChild(child, cleanup);
 }
@@ -112,8 +115,16 @@ Node* Node::getChildByName(const std::string& name) const {
 void Node::reorderChild(Node* child, int z) {
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;
+    if (refusedDuringVisit("reorderChild")) return;
     m_children.erase(it);
     insertChild(child, z);
+}
+
+bool Node::refusedDuringVisit(const char* change) const {
+    if (m_visiting == 0) return false;
+    log("NODE: %s while the node's children are being drawn; ignored (change the tree in update, an action "
+        "or a touch handler)", change);
+    return true;
 }
 
 void Node::setZOrder(int z) {
@@ -280,11 +291,13 @@ void Node::visit(DrawList& list, const AffineTransform& parentToWorld, uint8_t p
 }
 
 void Node::visitChildrenAndSelf(DrawList& list, const AffineTransform& world, uint8_t displayed) {
+    // Children are visited from the list itself; the counter makes changes to it refuse (see the header).
+    ++m_visiting;
     size_t i = 0;
-    // Children are visited from the list itself: drawing never changes the tree.
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) m_children[i]->visit(list, world, displayed);
     draw(list, world, displayed);
     for (; i < m_children.size(); ++i) m_children[i]->visit(list, world, displayed);
+    --m_visiting;
 }
 
 void Node::draw(DrawList&, const AffineTransform&, uint8_t) {}

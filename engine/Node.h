@@ -6,6 +6,11 @@
 // autorelease pool instead of releasing it at once, so a node removed from inside a touch
 // handler, an action or a timer stays valid until the end of the frame.
 //
+// Drawing walks the live child list, so the list must not change under the walk: while a node's
+// children are being visited, addChild, removeChild, removeAllChildren and reorderChild on that
+// node (removeFromParent and setZOrder of one of its children too) log a "NODE: " line and leave
+// the list as it was. Change the tree in update, an action, a timer or a touch handler instead.
+//
 // Transforms: position is where the anchor point sits in the parent; rotation is in degrees
 // clockwise; scale and rotation turn around the anchor point. Flip mirrors only the node's own
 // content (the texture of a sprite), never its children or its bounding box.
@@ -164,6 +169,8 @@ protected:
 private:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
+    // True (after logging what was refused) while this node's children are being visited.
+    bool refusedDuringVisit(const char* change) const;
 
     std::vector<Node*> m_children;  // retained, in drawing order
     Node* m_parent = nullptr;
@@ -172,6 +179,7 @@ private:
     std::string m_name;
     void* m_userData = nullptr;
     bool m_running = false;
+    int m_visiting = 0;  // > 0 while visitChildrenAndSelf walks m_children
 };
 
 }  // namespace tvo

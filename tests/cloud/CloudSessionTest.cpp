@@ -7,7 +7,7 @@
 #include "cloud/CloudSession.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
-#include "../engine/TestTempDir.h"
+#include "support/TempDir.h"
 
 using cloud::CloudSession;
 
@@ -15,11 +15,11 @@ namespace {
 
 // A writable directory of its own, and the session as a freshly started game sees it.
 struct CloudSessionTest : ::testing::Test {
-    TestTempDir dir;
+    TempDir dir;
     std::string previous;
     void SetUp() override {
         previous = tvo::FileUtils::getInstance()->getWritablePath();
-        tvo::FileUtils::getInstance()->setWritablePath(dir.path);
+        tvo::FileUtils::getInstance()->setWritablePath(dir.str());
         CloudSession::forgetCachedForTesting();
     }
     void TearDown() override {
@@ -56,7 +56,7 @@ TEST_F(CloudSessionTest, TokenSurvivesARestartInAFileOnlyTheUserCanRead) {
     tvo::UserDefault::getInstance()->reload();
     tvo::UserDefault::getInstance()->setStringForKey("some_key", "x");
     tvo::UserDefault::getInstance()->flush();
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.str())) {
         if (entry.path().filename() == CloudSession::kFileName) continue;
         std::ifstream in(entry.path());
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -98,9 +98,9 @@ TEST_F(CloudSessionTest, MalformedTokensAreNeitherStoredNorRead) {
 
 TEST_F(CloudSessionTest, AnotherWritableDirectoryIsAnotherDevice) {
     ASSERT_TRUE(CloudSession::store(kToken));
-    TestTempDir other;
-    tvo::FileUtils::getInstance()->setWritablePath(other.path);
+    TempDir other;
+    tvo::FileUtils::getInstance()->setWritablePath(other.str());
     EXPECT_EQ(CloudSession::token(), "");
-    tvo::FileUtils::getInstance()->setWritablePath(dir.path);
+    tvo::FileUtils::getInstance()->setWritablePath(dir.str());
     EXPECT_EQ(CloudSession::token(), kToken);
 }

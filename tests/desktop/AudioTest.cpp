@@ -8,7 +8,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "WavFile.h"
 #include "desktop/MixerAudioEngine.h"
 #include "engine/FileUtils.h"

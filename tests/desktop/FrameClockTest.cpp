@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/FrameClock.h"
 #include "engine/Director.h"

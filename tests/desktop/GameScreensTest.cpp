@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "desktop/DesktopApp.h"
 #include "engine/Director.h"
 #include "engine/DrawList.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "desktop/DesktopApp.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"

@@ -10,7 +10,7 @@
 #include "desktop/DataPaths.h"
 #include "desktop/Options.h"
 #include "desktop/SystemUrlOpener.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace tvo::desktop;

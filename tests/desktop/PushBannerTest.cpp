@@ -12,7 +12,7 @@
 #include <map>
 #include <thread>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SaveAndroid.h"
 #include "state/ZUV_SharedClass.h"

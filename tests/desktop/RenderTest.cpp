@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "OffscreenCanvas.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "engine/ClipNode.h"
 #include "engine/Image.h"
 #include "engine/Label.h"

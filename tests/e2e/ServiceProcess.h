@@ -1,30 +1,25 @@
-// The real torvalo-server on an ephemeral loopback port, and driver processes run against it, each
-// with its own data folder. Everything lives in one temporary folder removed at the end.
+// The real torvalo-server on an ephemeral loopback port (tests/support's launcher), and driver
+// processes run against it, each with its own data folder. Everything lives in one temporary folder
+// removed at the end.
 #pragma once
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
+
+#include "support/ServiceLauncher.h"
+#include "support/TempDir.h"
 
 class ServiceProcess {
 public:
-    ServiceProcess() {
-        char pattern[] = "/tmp/torvalo-e2e-XXXXXX";
-        if (char* dir = mkdtemp(pattern)) m_root = dir;
-    }
-    ~ServiceProcess() {
-        stop();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
+    ServiceProcess() = default;
+    ~ServiceProcess() { stop(); }
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
@@ -33,42 +28,18 @@ public:
 
     // Starts the service with a cheap password hash and waits (bounded) for its address line.
     bool start() {
-        const std::string log = m_root + "/server.log";
-        std::filesystem::create_directories(m_root + "/server");
-        m_pid = fork();
-        if (m_pid == 0) {
-            FILE* out = std::freopen(log.c_str(), "w", stdout);
-            (void)out;
-            dup2(fileno(stdout), 2);
-            const std::string bin = std::string(TORVALO_BINARY_DIR) + "/bin/torvalo-server";
-            const std::string data = m_root + "/server";
-            execl(bin.c_str(), bin.c_str(), "--listen", "127.0.0.1:0", "--data", data.c_str(), "--password-hash-cost",
-                  "1:8", "--auth-limit", "1000:1000", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(log);
-            std::string line;
-            while (std::getline(in, line)) {
-                const std::string mark = "listening on ";
-                if (line.rfind(mark, 0) == 0) {
-                    m_url = "http://" + line.substr(mark.size());
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        tvo::test::ServiceLauncher::Options options;
+        options.dataDir = m_root + "/server";
+        options.logFile = m_root + "/server.log";
+        options.args = {"--password-hash-cost", "1:8", "--auth-limit", "1000:1000"};
+        std::filesystem::create_directories(options.dataDir);
+        const std::string error = m_service.start(options);
+        if (!error.empty()) std::ofstream(options.logFile, std::ios::app) << "test: " << error << "\n";
+        m_url = m_service.url();
+        return error.empty();
     }
 
-    void stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
+    void stop() { m_service.stop(); }
 
     // One driver run in the player's own data folder; the script's output lands in `output`.
     struct Run {
@@ -113,7 +84,9 @@ public:
     }
 
 private:
-    std::string m_root, m_url;
-    pid_t m_pid = -1;
+    TempDir m_dir{"e2e"};  // declared first: removed after the service has stopped
+    std::string m_root = m_dir.str();
+    std::string m_url;
+    tvo::test::ServiceLauncher m_service;
     int m_runs = 0;
 };

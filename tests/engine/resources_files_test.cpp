@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "TestTempDir.h"
+#include "support/TempDir.h"
 #include "engine/FileUtils.h"
 
 using tvo::FileUtils;
@@ -22,14 +22,14 @@ protected:
         root.write("second/only-second.txt", "second");
         root.write("rootfile.txt", "root");
         root.write("first/rootfile.txt", "first wins over root");
-        files->setResourceRoot(root.path);
+        files->setResourceRoot(root.str());
         files->setSearchPaths({"first", "second"});
     }
     void TearDown() override {
         files->setBeforeRenameHookForTests(nullptr);
         files->reset();
     }
-    TestTempDir root;
+    TempDir root;
     FileUtils* files = nullptr;
 };
 

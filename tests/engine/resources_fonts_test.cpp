@@ -1,7 +1,7 @@
 // Bitmap-font (.fnt text format) and XML plist parsing, and TTF measuring with the system font.
 #include <gtest/gtest.h>
 
-#include "TestTempDir.h"
+#include "support/TempDir.h"
 #include "engine/BMFont.h"
 #include "engine/FileUtils.h"
 #include "engine/FontResolver.h"
@@ -83,13 +83,13 @@ TEST(BMFont, BadFilesFailWithTheLine) {
 }
 
 TEST(BMFont, CacheFindsPagesBesideTheFont) {
-    TestTempDir dir;
+    TempDir dir;
     dir.write("fonts/score.fnt", kFont);
     dir.write("fonts/digits page.png", "x");
     dir.write("other/letters.png", "x");
     auto* files = tvo::FileUtils::getInstance();
     files->reset();
-    files->setResourceRoot(dir.path);
+    files->setResourceRoot(dir.str());
     files->setSearchPaths({"fonts", "other"});
     auto* cache = tvo::BMFontCache::getInstance();
     cache->removeAll();
@@ -189,7 +189,7 @@ TEST(Plist, BadDocumentsFailWithAReason) {
 }
 
 TEST(Plist, ExternalEntitiesAreNotLoaded) {
-    TestTempDir dir;
+    TempDir dir;
     dir.write("secret.txt", "SECRET");
     std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x SYSTEM \"file://" + dir.file("secret.txt") +
                       "\">]><plist><string>&x;</string></plist>";
@@ -225,13 +225,13 @@ TEST(Plist, IntegersFromOutOfRangeRealsAreClamped) {
 }
 
 TEST(FontResolver, AliasesThenFileNamesThenTheDefaultFont) {
-    TestTempDir dir;
+    TempDir dir;
     const std::string system = tvo::FontResolver::defaultFontPath();
     ASSERT_TRUE(tvo::FileUtils::getInstance()->isFileExist(system)) << "fonts-dejavu-core is needed";
     dir.write("fonts/Title.ttf", "fake");
     auto* files = tvo::FileUtils::getInstance();
     files->reset();
-    files->setResourceRoot(dir.path);
+    files->setResourceRoot(dir.str());
     files->setSearchPaths({"fonts"});
     auto* fonts = tvo::FontResolver::getInstance();
     fonts->removeAllAliases();

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "TestTempDir.h"
+#include "support/TempDir.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -89,7 +89,7 @@ bool decode(const std::string& bytes, Image& image, const Image::Limits& limits 
 }
 
 TEST(Image, HeaderSizesOfRealFiles) {
-    TestTempDir dir;
+    TempDir dir;
     struct Case {
         const char* name;
         std::string bytes;
@@ -287,7 +287,7 @@ TEST(Image, CompressedTextChunksAreNotInflated) {
 }
 
 TEST(Image, SaveToPngRoundTripsAndWritesAtomically) {
-    TestTempDir dir;
+    TempDir dir;
     Image image;
     ASSERT_TRUE(image.initWithRawData(gradient(9, 7), 9, 7));
     ASSERT_TRUE(image.saveToPNG(dir.file("out.png")));
@@ -305,7 +305,7 @@ protected:
         tvo::Director::getInstance()->reset();
         tvo::Director::getInstance()->setContentScaleFactor(2);
         tvo::FileUtils::getInstance()->reset();
-        tvo::FileUtils::getInstance()->setResourceRoot(dir.path);
+        tvo::FileUtils::getInstance()->setResourceRoot(dir.str());
         dir.write("art/car@2x.png", writePng(120, 60));
         dir.write("art/bg.jpg", writeJpeg(32, 16));
         dir.write("art/fake.png", "not a picture");
@@ -321,7 +321,7 @@ protected:
         tvo::Director::getInstance()->reset();
         tvo::setLogSink(nullptr);
     }
-    TestTempDir dir;
+    TempDir dir;
     tvo::TextureCache* cache = nullptr;
 };
 

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
+#include "support/TempDir.h"
 
 namespace tvo::test {
 
@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override {
         Director::getInstance()->reset();
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
+        m_dir.reset();
     }
 
     // A running scene; frames are stepped with step().
@@ -39,13 +39,11 @@ protected:
     }
 
     const std::string& tempDir() {
-        if (m_dir.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "tvo_scenegraph_XXXXXX").string();
-            std::vector<char> buf(pattern.begin(), pattern.end());
-            buf.push_back('\0');
-            m_dir = mkdtemp(buf.data());
+        if (!m_dir) {
+            m_dir.emplace("scenegraph");
+            m_dirPath = m_dir->str();
         }
-        return m_dir;
+        return m_dirPath;
     }
     std::string writeFile(const std::string& name, const std::string& text) {
         std::string path = tempDir() + "/" + name;
@@ -63,7 +61,8 @@ protected:
     }
 
 private:
-    std::string m_dir;
+    std::optional<TempDir> m_dir;  // made on first use
+    std::string m_dirPath;
 };
 
 }  // namespace tvo::test

@@ -5,6 +5,7 @@
 
 #include "engine/ClipNode.h"
 #include "engine/Layer.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
@@ -324,6 +325,65 @@ TEST_F(DrawListTest, MissingFileGivesAnEmptySpriteThatDrawsNothing) {
     scene->addChild(byName);
     step();
     EXPECT_EQ(Director::getInstance()->getDrawList().size(), 0u);
+}
+
+// A node that draws one solid quad and, while drawing, tries a change to the tree.
+class Meddler : public Node {
+public:
+    static Meddler* create() { return createAutoreleased<Meddler>(); }
+    std::function<void(Meddler*)> change;
+
+protected:
+    void draw(DrawList& list, const AffineTransform& world, uint8_t opacity) override {
+        drawSolid(list, world, Rect(0, 0, 4, 4), Color3B{1, 2, 3}, opacity);
+        if (change) change(this);
+    }
+};
+
+struct DrawTimeChange {
+    const char* name;
+    std::function<void(Meddler* self, Node* parent, Node* sibling)> change;
+};
+
+// Drawing walks the live child list: a change to it from a draw must leave the list and the walk
+// whole (each node drawn once, in order) and say what it refused, in this frame and the next.
+TEST_F(DrawListTest, ChildListChangedWhileDrawingIsRefusedAndTheWalkStaysWhole) {
+    const DrawTimeChange cases[] = {
+        {"remove itself", [](Meddler* self, Node*, Node*) { self->removeFromParent(); }},
+        {"remove a sibling drawn later", [](Meddler*, Node* parent, Node* sibling) { parent->removeChild(sibling); }},
+        {"remove every child", [](Meddler*, Node* parent, Node*) { parent->removeAllChildren(); }},
+        {"add a sibling", [](Meddler*, Node* parent, Node*) { parent->addChild(Meddler::create()); }},
+        {"add a child to itself", [](Meddler* self, Node*, Node*) { self->addChild(Node::create()); }},
+        {"move itself to the front", [](Meddler* self, Node* parent, Node*) { parent->reorderChild(self, -1); }},
+        {"move itself to the back", [](Meddler* self, Node*, Node*) { self->setZOrder(100); }},
+    };
+    for (const DrawTimeChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::getInstance()->reset();
+        Scene* scene = runScene();
+        Node* parent = Node::create();
+        scene->addChild(parent);
+        auto* first = Meddler::create();
+        auto* meddler = Meddler::create();
+        auto* last = Meddler::create();
+        parent->addChild(first);
+        parent->addChild(meddler);
+        parent->addChild(last);
+        meddler->change = [&](Meddler* self) { c.change(self, parent, last); };
+        std::vector<std::string> lines;
+        setLogSink([&](const std::string& line) { lines.push_back(line); });
+        for (int frame = 0; frame < 2; ++frame) {
+            step();
+            std::vector<const Node*> drawn;
+            for (const DrawQuad& q : Director::getInstance()->getDrawList().quads()) drawn.push_back(q.node);
+            EXPECT_EQ(drawn, (std::vector<const Node*>{first, meddler, last})) << "frame " << frame;
+            EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{first, meddler, last}));
+            EXPECT_EQ(meddler->getChildrenCount(), 0u);
+        }
+        setLogSink(nullptr);
+        ASSERT_EQ(lines.size(), 2u);  // one refusal a frame
+        EXPECT_EQ(lines[0].rfind("NODE: ", 0), 0u) << lines[0];
+    }
 }
 
 }  // namespace

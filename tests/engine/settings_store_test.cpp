@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "TestTempDir.h"
+#include "support/TempDir.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -23,7 +23,7 @@ protected:
         tvo::Director::getInstance()->reset();
         UserDefault::getInstance()->reset();
         FileUtils::getInstance()->reset();
-        ASSERT_TRUE(FileUtils::getInstance()->setWritablePath(dir.path));
+        ASSERT_TRUE(FileUtils::getInstance()->setWritablePath(dir.str()));
         tvo::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         store = UserDefault::getInstance();
     }
@@ -39,7 +39,7 @@ protected:
         return false;
     }
 
-    TestTempDir dir;
+    TempDir dir;
     std::vector<std::string> logLines;
     UserDefault* store = nullptr;
 };

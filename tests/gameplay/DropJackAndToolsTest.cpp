@@ -1,6 +1,8 @@
 // The drop-jack rule on each side, single-player and online; the air gun's wrong-tool penalty;
 // and the strict hit sizes and finger ownership of the touch handling.
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "support/StopFixture.h"
 
@@ -23,154 +25,168 @@ void workWheel(runtime::StopBot& bot) {
 
 }  // namespace
 
-class DropJackTest : public StopFixture {};
+class DropJackTest;
 
-TEST_F(DropJackTest, SinglePlayerRightSideNeedsEveryNutTightButNoGas) {
-    ASSERT_NE(requestStop(), nullptr);
-    parkCar();
-    runtime::StopBot bot(*host, stepByStep());
-    workWheel(bot);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
-    EXPECT_FALSE(dropShown()) << "one nut still loose";
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
-    EXPECT_TRUE(dropShown());
-    EXPECT_EQ(game()->cansDone, 0);
-    ASSERT_TRUE(bot.tapDropJack(false));
-    EXPECT_FALSE(dropShown());
-    EXPECT_EQ(game()->looseNuts, 0);
-}
+// One drop-jack case: the stop it plays and what it does on it, job by job, after the car parks.
+struct DropJackCase {
+    const char* name;
+    bool online;
+    bool dirtyWindshield;  // the wiper is one more job on the left side
+    void (DropJackTest::*play)(runtime::StopBot& bot);
+};
 
-TEST_F(DropJackTest, SinglePlayerLeftSideWaitsForTheSecondCan) {
-    ASSERT_NE(requestStop(), nullptr);
-    parkCar();
-    runtime::StopBot bot(*host, stepByStep());
-    workWheel(bot);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
-    ASSERT_TRUE(bot.tapDropJack(false));
-    host->advance(1.5);  // the drop and the turn
-    ASSERT_TRUE(game()->bLeftSide);
-    ASSERT_TRUE(bot.setGunMode(false));
-    workWheel(bot);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
-    EXPECT_FALSE(dropShown()) << "no gas poured yet";
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
-    EXPECT_EQ(game()->cansDone, 1);
-    EXPECT_FALSE(dropShown()) << "one can is not enough";
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(4.0);
-    EXPECT_FALSE(dropShown()) << "the second can is still pouring";
-    host->advance(1.1);
-    EXPECT_EQ(game()->cansDone, 2);
-    EXPECT_TRUE(dropShown());
-}
+void PrintTo(const DropJackCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_F(DropJackTest, OnlineTheButtonShowsWithLooseNutsOnceBothCansAndTheTireAreDone) {
-    ASSERT_NE(requestStop(true), nullptr);
-    parkCar();
-    runtime::StopBot bot(*host, stepByStep());
-    ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
-    ASSERT_EQ(game()->cansDone, 2);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0));
-    ASSERT_TRUE(bot.pumpJack());
-    EXPECT_FALSE(dropShown());
-    ASSERT_TRUE(bot.fitTire());
-    EXPECT_TRUE(dropShown()) << "online: gas done and tire on";
-    ASSERT_TRUE(bot.tapDropJack(false));
-    EXPECT_EQ(game()->looseNuts, 5);
-}
+class DropJackTest : public StopFixture, public ::testing::WithParamInterface<DropJackCase> {
+public:
+    void rightSideNeedsEveryNutTightButNoGas(runtime::StopBot& bot) {
+        workWheel(bot);
+        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
+        EXPECT_FALSE(dropShown()) << "one nut still loose";
+        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+        EXPECT_TRUE(dropShown());
+        EXPECT_EQ(game()->cansDone, 0);
+        ASSERT_TRUE(bot.tapDropJack(false));
+        EXPECT_FALSE(dropShown());
+        EXPECT_EQ(game()->looseNuts, 0);
+    }
 
-TEST_F(DropJackTest, OnlineFittingTheTireWithoutGasShowsNoButtonOnEitherSide) {
-    // With a dirty windshield the wiper is one more job on the left side.
-    shared()->bTearOffActive = true;
-    ASSERT_NE(requestStop(true), nullptr);
-    parkCar();
-    runtime::StopBot bot(*host, stepByStep());
-    workWheel(bot);
-    EXPECT_FALSE(dropShown()) << "right side: nuts loose, no gas";
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
-    ASSERT_TRUE(bot.tapDropJack(false));
-    host->advance(1.5);
-    ASSERT_TRUE(bot.setGunMode(false));
-    workWheel(bot);
-    EXPECT_FALSE(dropShown()) << "left side: nuts loose, no gas";
-}
+    void leftSideWaitsForTheSecondCan(runtime::StopBot& bot) {
+        workWheel(bot);
+        ASSERT_NO_FATAL_FAILURE(dropAndTurn(bot));
+        ASSERT_TRUE(bot.setGunMode(false));
+        workWheel(bot);
+        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+        EXPECT_FALSE(dropShown()) << "no gas poured yet";
+        ASSERT_TRUE(bot.pourGasIfReady(false));
+        host->advance(5.1);
+        EXPECT_EQ(game()->cansDone, 1);
+        EXPECT_FALSE(dropShown()) << "one can is not enough";
+        ASSERT_TRUE(bot.pourGasIfReady(false));
+        host->advance(4.0);
+        EXPECT_FALSE(dropShown()) << "the second can is still pouring";
+        host->advance(1.1);
+        EXPECT_EQ(game()->cansDone, 2);
+        EXPECT_TRUE(dropShown());
+    }
 
-TEST_F(DropJackTest, OnlineANutTightenedAfterTheLeftDropDoesNotBringTheButtonBack) {
+    void onlineShowsWithLooseNutsOnceBothCansAndTheTireAreDone(runtime::StopBot& bot) {
+        ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
+        ASSERT_EQ(game()->cansDone, 2);
+        ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0));
+        ASSERT_TRUE(bot.pumpJack());
+        EXPECT_FALSE(dropShown());
+        ASSERT_TRUE(bot.fitTire());
+        EXPECT_TRUE(dropShown()) << "online: gas done and tire on";
+        ASSERT_TRUE(bot.tapDropJack(false));
+        EXPECT_EQ(game()->looseNuts, 5);
+    }
+
+    void onlineTireWithoutGasShowsNoButtonOnEitherSide(runtime::StopBot& bot) {
+        workWheel(bot);
+        EXPECT_FALSE(dropShown()) << "right side: nuts loose, no gas";
+        ASSERT_NO_FATAL_FAILURE(dropAndTurn(bot));
+        ASSERT_TRUE(bot.setGunMode(false));
+        workWheel(bot);
+        EXPECT_FALSE(dropShown()) << "left side: nuts loose, no gas";
+    }
+
     // Online with a dirty windshield: the car waits on the ground after the left drop; a nut
     // left loose can still be tapped then, and finishing it leaves only the wiper to do.
-    shared()->bTearOffActive = true;
-    ASSERT_NE(requestStop(true), nullptr);
-    parkCar();
-    runtime::StopBot bot(*host, stepByStep());
-    workWheel(bot);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
-    ASSERT_TRUE(bot.tapDropJack(false));
-    host->advance(1.5);
-    ASSERT_TRUE(game()->bLeftSide);
-    ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
-    ASSERT_TRUE(bot.setGunMode(false));
-    workWheel(bot);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
-    ASSERT_TRUE(bot.tapDropJack(true));
-    EXPECT_EQ(game()->looseNuts, 1);
-    host->advance(1.0);
-    ASSERT_TRUE(game()->windshieldLayer->isVisible());
+    void onlineNutTightenedAfterTheLeftDropDoesNotBringTheButtonBack(runtime::StopBot& bot) {
+        workWheel(bot);
+        ASSERT_NO_FATAL_FAILURE(dropAndTurn(bot));
+        ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
+        ASSERT_TRUE(bot.setGunMode(false));
+        workWheel(bot);
+        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
+        ASSERT_TRUE(bot.tapDropJack(true));
+        EXPECT_EQ(game()->looseNuts, 1);
+        host->advance(1.0);
+        ASSERT_TRUE(game()->windshieldLayer->isVisible());
+        ASSERT_NO_FATAL_FAILURE(tapTheLooseNut());
+        EXPECT_FALSE(dropShown()) << "the jack is already down on this side";
+        EXPECT_EQ(game()->looseNuts, 1);
+    }
 
-    iphonePitTasks* loose = nullptr;
-    for (iphonePitTasks* nut : game()->tasksOfType(kTaskLugNut))
-        if (!nut->isDone()) loose = nut;
-    ASSERT_NE(loose, nullptr);
-    tap(loose->getPosition());
-    ASSERT_TRUE(loose->isDone());
-    EXPECT_FALSE(dropShown()) << "the jack is already down on this side";
-    EXPECT_EQ(game()->looseNuts, 1);
-}
+    void singlePlayerNeverShowsTheButtonWithLooseNuts(runtime::StopBot& bot) {
+        ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
+        workWheel(bot);
+        host->stepFrames(5);
+        EXPECT_FALSE(dropShown());
+    }
 
-TEST_F(DropJackTest, SinglePlayerNeverShowsTheButtonWithLooseNuts) {
-    ASSERT_NE(requestStop(false), nullptr);
-    parkCar();
-    runtime::StopBot bot(*host, stepByStep());
-    ASSERT_NO_FATAL_FAILURE(pourBothCans(bot));
-    workWheel(bot);
-    host->stepFrames(5);
-    EXPECT_FALSE(dropShown());
-}
-
-TEST_F(DropJackTest, WithADirtyWindshieldTheButtonWaitsUntilTheSecondCanHasPoured) {
     // Single-player, so that only the wiper rule can show the button on the left side.
-    shared()->bTearOffActive = true;
-    ASSERT_NE(requestStop(false), nullptr);
+    void dirtyWindshieldWaitsUntilTheSecondCanHasPoured(runtime::StopBot& bot) {
+        workWheel(bot);
+        ASSERT_NO_FATAL_FAILURE(dropAndTurn(bot));
+        ASSERT_TRUE(bot.setGunMode(false));
+        workWheel(bot);
+        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
+        ASSERT_TRUE(bot.pourGasIfReady(false));
+        host->advance(5.1);
+        ASSERT_EQ(game()->cansDone, 1);
+        ASSERT_TRUE(bot.pourGasIfReady(false));
+        host->stepFrames(2);
+        ASSERT_TRUE(game()->bPouring);
+        // The last nut tightened while the second can pours: the pouring can is not done yet.
+        ASSERT_NO_FATAL_FAILURE(tapTheLooseNut());
+        EXPECT_FALSE(dropShown()) << "the second can is still pouring";
+        host->advance(4.0);
+        EXPECT_FALSE(dropShown()) << "the second can is still pouring";
+        host->advance(1.1);
+        ASSERT_EQ(game()->cansDone, 2);
+        EXPECT_TRUE(dropShown()) << "only the wiper is left";
+    }
+
+protected:
+    // The right side's nuts tightened and the jack dropped: the car turns to its left side.
+    void dropAndTurn(runtime::StopBot& bot) {
+        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+        ASSERT_TRUE(bot.tapDropJack(false));
+        host->advance(1.5);  // the drop and the turn
+        ASSERT_TRUE(game()->bLeftSide);
+    }
+
+    // Taps the one nut not yet done, by hand.
+    void tapTheLooseNut() {
+        iphonePitTasks* loose = nullptr;
+        for (iphonePitTasks* nut : game()->tasksOfType(kTaskLugNut))
+            if (!nut->isDone()) loose = nut;
+        ASSERT_NE(loose, nullptr);
+        tap(loose->getPosition());
+        ASSERT_TRUE(loose->isDone());
+    }
+};
+
+const DropJackCase kDropJackCases[] = {
+    {"SinglePlayerRightSideNeedsEveryNutTightButNoGas", false, false,
+     &DropJackTest::rightSideNeedsEveryNutTightButNoGas},
+    {"SinglePlayerLeftSideWaitsForTheSecondCan", false, false, &DropJackTest::leftSideWaitsForTheSecondCan},
+    {"OnlineTheButtonShowsWithLooseNutsOnceBothCansAndTheTireAreDone", true, false,
+     &DropJackTest::onlineShowsWithLooseNutsOnceBothCansAndTheTireAreDone},
+    {"OnlineFittingTheTireWithoutGasShowsNoButtonOnEitherSide", true, true,
+     &DropJackTest::onlineTireWithoutGasShowsNoButtonOnEitherSide},
+    {"OnlineANutTightenedAfterTheLeftDropDoesNotBringTheButtonBack", true, true,
+     &DropJackTest::onlineNutTightenedAfterTheLeftDropDoesNotBringTheButtonBack},
+    {"SinglePlayerNeverShowsTheButtonWithLooseNuts", false, false,
+     &DropJackTest::singlePlayerNeverShowsTheButtonWithLooseNuts},
+    {"WithADirtyWindshieldTheButtonWaitsUntilTheSecondCanHasPoured", false, true,
+     &DropJackTest::dirtyWindshieldWaitsUntilTheSecondCanHasPoured},
+};
+
+// Every case: the stop requested as the hub does, the car parked, then the case's jobs.
+TEST_P(DropJackTest, Rule) {
+    const DropJackCase& c = GetParam();
+    if (c.dirtyWindshield) shared()->bTearOffActive = true;
+    ASSERT_NE(requestStop(c.online), nullptr);
     parkCar();
     runtime::StopBot bot(*host, stepByStep());
-    workWheel(bot);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
-    ASSERT_TRUE(bot.tapDropJack(false));
-    host->advance(1.5);
-    ASSERT_TRUE(game()->bLeftSide);
-    ASSERT_TRUE(bot.setGunMode(false));
-    workWheel(bot);
-    ASSERT_TRUE(bot.loosenOrTightenNuts(true, 1));
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->advance(5.1);
-    ASSERT_EQ(game()->cansDone, 1);
-    ASSERT_TRUE(bot.pourGasIfReady(false));
-    host->stepFrames(2);
-    ASSERT_TRUE(game()->bPouring);
-    // The last nut tightened while the second can pours: the pouring can is not done yet.
-    iphonePitTasks* loose = nullptr;
-    for (iphonePitTasks* nut : game()->tasksOfType(kTaskLugNut))
-        if (!nut->isDone()) loose = nut;
-    ASSERT_NE(loose, nullptr);
-    tap(loose->getPosition());
-    ASSERT_TRUE(loose->isDone());
-    EXPECT_FALSE(dropShown()) << "the second can is still pouring";
-    host->advance(4.0);
-    EXPECT_FALSE(dropShown()) << "the second can is still pouring";
-    host->advance(1.1);
-    ASSERT_EQ(game()->cansDone, 2);
-    EXPECT_TRUE(dropShown()) << "only the wiper is left";
+    (this->*c.play)(bot);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DropJackTest, ::testing::ValuesIn(kDropJackCases),
+                         [](const ::testing::TestParamInfo<DropJackCase>& info) { return std::string(info.param.name); });
 
 class ToolTest : public StopFixture {
 protected:

@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "layout/GSLayoutParser.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -35,17 +36,14 @@ void expectItems(const GSLayoutParser& parser, const std::vector<Expected>& expe
 // Writes text to a temporary file and parses it through parseLayout, as a screen would.
 class LayoutFile {
 public:
-    explicit LayoutFile(const std::string& text) {
-        char tmpl[] = "/tmp/torvalo_layout_XXXXXX";
-        m_dir = mkdtemp(tmpl);
-        m_path = m_dir + "/fixture.xaml";
-        std::ofstream(m_path, std::ios::binary) << text;
+    explicit LayoutFile(const std::string& text) : m_path(m_dir.file("fixture.xaml")) {
+        m_dir.write("fixture.xaml", text);
     }
-    ~LayoutFile() { std::filesystem::remove_all(m_dir); }
     const std::string& path() const { return m_path; }
 
 private:
-    std::string m_dir, m_path;
+    TempDir m_dir{"layout"};
+    std::string m_path;
 };
 
 class GSLayoutParserTest : public ::testing::Test {

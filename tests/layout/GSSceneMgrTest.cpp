@@ -17,6 +17,7 @@
 #include "layout/GSSceneMgr.h"
 #include "layout/GSViewport.h"
 #include "runtime/host/GameHost.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ namespace {
 class SceneBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/torvalo_pack_XXXXXX";
-        packDir = mkdtemp(tmpl);
+        packDir = packFolder.str();
         for (const char* name : {"imBg.png", "b2RetryUp.png", "b2RetryDown.png", "biGlow.png", "biGlowDown.png",
                                  "biThird.png", "t2SoundOff.png", "t2SoundOn.png", "b3A.png", "b3B.png", "b3C.png",
                                  "b1One.png", "B2Upper.png", "x.png", "zzOther.png"})
@@ -41,7 +41,6 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        std::filesystem::remove_all(packDir);
     }
     void writePng(const std::string& name, int w, int h) {
         tvo::RefPtr<tvo::Image> image(new tvo::Image());
@@ -62,6 +61,7 @@ protected:
     }
     tvo::Node* menu() const { return parent->getChildByTag(GSSceneMgr::kLayoutMenuTag); }
 
+    TempDir packFolder{"pack"};
     std::string packDir;
     std::unique_ptr<tvo::runtime::GameHost> host;
     tvo::Scene* scene = nullptr;

@@ -10,8 +10,12 @@ target_compile_definitions(${target} PRIVATE
   TORVALO_CLOUD_SECRET_KEY="${TORVALO_CLOUD_SECRET_KEY}")
 add_test(NAME server_postgres_start COMMAND ${CMAKE_CURRENT_LIST_DIR}/pg-cluster start ${CMAKE_BINARY_DIR}/pgtest)
 add_test(NAME server_postgres_stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/pg-cluster stop ${CMAKE_BINARY_DIR}/pgtest)
-# Exit code 77: no PostgreSQL binaries; the PostgreSQL cases then skip on their own.
-set_tests_properties(server_postgres_start PROPERTIES FIXTURES_SETUP torvalo_postgres SKIP_RETURN_CODE 77)
+set_tests_properties(server_postgres_start PROPERTIES FIXTURES_SETUP torvalo_postgres)
+# Exit code 77: no PostgreSQL binaries; the PostgreSQL cases then skip on their own, unless the
+# suite must be whole (TORVALO_REQUIRE_TEST_DEPS: the configure has checked for the binaries).
+if(NOT TORVALO_REQUIRE_TEST_DEPS)
+  set_tests_properties(server_postgres_start PROPERTIES SKIP_RETURN_CODE 77)
+endif()
 set_tests_properties(server_postgres_stop PROPERTIES FIXTURES_CLEANUP torvalo_postgres)
 set(extra_test_properties FIXTURES_REQUIRED torvalo_postgres)
 target_link_libraries(${target} PRIVATE torvalo_server_core)

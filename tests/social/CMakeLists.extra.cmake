@@ -6,8 +6,7 @@ if(JNI_FOUND)
     ${CMAKE_CURRENT_SOURCE_DIR}/social/jvm/JvmTestHooks.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/social/jvm/JvmHubHooks.cc)
   target_include_directories(torvalo_jvmtest PRIVATE ${CMAKE_SOURCE_DIR} ${JNI_INCLUDE_DIRS})
-  target_compile_definitions(torvalo_jvmtest PRIVATE TORVALO_GAME_CODE=1
-    ${TORVALO_BUILD_SETTING_DEFINITIONS})
+  target_compile_definitions(torvalo_jvmtest PRIVATE ${TORVALO_BUILD_SETTING_DEFINITIONS})
   target_compile_options(torvalo_jvmtest PRIVATE -fno-sanitize=all)
   target_link_options(torvalo_jvmtest PRIVATE -fno-sanitize=all)
   target_link_libraries(torvalo_jvmtest PRIVATE PkgConfig::LIBXML2 PkgConfig::CJSON PkgConfig::CURL

@@ -12,6 +12,7 @@
 
 #include "accounts/ServerProcess.h"
 #include "state/BuildSettings.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -52,20 +53,15 @@ ProcessResult run(const std::vector<std::string>& args) {
 
 // Compiles the driver with one variant of the Android side's class and runs it.
 ProcessResult runVariant(const std::string& variant) {
-    char tmpl[] = "/tmp/torvalo_jvm_XXXXXX";
-    const std::string classes = mkdtemp(tmpl);
+    const TempDir classesDir("jvm");
+    const std::string classes = classesDir.str();
     const std::string java = TORVALO_JVMTEST_JAVA_DIR;
     ProcessResult compiled = run({"javac", "-encoding", "UTF-8", "-d", classes,
                         java + "/common/com/helper/facebook/BridgeMain.java",
                         java + "/" + variant + "/com/helper/facebook/FacebookHelper.java"});
-    if (compiled.status != 0) {
-        std::filesystem::remove_all(classes);
-        return compiled;
-    }
-    ProcessResult ran = run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes,
-                   "com.helper.facebook.BridgeMain"});
-    std::filesystem::remove_all(classes);
-    return ran;
+    if (compiled.status != 0) return compiled;
+    return run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes,
+                "com.helper.facebook.BridgeMain"});
 }
 
 // The lines of `text` that start with one of the prefixes, in order.
@@ -159,10 +155,9 @@ TEST(JvmBridge, TheHubSignsInWithFacebookListsFriendsChallengesOneAndSignsOut) {
     ServerProcess server;
     const std::string error = server.start();
     ASSERT_TRUE(error.empty()) << error;
-    char dataTmpl[] = "/tmp/torvalo_jvm_hub_XXXXXX";
-    const std::string data = std::string(mkdtemp(dataTmpl)) + "/";
-    char tmpl[] = "/tmp/torvalo_jvm_XXXXXX";
-    const std::string classes = mkdtemp(tmpl);
+    const TempDir dataDir("jvm-hub"), classesDir("jvm");
+    const std::string data = dataDir.str() + "/";
+    const std::string classes = classesDir.str();
     const std::string java = TORVALO_JVMTEST_JAVA_DIR;
     const ProcessResult compiled = run({"javac", "-encoding", "UTF-8", "-d", classes,
                                         java + "/hub/com/helper/facebook/HubMain.java",
@@ -170,8 +165,6 @@ TEST(JvmBridge, TheHubSignsInWithFacebookListsFriendsChallengesOneAndSignsOut) {
     ASSERT_EQ(compiled.status, 0) << compiled.out;
     const ProcessResult r = run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes,
                                  "com.helper.facebook.HubMain", TORVALO_ASSET_DIR, data, server.url()});
-    std::filesystem::remove_all(classes);
-    std::filesystem::remove_all(data);
     ASSERT_EQ(r.status, 0) << r.out;
 
     const std::string cut = "Jenson But";  // the 15-character Facebook name cut to 10

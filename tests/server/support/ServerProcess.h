@@ -1,33 +1,28 @@
 // The real torvalo-server binary as a child process on an ephemeral loopback port.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
+#include "support/ServiceLauncher.h"
+
 namespace servertest {
 
+// The shared launcher with the service suite's arguments: each test names its own --database.
 class ServerProcess {
 public:
-    ServerProcess() = default;
-    ~ServerProcess();
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    // Starts `torvalo-server --listen 127.0.0.1:0 args...` and waits for its "listening on" line.
+    // Starts `torvalo-server --listen 127.0.0.1:0 args...` and waits (bounded) for its address; why it
+    // failed goes to the log file too, so the tests that print the log on failure show it.
     bool start(const std::vector<std::string>& args, const std::string& logFile);
     // SIGTERM, then the exit status (-1 when it had to be killed).
-    int stop();
-    void kill9();
-    bool running() const { return pid_ > 0; }
-    const std::string& baseUrl() const { return baseUrl_; }
-    int port() const { return port_; }
+    int stop() { return launcher_.stop(); }
+    void kill9() { launcher_.kill9(); }
+    bool running() const { return launcher_.running(); }
+    const std::string& baseUrl() const { return launcher_.url(); }
+    int port() const { return launcher_.port(); }
 
 private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    std::string baseUrl_;
+    tvo::test::ServiceLauncher launcher_;
 };
 
 std::string serverBinary();
