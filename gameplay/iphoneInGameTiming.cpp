@@ -4,7 +4,8 @@
 
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/UserDefault.h"
@@ -62,7 +63,7 @@ void iphoneInGame::displayResults() {
         return;
     }
     writeOnlineRound();
-    iphoneLoading::requestNextScene(kNextSceneMainMenu);
+    SceneRegistry::requestNextScene(kNextSceneMainMenu);
     doCheckingScores();
 }
 

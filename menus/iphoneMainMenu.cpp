@@ -10,7 +10,7 @@
 #include "state/SceneCodes.h"
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneRegistry.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -252,12 +252,12 @@ void iphoneMainMenu::actionNewGame(Ref*) {
     setTouchEnabled(true);
 }
 
-void iphoneMainMenu::actionTutorial(Ref*) { iphoneLoading::requestNextScene(kNextSceneTutorial); }
+void iphoneMainMenu::actionTutorial(Ref*) { SceneRegistry::requestNextScene(kNextSceneTutorial); }
 
 void iphoneMainMenu::actionSinglePlayerGame(Ref*) {
     MainMenuServices::logEvent("Single Player Riv Uvazs");
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-    iphoneLoading::requestNextScene(kNextScenePitStop);
+    SceneRegistry::requestNextScene(kNextScenePitStop);
 }
 
 void iphoneMainMenu::actionTwitter(Ref*) {

@@ -6,7 +6,7 @@
 #include "state/BuildSettings.h"
 #include "state/SceneCodes.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneRegistry.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -397,13 +397,14 @@ void iphoneResults::leaveScreen() {
 void iphoneResults::B2iphoneRetryUp() {
     printOption("Retry");
     leaveScreen();
-    Director::getInstance()->replaceScene(iphoneInGame::scene());
+    // Straight to a new stop, without the loading scene.
+    SceneRegistry::replaceWith(kNextScenePitStop);
 }
 
 void iphoneResults::B2iphoneQuitUp() {
     printOption("Quit");
     leaveScreen();
-    iphoneLoading::requestNextScene(kNextSceneMainMenu);
+    SceneRegistry::requestNextScene(kNextSceneMainMenu);
 }
 
 void iphoneResults::fbLoginCallBack(int) {}
