@@ -1,5 +1,6 @@
 // The scene registry: scenes come from the registered factories, an unknown code is logged and
-// changes nothing, and the loading scene builds the requested code's scene when its wait ends.
+// changes nothing, the loading scene builds the requested code's scene when its wait ends, and the
+// results screen's Retry replaces the stop with a new one without the loading scene.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,9 +12,12 @@
 #include "app/iphoneLoading.h"
 #include "boot/GameScenes.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "results/ResultsHost.h"
+#include "results/iphoneResults.h"
 #include "runtime/host/GameHost.h"
 #include "state/SceneCodes.h"
 #include "state/SceneRegistry.h"
@@ -31,6 +35,18 @@ public:
         return layer;
     }
     int code = 0;
+};
+
+// A stop the results screen is laid over: fixed times, and a record of what the screen asked.
+class FakeStop : public tvo::Layer, public ResultsHost {
+public:
+    static FakeStop* create() { return tvo::createAutoreleased<FakeStop>(); }
+    float resultsTime(int slot) const override { return 10.0f + float(slot); }
+    void doCheckingScores() override { ++recordings; }
+    void addCarToArray(const std::string& pictureFile) override { pictures.push_back(pictureFile); }
+    const std::vector<std::string>& unlockedCarPictures() const override { return pictures; }
+    int recordings = 0;
+    std::vector<std::string> pictures;
 };
 
 tvo::Scene* runningScene() { return tvo::Director::getInstance()->getRunningScene(); }
@@ -155,6 +171,31 @@ TEST_F(SceneRegistryTest, TheLoadingSceneBuildsTheRequestedCodesSceneWhenItsWait
         EXPECT_EQ(built[c.code], 1);
         EXPECT_EQ(ZUV_SharedClass::sharedInstance()->bTutorialMode, c.tutorialAfter);
     }
+}
+
+TEST_F(SceneRegistryTest, ResultsRetryReplacesTheStopWithANewOneWithoutTheLoadingScene) {
+    registerMarker(kSceneLoading);
+    registerMarker(kNextScenePitStop);
+    tvo::Scene* stopScene = tvo::Scene::create();
+    FakeStop* stop = FakeStop::create();
+    stopScene->addChild(stop);
+    tvo::Director::getInstance()->replaceScene(stopScene);
+    host->stepFrames(1);
+
+    iphoneResults* results = iphoneResults::create();
+    ASSERT_NE(results, nullptr);
+    stop->addChild(results, 1);
+    results->initUIForSPMode();
+    host->advance(iphoneResults::kRevealDelay + 0.1);
+    ASSERT_TRUE(results->isRevealed());
+    EXPECT_EQ(stop->recordings, 1) << "the reveal asks the stop it lies over to record the times";
+    EXPECT_NE(results->getCurrentLabel(6)->getString().find("16"), std::string::npos)
+        << "the times shown are the stop's: " << results->getCurrentLabel(6)->getString();
+
+    results->B2iphoneRetryUp();
+    host->stepFrames(1);
+    EXPECT_EQ(runningMarker(), kNextScenePitStop);
+    EXPECT_EQ(built[kSceneLoading], 0) << "no loading scene between the two stops";
 }
 
 }  // namespace
