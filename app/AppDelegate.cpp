@@ -3,8 +3,9 @@
 #include "state/BuildSettings.h"
 #include "app/FontAliases.h"
 #include "state/GameMusic.h"
-#include "app/Logo.h"
 #include "app/SearchPaths.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "state/SettingsKeys.h"
 #include "app/ZUV_FirstLoad.h"
 #include "state/ZUV_SharedClass.h"
@@ -13,7 +14,6 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
-#include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "social/FBCallbacks.h"
 
@@ -39,7 +39,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
-    director->runWithScene(Logo::scene());
+    director->runWithScene(SceneRegistry::create(kSceneLogo));
 
     tvo::platform::Analytics* analytics = tvo::platform::services().analytics;
     analytics->startSession(BuildSettings::analyticsKey());
@@ -88,7 +88,7 @@ void AppDelegate::restartMainMenuFromPush() {
     // The replaced scene's timers and actions end now: a logo, splash or loading timer due in the
     // next frame would otherwise replace the hub before it ever ran.
     if (tvo::Scene* running = director->getRunningScene()) running->cleanup();
-    director->replaceScene(iphoneMainMenu::scene());
+    SceneRegistry::replaceWith(kNextSceneMainMenu);
 }
 
 void AppDelegate::applicationWillTerminate() {

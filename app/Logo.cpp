@@ -1,10 +1,10 @@
 #include "app/Logo.h"
 
-#include "app/ZUV_FirstLoad.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "state/SceneRegistry.h"
 
 tvo::Scene* Logo::scene() {
     tvo::Scene* scene = tvo::Scene::create();
@@ -25,4 +25,4 @@ bool Logo::init() {
     return true;
 }
 
-void Logo::actionChangeScene() { tvo::Director::getInstance()->replaceScene(ZUV_FirstLoad::scene()); }
+void Logo::actionChangeScene() { SceneRegistry::replaceWith(kSceneSplash); }

@@ -1,6 +1,8 @@
 #include "app/ZUV_FirstLoad.h"
 
 #include "state/GameMusic.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "state/SoundSwitch.h"
 #include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
@@ -8,7 +10,6 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
-#include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 
 namespace {
@@ -75,5 +76,5 @@ void ZUV_FirstLoad::openMainMenu() {
     m_splash->stopAllActions();
     setTouchEnabled(false);
     tvo::TextureCache::getInstance()->removeAllTextures();
-    tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
+    SceneRegistry::replaceWith(kNextSceneMainMenu);
 }

@@ -1,15 +1,15 @@
 #include "app/iphoneLoading.h"
 
 #include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
-#include "gameplay/iphoneInGame.h"
-#include "menus/iphoneMainMenu.h"
 
 tvo::Scene* iphoneLoading::scene() {
     tvo::Scene* scene = tvo::Scene::create();
@@ -17,10 +17,7 @@ tvo::Scene* iphoneLoading::scene() {
     return scene;
 }
 
-void iphoneLoading::requestNextScene(int code) {
-    ZUV_SharedClass::sharedInstance()->nNextScene = code;
-    tvo::Director::getInstance()->replaceScene(scene());
-}
+void iphoneLoading::requestNextScene(int code) { SceneRegistry::requestNextScene(code); }
 
 iphoneLoading* iphoneLoading::create() { return tvo::createAutoreleased<iphoneLoading>(); }
 
@@ -45,20 +42,20 @@ bool iphoneLoading::init() {
 void iphoneLoading::runNextScene() {
     unscheduleAllSelectors();
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
-    tvo::Director* director = tvo::Director::getInstance();
-    switch (shared->nNextScene) {
+    const int code = shared->nNextScene;
+    switch (code) {
     case kNextSceneMainMenu:
-        director->replaceScene(iphoneMainMenu::scene());
         break;
     case kNextScenePitStop:
         shared->bTutorialMode = false;
-        director->replaceScene(iphoneInGame::scene());
         break;
     case kNextSceneTutorial:
         shared->bTutorialMode = true;
-        director->replaceScene(iphoneInGame::tutorial());
         break;
     default:
-        break;  // no other code is requested; the picture stays
+        // No other code is requested; the picture stays.
+        tvo::log("LOADING: %d is no next-scene code; the loading picture stays", code);
+        return;
     }
+    SceneRegistry::replaceWith(code);
 }

@@ -1,5 +1,6 @@
 // The loading scene: frees the previous scene's art, shows the loading picture, and after
-// 2.5 s (3.0 s for a pit stop) builds the scene named by ZUV_SharedClass::nNextScene.
+// 2.5 s (3.0 s for a pit stop) builds the scene named by ZUV_SharedClass::nNextScene through
+// the scene registry (state/SceneRegistry.h).
 #pragma once
 
 #include "state/SceneCodes.h"
@@ -16,13 +17,14 @@ public:
     static constexpr float kWaitOther = 2.5f;
 
     static tvo::Scene* scene();
-    // A scene change through the loading scene: writes the next-scene code into the shared state,
-    // then replaces the running scene with a new loading scene.
+    // SceneRegistry::requestNextScene under its older name, for the harnesses (bots, benchmarks,
+    // test fixtures) that ask by the loading scene; the screens call the registry.
     static void requestNextScene(int code);
     [[nodiscard]] static iphoneLoading* create();
     [[nodiscard]] bool init() override;
 
-    // End of the loading timer: builds the requested scene.
+    // End of the loading timer: builds the requested scene through the registry (a next-scene code
+    // with no factory is logged there, and the picture stays).
     void runNextScene();
 
 private:

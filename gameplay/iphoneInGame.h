@@ -21,6 +21,7 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "gameplay/iphonePitTasks.h"
+#include "results/ResultsHost.h"
 
 class iphoneCarLayer;
 class iphoneHudLayer;
@@ -31,7 +32,7 @@ enum eiPitGameType : int {
     kGameTutorial = 4,
 };
 
-class iphoneInGame : public tvo::Layer {
+class iphoneInGame : public tvo::Layer, public ResultsHost {
 public:
     // Tags of the trouble-maker pictures on this layer.
     static constexpr int kBrakeDustTag = 101;
@@ -89,10 +90,12 @@ public:
     // ---- timing, end of the stop, records ----
     void timeStats(float dt);
     void displayResults();
-    void doCheckingScores();
+    void doCheckingScores() override;
     void checkScores();
-    void addCarToArray(const std::string& pictureFile);
-    const std::vector<std::string>& unlockedCarPictures() const { return m_unlockedCarPictures; }
+    void addCarToArray(const std::string& pictureFile) override;
+    const std::vector<std::string>& unlockedCarPictures() const override { return m_unlockedCarPictures; }
+    // The results screen's slots: total, right, left, tires, jack, fuel, reaction.
+    float resultsTime(int slot) const override;
 
     // ---- trouble makers ----
     void showBrakeDust();

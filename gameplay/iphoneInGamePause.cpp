@@ -1,7 +1,8 @@
 // Opening the pause overlay, and the continue / retry / quit hooks it may call.
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
@@ -49,5 +50,5 @@ void iphoneInGame::quitFromPause() {
         carLayer->stopSFX();
     }
     Director::getInstance()->resume();
-    iphoneLoading::requestNextScene(kNextSceneMainMenu);
+    SceneRegistry::requestNextScene(kNextSceneMainMenu);
 }

@@ -4,7 +4,8 @@
 
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/UserDefault.h"
@@ -62,7 +63,7 @@ void iphoneInGame::displayResults() {
         return;
     }
     writeOnlineRound();
-    iphoneLoading::requestNextScene(kNextSceneMainMenu);
+    SceneRegistry::requestNextScene(kNextSceneMainMenu);
     doCheckingScores();
 }
 
@@ -112,3 +113,16 @@ void iphoneInGame::checkScores() {
 }
 
 void iphoneInGame::addCarToArray(const std::string& pictureFile) { m_unlockedCarPictures.push_back(pictureFile); }
+
+float iphoneInGame::resultsTime(int slot) const {
+    switch (slot) {
+        case 0: return totalTime;
+        case 1: return rightSideTime;
+        case 2: return leftSideTime;
+        case 3: return tiresTime;
+        case 4: return jackTime;
+        case 5: return fuelTime;
+        case 6: return reactionTime;
+        default: return 0.0f;
+    }
+}

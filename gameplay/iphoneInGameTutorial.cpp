@@ -2,7 +2,8 @@
 // after the right-side drop everything is free; at the end the player picks a real stop or the
 // menus.
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/TextureCache.h"
 #include "gameplay/iphoneCarLayer.h"
@@ -59,12 +60,12 @@ void iphoneInGame::checkTutorial(const Vec2& p, bool ended) {
         unscheduleAllSelectors();
         setTouchEnabled(false);
         carLayer->stopSFX();
-        iphoneLoading::requestNextScene(kNextScenePitStop);
+        SceneRegistry::requestNextScene(kNextScenePitStop);
     } else if (tutorialExit && tutorialExit->boundingBox().containsPoint(p)) {
         shared->bTutorialMode = false;
         setTouchEnabled(false);
         TextureCache::getInstance()->removeUnusedTextures();
         unscheduleAllSelectors();
-        iphoneLoading::requestNextScene(kNextSceneMainMenu);
+        SceneRegistry::requestNextScene(kNextSceneMainMenu);
     }
 }

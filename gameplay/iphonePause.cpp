@@ -4,7 +4,7 @@
 #include "state/SettingsKeys.h"
 #include "state/SoundSwitch.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
@@ -158,7 +158,7 @@ void iphonePause::B2iphonePause_QuitUp() {
     shutDownOverlay();
     if (!game) {
         Director::getInstance()->resume();
-        iphoneLoading::requestNextScene(kNextSceneMainMenu);
+        SceneRegistry::requestNextScene(kNextSceneMainMenu);
         return;
     }
     if (game->bTutorial) {

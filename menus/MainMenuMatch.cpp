@@ -10,7 +10,7 @@
 #include "state/SceneCodes.h"
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneRegistry.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -338,7 +338,7 @@ void iphoneMainMenu::touchInMatchScreen(int phase, Touch* touch) {
 
 void iphoneMainMenu::actionPlay(Ref*) {
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, true);
-    iphoneLoading::requestNextScene(kNextScenePitStop);
+    SceneRegistry::requestNextScene(kNextScenePitStop);
 }
 
 void iphoneMainMenu::updateHeader(const std::string& imageFile) {

@@ -10,7 +10,7 @@
 #include "state/SceneCodes.h"
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneRegistry.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -23,6 +23,8 @@
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
 #include "social/FBSocialObject.h"
+#include "social/YesNoAnswer.h"
+#include "social/YesNoAnswerTarget.h"
 
 using namespace tvo;
 
@@ -71,12 +73,15 @@ void iphoneMainMenu::releaseLists() {
 void iphoneMainMenu::onEnter() {
     Layer::onEnter();
     addTroubleMaker();
+    // The Android side's yes/no answers come to this hub while it is on screen.
+    YesNoAnswerTarget::set(this, [this](bool yes, int kind) { return answerYesNo(this, yes, kind); });
 }
 
 void iphoneMainMenu::onExit() {
     // A car download still running belongs to no screen any more (see actionLoadingCancel).
     pendingCar = 0;
     removeTroubleMaker();
+    YesNoAnswerTarget::clear(this);
     Layer::onExit();
 }
 
@@ -252,12 +257,12 @@ void iphoneMainMenu::actionNewGame(Ref*) {
     setTouchEnabled(true);
 }
 
-void iphoneMainMenu::actionTutorial(Ref*) { iphoneLoading::requestNextScene(kNextSceneTutorial); }
+void iphoneMainMenu::actionTutorial(Ref*) { SceneRegistry::requestNextScene(kNextSceneTutorial); }
 
 void iphoneMainMenu::actionSinglePlayerGame(Ref*) {
     MainMenuServices::logEvent("Single Player Riv Uvazs");
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-    iphoneLoading::requestNextScene(kNextScenePitStop);
+    SceneRegistry::requestNextScene(kNextScenePitStop);
 }
 
 void iphoneMainMenu::actionTwitter(Ref*) {

@@ -6,7 +6,7 @@
 #include "state/BuildSettings.h"
 #include "state/SceneCodes.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneRegistry.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -14,9 +14,9 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
-#include "gameplay/iphoneInGame.h"
 #include "layout/GSLayoutParser.h"
 #include "layout/GSSceneMgr.h"
+#include "results/ResultsHost.h"
 #include "social/FBSocialObject.h"
 
 using namespace tvo;
@@ -72,21 +72,11 @@ bool iphoneResults::init() {
     return true;
 }
 
-iphoneInGame* iphoneResults::pitStop() const { return dynamic_cast<iphoneInGame*>(getParent()); }
+ResultsHost* iphoneResults::pitStop() const { return dynamic_cast<ResultsHost*>(getParent()); }
 
 float iphoneResults::currentTime(int slot) const {
-    const iphoneInGame* game = pitStop();
-    if (!game) return 0.0f;
-    switch (slot) {
-        case 0: return game->totalTime;
-        case 1: return game->rightSideTime;
-        case 2: return game->leftSideTime;
-        case 3: return game->tiresTime;
-        case 4: return game->jackTime;
-        case 5: return game->fuelTime;
-        case 6: return game->reactionTime;
-        default: return 0.0f;
-    }
+    const ResultsHost* game = pitStop();
+    return game ? game->resultsTime(slot) : 0.0f;
 }
 
 int iphoneResults::lugNutRating(float t) {
@@ -242,7 +232,7 @@ void iphoneResults::showTimes(float) {
     bRevealed = true;
     setLayoutMenuShown(true);
     labelsLayer->setVisible(true);
-    if (iphoneInGame* game = pitStop()) game->doCheckingScores();
+    if (ResultsHost* game = pitStop()) game->doCheckingScores();
     showUnlockPictures();
 }
 
@@ -259,7 +249,7 @@ void iphoneResults::flashNewRecord() {
 }
 
 void iphoneResults::showUnlockPictures() {
-    const iphoneInGame* game = pitStop();
+    const ResultsHost* game = pitStop();
     const std::vector<std::string>& names = game ? game->unlockedCarPictures() : unlockedNames;
     for (const std::string& name : names) {
         Sprite* card = Sprite::create(name);
@@ -299,7 +289,7 @@ Sprite* iphoneResults::shownUnlockPicture() const {
 void iphoneResults::unlockAndReport(int car, const char* picture) {
     if (!ZUV_SharedClass::sharedInstance()->unlockCarNumber(car)) return;
     unlockedNames.emplace_back(picture);
-    if (iphoneInGame* game = pitStop()) game->addCarToArray(picture);
+    if (ResultsHost* game = pitStop()) game->addCarToArray(picture);
 }
 
 void iphoneResults::gameCenterAchievements() {
@@ -397,13 +387,14 @@ void iphoneResults::leaveScreen() {
 void iphoneResults::B2iphoneRetryUp() {
     printOption("Retry");
     leaveScreen();
-    Director::getInstance()->replaceScene(iphoneInGame::scene());
+    // Straight to a new stop, without the loading scene.
+    SceneRegistry::replaceWith(kNextScenePitStop);
 }
 
 void iphoneResults::B2iphoneQuitUp() {
     printOption("Quit");
     leaveScreen();
-    iphoneLoading::requestNextScene(kNextSceneMainMenu);
+    SceneRegistry::requestNextScene(kNextSceneMainMenu);
 }
 
 void iphoneResults::fbLoginCallBack(int) {}

@@ -16,11 +16,12 @@ class Touch;
 class Event;
 }  // namespace tvo
 
-class iphoneInGame;
+class ResultsHost;
 
 // The single-player results screen laid over the pit stop when a normal stop ends.
 //
-// The pit stop builds it like this (the layer reads the stop's times from its parent):
+// The pit stop builds it like this (the layer reads the stop's times from its parent, which is
+// its ResultsHost):
 //   resultsLayer = iphoneResults::create();
 //   addChild(resultsLayer, 1);
 //   resultsLayer->initUIForSPMode();
@@ -98,7 +99,7 @@ private:
     void showUnlockPictures();
     void showNextUnlockCard();
     void leaveScreen();
-    iphoneInGame* pitStop() const;
+    ResultsHost* pitStop() const;
     // The stop's time for a slot, read from the pit stop.
     float currentTime(int slot) const;
 

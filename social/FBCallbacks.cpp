@@ -1,17 +1,19 @@
 #include "social/FBCallbacks.h"
 
-#include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Scene.h"
-#include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "social/FBHelperDelegate.h"
 #include "social/FBSocialObject.h"
-#include "social/YesNoAnswer.h"
+#include "social/YesNoAnswerTarget.h"
 
 namespace {
 
-FBHelperDelegate* registered() { return FBSocialObject::sharedInstance()->getFBHelperDelegate(); }
+// The screen the answers go to; an answer that finds none is logged and dropped.
+FBHelperDelegate* registered(const char* answer) {
+    FBHelperDelegate* delegate = FBSocialObject::sharedInstance()->getFBHelperDelegate();
+    if (!delegate) tvo::log("BRIDGE: %s arrived with no screen to take it; ignored", answer);
+    return delegate;
+}
 
 class Receiver : public tvo::platform::AndroidAnswers {
 public:
@@ -32,7 +34,7 @@ void installFBCallbacks() {
 
 void loginFacebookCallback(bool success) {
     tvo::log("loginFacebookCallback success % d", success ? 1 : 0);
-    FBHelperDelegate* delegate = registered();
+    FBHelperDelegate* delegate = registered("the sign-in answer");
     if (success) {
         if (delegate) delegate->fbLoginCallBack(2);
     } else {
@@ -43,7 +45,7 @@ void loginFacebookCallback(bool success) {
 
 void logoutFacebookCallback(bool success) {
     if (success) {
-        if (FBHelperDelegate* delegate = registered()) delegate->fbLoginCallBack(3);
+        if (FBHelperDelegate* delegate = registered("the sign-out answer")) delegate->fbLoginCallBack(3);
     } else {
         tvo::platform::services().messageBox->show("Error", "Network Error");
     }
@@ -51,14 +53,17 @@ void logoutFacebookCallback(bool success) {
 
 void getFriendListCallback(bool success, const std::vector<FBFriend>& friends) {
     if (!success) tvo::log("Get Frnd List Failed");
-    if (FBHelperDelegate* delegate = registered()) delegate->fbGetFriendListCallback(success ? 1 : 0, friends);
+    if (FBHelperDelegate* delegate = registered("the friend list"))
+        delegate->fbGetFriendListCallback(success ? 1 : 0, friends);
 }
 
 void yesNoDialogCallback(bool yes, int kind) {
-    tvo::Scene* running = tvo::Director::getInstance()->getRunningScene();
-    if (!running) return;
-    auto* hub = dynamic_cast<iphoneMainMenu*>(running->getChildByTag(iphoneMainMenu::kHubTag));
-    if (!hub) return;  // the question outlived the hub: nothing to answer
-    if (!answerYesNo(hub, yes, kind))
+    if (!YesNoAnswerTarget::isSet()) {
+        // The question outlived the hub: nothing to answer.
+        tvo::log("BRIDGE: answer %s to question kind %d arrived with no hub to take it; ignored", yes ? "yes" : "no",
+                 kind);
+        return;
+    }
+    if (!YesNoAnswerTarget::deliver(yes, kind))
         tvo::log("BRIDGE: the hub has no action for answer %s to question kind %d; ignored", yes ? "yes" : "no", kind);
 }

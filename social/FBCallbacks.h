@@ -13,5 +13,6 @@ void installFBCallbacks();
 void loginFacebookCallback(bool success);
 void logoutFacebookCallback(bool success);
 void getFriendListCallback(bool success, const std::vector<FBFriend>& friends);
-// kind 1: the resignation question; kind 2: the challenge question. Goes to the hub.
+// kind 1: the resignation question; kind 2: the challenge question. Goes to the hub that is on
+// screen (it registers with YesNoAnswerTarget while entered).
 void yesNoDialogCallback(bool yes, int kind);

@@ -1,10 +1,13 @@
 // The native methods of com.helper.facebook.FacebookHelper, under their JNI names, and the
-// library's load hook, which installs the JNI Android side.
+// library's load hook, which installs the JNI Android side and creates the game's application
+// object (boot/GameApplication.h), which the engine's life-cycle calls reach through
+// tvo::Application::getInstance().
 //
 // The Java side may call the callbacks on any of its threads: each one only copies its
 // arguments and queues the answer for the game thread (platform/AndroidBridge.h).
 #include <jni.h>
 
+#include "boot/GameApplication.h"
 #include "platform/Services.h"
 #include "platform/jni/JniAndroidBridge.h"
 
@@ -18,6 +21,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     tvo::platform::Services services;
     services.android = bridge;
     tvo::platform::install(services);
+    // Once per process, and never destroyed: the Android side may call in while the process ends.
+    static tvo::Application* game = nullptr;
+    if (!game) game = createGameApplication().release();
     return JNI_VERSION_1_6;
 }
 

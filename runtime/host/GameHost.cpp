@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/AppDelegate.h"
+#include "boot/GameApplication.h"
+#include "boot/GameScenes.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/FileUtils.h"
@@ -84,10 +85,12 @@ void GameHost::start() {
     m_running = true;
 
     if (m_options.bootGame) {
-        m_app = std::make_unique<AppDelegate>();
+        m_app = createGameApplication();
         m_booted = m_app->applicationDidFinishLaunching();
         if (!m_booted) log("HOST: the game's start-up failed");
     } else {
+        // A caller that builds its own first scene still changes scenes through the registry.
+        registerGameScenes();
         director->setDesignResolutionSize(m_options.designWidth, m_options.designHeight, ResolutionPolicy::ExactFit);
         director->setContentScaleFactor(m_options.contentScale);
         m_booted = true;

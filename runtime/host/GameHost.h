@@ -3,8 +3,9 @@
 // The host sets the resource root (Options::assetsDir, else env TORVALO_ASSETS, else the pack the
 // build generates), the writable directory (Options::writableDir, else a fresh temporary one that
 // is removed again at shutdown), the 1136 x 640 frame, installs the recording platform services
-// and, when bootGame is set, creates the game's AppDelegate and calls
-// applicationDidFinishLaunching(). Time advances only through stepFrames / advance.
+// and, when bootGame is set, creates the game (createGameApplication, boot/GameApplication.h) and
+// calls applicationDidFinishLaunching(); without it the game's scenes are still registered.
+// Time advances only through stepFrames / advance.
 #pragma once
 
 #include <memory>
@@ -20,7 +21,7 @@ public:
     struct Options {
         std::string assetsDir;    // "" = TORVALO_ASSETS, else the build's pack
         std::string writableDir;  // "" = a fresh temporary directory
-        bool bootGame = true;     // false: no AppDelegate; the caller builds its own scene
+        bool bootGame = true;     // false: no application object; the caller builds its own scene
         float frameWidth = 1136, frameHeight = 640;
         // Used when bootGame is false (the game sets its own otherwise).
         float designWidth = 568, designHeight = 320;
@@ -67,7 +68,8 @@ public:
 
     // Closes the application: its terminate hook runs (the game writes what it keeps), the
     // settings store is written, the scene and every engine singleton's state are torn down, the
-    // AppDelegate is deleted and a temporary writable directory removed. Called by the destructor.
+    // application object is deleted and a temporary writable directory removed. Called by the
+    // destructor.
     void shutdown();
 
 private:
