@@ -14,7 +14,7 @@
 #include "engine/Scene.h"
 #include "platform/Services.h"
 #include "runtime/host/EngineDemo.h"
-#include "runtime/OpenPushNotification.h"
+#include "runtime/host/OpenPushNotification.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"

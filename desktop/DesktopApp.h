@@ -29,7 +29,7 @@
 #include "desktop/DesktopPushBanners.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
-#include "runtime/ServicePushDevice.h"
+#include "runtime/host/ServicePushDevice.h"
 
 namespace tvo::runtime {
 class GameHost;

@@ -19,7 +19,7 @@
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingPushBanners.h"
-#include "runtime/OpenPushNotification.h"
+#include "runtime/host/OpenPushNotification.h"
 
 namespace tvo::runtime {
 

@@ -21,7 +21,7 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
 #include "platform/recording/RecordingPushBanners.h"
-#include "runtime/ServicePushDevice.h"
+#include "runtime/host/ServicePushDevice.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"

@@ -12,7 +12,7 @@
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
 #include "platform/Services.h"
-#include "runtime/ServicePushDevice.h"
+#include "runtime/host/ServicePushDevice.h"
 #include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
 #include "cloud/CloudAPI.h"

@@ -1,4 +1,4 @@
-#include "runtime/OpenPushNotification.h"
+#include "runtime/host/OpenPushNotification.h"
 
 #include "engine/UserDefault.h"
 #include "runtime/host/GameHost.h"

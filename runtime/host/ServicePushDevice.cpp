@@ -1,4 +1,4 @@
-#include "runtime/ServicePushDevice.h"
+#include "runtime/host/ServicePushDevice.h"
 
 #include <algorithm>
 #include <cctype>
