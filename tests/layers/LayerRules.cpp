@@ -8,64 +8,66 @@ using Folders = std::vector<std::string>;
 
 // The layer order, lowest first: an include may point into its own layer or a lower one, never up.
 const std::vector<Folders> kLayerOrder = {
-    {"cmake", "engine"},                                  // our 2-D engine; cmake/ only gives targets a source
-    {"platform"},                                         // service interfaces, recording/ and jni/
-    {"protocol"},                                         // pure helpers shared by the game and the service
-    {"server"},                                           // the service: a branch on protocol/ alone
-    {"state"},                                            // shared state, settings keys, save file
-    {"layout", "cloud", "records", "social", "online"},   // the game's non-screen folders
-    {"gameplay", "results", "menus"},                     // the screens
-    {"app"},                                              // the shell: life cycle, logo, splash, loading
-    {"boot"},                                             // the composition root
-    {"runtime"},                                          // headless host, script, bots
-    {"tools", "desktop", "web", "bench", "fuzz"},         // front ends
+    {"cmake", "engine"},                                 // our 2-D engine; cmake/ only gives targets a source
+    {"platform"},                                        // service interfaces, recording/ and jni/
+    {"protocol"},                                        // pure helpers shared by the game and the service
+    {"server"},                                          // the service: a branch on protocol/ alone
+    {"state"},                                           // shared state, settings keys, save file
+    {"layout", "cloud", "records", "social", "online"},  // the game's non-screen folders
+    {"gameplay", "results", "menus"},                    // the screens
+    {"app"},                                             // the shell: life cycle, logo, splash, loading
+    {"boot"},                                            // the composition root
+    {"runtime"},                                         // headless host, script, bots
+    {"tools", "desktop", "web", "bench", "fuzz"},        // front ends
     {"tests"},
 };
 
 const Folders kScreens = {"gameplay", "results", "menus"};
+const Folders kNonScreen = {"state", "layout", "cloud", "records", "social", "online"};
 const Folders kGame = {"state",    "layout",  "cloud", "records", "social", "online",
                        "gameplay", "results", "menus", "app",     "boot"};
-const Folders kFrontEnds = {"runtime", "tools", "desktop", "web", "bench", "fuzz", "tests"};
+const Folders kFrontEndOnly = {"desktop", "runtime", "web", "tools", "tests"};
 const char* const kSdl = "<SDL>";  // stands for any SDL header, <SDL.h>, <SDL2/SDL_image.h>, "SDL_mixer.h"
 
-Folders join(std::initializer_list<Folders> parts) {
-    Folders all;
-    for (const Folders& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
+Folders operator+(Folders a, const Folders& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
+const Folders kLibrary = Folders{"engine", "platform", "protocol"} + kGame;  // what libtorvalo is built from
+const Folders kScreensAppBoot = kScreens + Folders{"app", "boot"};
+const Folders kBelowFrontEnds = Folders{"cmake", "server"} + kLibrary;
+
 enum class Kind { OnlyInto, NotInto };
+constexpr Kind kOnly = Kind::OnlyInto;
+constexpr Kind kNot = Kind::NotInto;
 
 struct Rule {
-    const char* text;
     Folders from;
     Kind kind;
     Folders into;
+    const char* text;
 };
 
-// Folder rules; an include of a file outside the tree (the standard library, libxml2 ...) is never
-// checked, except SDL.
+// Folder rules: files in `from` include only (kOnly) or never (kNot) files in `into`. An include of
+// a file outside the tree (the standard library, libxml2 ...) is not checked, except SDL.
+// clang-format off
 const std::vector<Rule> kRules = {
-    {"engine/ includes nothing outside engine/", {"engine"}, Kind::OnlyInto, {"engine"}},
-    {"cmake/ includes nothing of the tree", {"cmake"}, Kind::OnlyInto, {}},
-    {"platform/ (with its jni/ and recording/) includes only engine/ and platform/", {"platform"}, Kind::OnlyInto,
-     {"engine", "platform"}},
-    {"protocol/ includes only protocol/ (the service builds on it alone)", {"protocol"}, Kind::OnlyInto,
-     {"protocol"}},
-    {"server/ includes only protocol/ and server/", {"server"}, Kind::OnlyInto, {"protocol", "server"}},
-    {"state/ and the non-screen game folders include no screen and nothing of app/ or boot/",
-     {"state", "layout", "cloud", "records", "social", "online"}, Kind::NotInto, join({kScreens, {"app", "boot"}})},
-    {"screens include neither app/ nor boot/", kScreens, Kind::NotInto, {"app", "boot"}},
-    {"app/ includes no screen (it reaches them through the scene registry)", {"app"}, Kind::NotInto, kScreens},
-    {"only front ends include boot/", join({{"cmake", "engine", "platform", "protocol", "server"}, kGame}),
-     Kind::NotInto, {"boot"}},
-    {"game folders include nothing of desktop/, runtime/, web/, tools/ or tests/", kGame, Kind::NotInto,
-     {"desktop", "runtime", "web", "tools", "tests"}},
-    {"nothing in the game, engine/, platform/ or protocol/ includes server/",
-     join({{"engine", "platform", "protocol"}, kGame}), Kind::NotInto, {"server"}},
-    {"no SDL below the front ends", join({{"engine", "platform", "protocol", "server"}, kGame}), Kind::NotInto,
-     {kSdl}},
+    // files in       kind   folders                 rule
+    {{"engine"},      kOnly, {"engine"},             "engine/ includes nothing outside engine/"},
+    {{"cmake"},       kOnly, {},                     "cmake/ includes nothing of the tree"},
+    {{"platform"},    kOnly, {"engine", "platform"}, "platform/ and its sub-folders include only engine/, platform/"},
+    {{"protocol"},    kOnly, {"protocol"},           "protocol/ includes only protocol/: the service builds on it"},
+    {{"server"},      kOnly, {"protocol", "server"}, "server/ includes only protocol/ and server/"},
+    {kNonScreen,      kNot,  kScreensAppBoot,        "state/ and non-screen folders include no screen, app/ or boot/"},
+    {kScreens,        kNot,  {"app", "boot"},        "screens include neither app/ nor boot/"},
+    {{"app"},         kNot,  kScreens,               "app/ includes no screen (it starts them through the registry)"},
+    {kBelowFrontEnds, kNot,  {"boot"},               "only front ends include boot/"},
+    {kGame,           kNot,  kFrontEndOnly,          "game folders include no desktop/ runtime/ web/ tools/ tests/"},
+    {kLibrary,        kNot,  {"server"},             "the game and what it builds on include nothing of server/"},
+    {kBelowFrontEnds, kNot,  {kSdl},                 "no SDL below the front ends"},
 };
+// clang-format on
 
 bool contains(const Folders& folders, const std::string& name) {
     return std::find(folders.begin(), folders.end(), name) != folders.end();
@@ -145,8 +147,8 @@ std::vector<Violation> upwardIncludes(const SourceTree& tree) {
             const int intoLayer = layerOf(into);
             if (intoLayer > fromLayer)
                 found.push_back({name, inc.line, spelledAsWritten(inc),
-                                 "points up: " + shown(from) + " (layer " + std::to_string(fromLayer) +
-                                     ") includes " + shown(into) + " (layer " + std::to_string(intoLayer) + ")"});
+                                 "points up: " + shown(from) + " (layer " + std::to_string(fromLayer) + ") includes " +
+                                     shown(into) + " (layer " + std::to_string(intoLayer) + ")"});
         }
     }
     return found;

@@ -64,8 +64,8 @@ TEST(LayerFigures, ScanSeesTheWholeTree) {
     std::printf("%-10s %5s %7s %8s\n", "folder", "files", "lines", "includes");
     Count total;
     for (const auto& [folder, count] : perFolder) {
-        std::printf("%-10s %5zu %7zu %8zu\n", (folder.empty() ? "(root)" : folder).c_str(), count.files,
-                    count.lines, count.includes);
+        std::printf("%-10s %5zu %7zu %8zu\n", (folder.empty() ? "(root)" : folder).c_str(), count.files, count.lines,
+                    count.includes);
         total.files += count.files;
         total.lines += count.lines;
         total.includes += count.includes;

@@ -10,9 +10,9 @@
 
 struct IncludeLine {
     int line = 0;
-    std::string spelled;   // as written between the quotes or angle brackets
-    bool angled = false;   // <...> rather than "..."
-    std::string target;    // the tree file it resolves to, relative to the root; empty when outside
+    std::string spelled;  // as written between the quotes or angle brackets
+    bool angled = false;  // <...> rather than "..."
+    std::string target;   // the tree file it resolves to, relative to the root; empty when outside
 };
 
 struct SourceFile {
