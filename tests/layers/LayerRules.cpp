@@ -18,7 +18,7 @@ const std::vector<Folders> kLayerOrder = {
     {"app"},                                             // the shell: life cycle, logo, splash, loading
     {"boot"},                                            // the composition root
     {"runtime"},                                         // headless host, script, bots
-    {"tools", "desktop", "web", "bench", "fuzz"},        // front ends
+    {"tools", "desktop", "web", "android", "bench", "fuzz"},  // front ends
     {"tests"},
 };
 
@@ -26,7 +26,7 @@ const Folders kScreens = {"gameplay", "results", "menus"};
 const Folders kNonScreen = {"state", "layout", "cloud", "records", "social", "online"};
 const Folders kGame = {"state",    "layout",  "cloud", "records", "social", "online",
                        "gameplay", "results", "menus", "app",     "boot"};
-const Folders kFrontEndOnly = {"desktop", "runtime", "web", "tools", "tests"};
+const Folders kFrontEndOnly = {"desktop", "runtime", "web", "android", "tools", "tests"};
 const char* const kSdl = "<SDL>";  // stands for any SDL header, <SDL.h>, <SDL2/SDL_image.h>, "SDL_mixer.h"
 
 Folders operator+(Folders a, const Folders& b) {
@@ -37,6 +37,8 @@ Folders operator+(Folders a, const Folders& b) {
 const Folders kLibrary = Folders{"engine", "platform", "protocol"} + kGame;  // what libtorvalo is built from
 const Folders kScreensAppBoot = kScreens + Folders{"app", "boot"};
 const Folders kBelowFrontEnds = Folders{"cmake", "server"} + kLibrary;
+const Folders kBelowBoot = Folders{"cmake", "server", "engine", "platform", "protocol", "state", "layout", "cloud",
+                                   "records", "social", "online"} + kScreens + Folders{"app"};
 
 enum class Kind { OnlyInto, NotInto };
 constexpr Kind kOnly = Kind::OnlyInto;
@@ -62,8 +64,8 @@ const std::vector<Rule> kRules = {
     {kNonScreen,      kNot,  kScreensAppBoot,        "state/ and non-screen folders include no screen, app/ or boot/"},
     {kScreens,        kNot,  {"app", "boot"},        "screens include neither app/ nor boot/"},
     {{"app"},         kNot,  kScreens,               "app/ includes no screen (it starts them through the registry)"},
-    {kBelowFrontEnds, kNot,  {"boot"},               "only front ends include boot/"},
-    {kGame,           kNot,  kFrontEndOnly,          "game folders include no desktop/ runtime/ web/ tools/ tests/"},
+    {kBelowBoot,      kNot,  {"boot"},               "only front ends include boot/"},
+    {kGame,           kNot,  kFrontEndOnly,          "game folders include no desktop/ runtime/ web/ android/ tools/ tests/"},
     {kLibrary,        kNot,  {"server"},             "the game and what it builds on include nothing of server/"},
     {kBelowFrontEnds, kNot,  {kSdl},                 "no SDL below the front ends"},
 };

@@ -2,7 +2,7 @@
 # one, so the game is compiled again, without the sanitizers, into its own shared library.
 if(JNI_FOUND)
   add_library(torvalo_jvmtest SHARED
-    ${ENGINE_SOURCES} ${PLATFORM_SOURCES} ${PLATFORM_JNI_SOURCES} ${GAME_SOURCES} ${RUNTIME_SOURCES}
+    ${ENGINE_SOURCES} ${PLATFORM_SOURCES} ${PLATFORM_JNI_SOURCES} ${ANDROID_SOURCES} ${GAME_SOURCES} ${RUNTIME_SOURCES}
     ${CMAKE_CURRENT_SOURCE_DIR}/social/jvm/JvmTestHooks.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/social/jvm/JvmHubHooks.cc)
   target_include_directories(torvalo_jvmtest PRIVATE ${CMAKE_SOURCE_DIR} ${JNI_INCLUDE_DIRS})
