@@ -21,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
@@ -29,18 +30,11 @@
 #include "runtime/script/NodeSelector.h"
 #include "platform/recording/RecordingAndroidBridge.h"
 
-// Closes the trouble maker chooser of a creation having picked `code` (0: skipped): through its
-// own Skip/Continue handler when the hub has one, else as that handler does it.
-template <class Hub>
-void closeCreationChooser(Hub* hub, int code) {
-    hub->chosenTroubleMaker = code;
-    if constexpr (requires { hub->actionHideTroubleMaker(nullptr); }) {
-        hub->actionHideTroubleMaker(nullptr);
-    } else {
-        hub->showLoading();
-        hub->troubleMakerDecided = true;
-        hub->createGame(hub->pendingOpponent);
-    }
+// Closes the trouble maker chooser of a creation having picked `code` (0: skipped), through the
+// chooser's own item and Skip/Continue handlers.
+inline void closeCreationChooser(iphoneMainMenu* hub, int code) {
+    if (code > 0) hub->actionTroubleMakerSelect(tvo::runtime::findNode(hub, "name:troubleMaker" + std::to_string(code)));
+    hub->actionHideTroubleMaker(nullptr);
 }
 
 class AccountsFixture : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
