@@ -107,10 +107,7 @@ void iphoneMainMenu::onAllUserRequestCompleted(const cloud::CloudResponse& respo
 
 void iphoneMainMenu::actionRematch(Ref*) {
     showLoading();
-    if (m_match.rematchButton) {
-        m_match.rematchButton->setEnabled(false);
-        m_match.rematchButton->setVisible(false);
-    }
+    hideRematchButton();
     createGame(UserDefault::getInstance()->getStringForKey(SettingsKeys::kOppName, "opp"));
 }
 

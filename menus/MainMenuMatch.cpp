@@ -361,6 +361,13 @@ void iphoneMainMenu::hideRematchButton() {
     m_match.rematchButton->setVisible(false);
 }
 
+void iphoneMainMenu::removeTroubleMakerMarkers() {
+    for (Sprite** marker : {&m_match.ownTroubleMarker, &m_match.oppTroubleMarker}) {
+        if (*marker) (*marker)->removeFromParent();
+        *marker = nullptr;
+    }
+}
+
 void iphoneMainMenu::hideTroubleMakerMarkers() {
     if (m_match.ownTroubleMarker) m_match.ownTroubleMarker->setVisible(false);
     if (m_match.oppTroubleMarker) m_match.oppTroubleMarker->setVisible(false);

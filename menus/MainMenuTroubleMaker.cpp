@@ -115,10 +115,7 @@ void iphoneMainMenu::removeTroubleMaker() {
         cache->removeTextureForKey(item.normal);
         cache->removeTextureForKey(item.picked);
     }
-    for (Sprite** marker : {&m_match.ownTroubleMarker, &m_match.oppTroubleMarker}) {
-        if (*marker) (*marker)->removeFromParent();
-        *marker = nullptr;
-    }
+    removeTroubleMakerMarkers();
 }
 
 void iphoneMainMenu::actionTroubleMakerSelect(Ref* sender) {

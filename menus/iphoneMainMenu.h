@@ -298,6 +298,7 @@ private:
     void storeFBAccount(const std::string& userName, const std::string& email);
     bool garageSlidLeft() const;
     void hideRematchButton();
+    void removeTroubleMakerMarkers();  // the match screen's two markers go with the chooser's textures
     // Settings screen helpers: a button shown and enabled, or hidden and disabled; the signed-out
     // places of Create Account and Sign In; the buttons and keys of a signed-in account.
     static void showButton(tvo::MenuItem* button, bool shown);

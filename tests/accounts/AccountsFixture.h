@@ -28,6 +28,7 @@
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
+#include "support/HubBoot.h"
 #include "platform/recording/RecordingAndroidBridge.h"
 
 // Closes the trouble maker chooser of a creation having picked `code` (0: skipped), through the
@@ -40,16 +41,14 @@ inline void closeCreationChooser(iphoneMainMenu* hub, int code) {
 class AccountsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZUV_SaveAndroid::resetForTesting();
-        ZUV_SharedClass::sharedInstance()->resetForTesting();
+        hubboot::resetGameState();
         tvo::platform::recorders().android->clear();
         tvo::platform::recorders().android->connected = true;
         newDevice();
     }
     void TearDown() override {
         host.reset();
-        ZUV_SaveAndroid::resetForTesting();
-        ZUV_SharedClass::sharedInstance()->resetForTesting();
+        hubboot::resetGameState();
     }
 
     // A fresh host with its own data folder, as a second device would be; with `dataDir`, the host
@@ -58,10 +57,8 @@ protected:
         host.reset();
         tvo::runtime::GameHost::Options options;
         options.writableDir = dataDir;
-        host = std::make_unique<tvo::runtime::GameHost>(options);
+        host = hubboot::bootHost(options);
         ASSERT_TRUE(host->isBooted());
-        // The promotion check runs once per install; these tests never want it.
-        settings()->setBoolForKey(SettingsKeys::kGameLaunched, true);
     }
     void useService(const std::string& url) { cloud::CloudAPI::setBaseUrl(url); }
 
@@ -69,16 +66,12 @@ protected:
     static std::string setting(const char* key) { return settings()->getStringForKey(key, "<unset>"); }
 
     iphoneMainMenu* enterHub() {
-        tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
-        host->stepFrames(1);
+        hubboot::enterHub(*host);
         waitForCloud();
         settle();
         return hub();
     }
-    static iphoneMainMenu* hub() {
-        tvo::Scene* scene = tvo::Director::getInstance()->getRunningScene();
-        return scene ? dynamic_cast<iphoneMainMenu*>(scene->getChildByTag(iphoneMainMenu::kHubTag)) : nullptr;
-    }
+    static iphoneMainMenu* hub() { return hubboot::runningHub(); }
 
     // Lets slides and screen changes finish (the longest runs 0.25 s).
     void settle() { host->advance(0.5); }
