@@ -267,8 +267,6 @@ public:
     // ---- test seams: states no public path reaches on a headless host without a service ----
     // Whether Back treats the match list as loaded (set by loadGames, cleared by account changes).
     void setMatchListCurrentForTesting(bool current) { m_matchList.current = current; }
-    // The outcome of the last submitted round as its answer would leave it (0 none, 1 won, 2 lost, 4 passed).
-    void setRoundOutcomeForTesting(int outcome) { m_summary.roundOutcome = outcome; }
 
 private:
     friend class HubView;  // the read-only view bots, the state dump and tests inspect the hub through

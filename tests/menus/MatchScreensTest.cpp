@@ -319,8 +319,11 @@ TEST_F(MatchScreensTest, TheRoundSummaryCountsUpInHalfSeconds) {
     EXPECT_EQ(text(HubView(*menu).matchContent(), 104), "13.300");
     EXPECT_EQ(settings()->getIntegerForKey("user_loose_nuts_1", -1), 2);
 
-    // Leaving it after a turn passed: the waiting header.
-    menu->setRoundOutcomeForTesting(4);
+    // Leaving it after a turn passed: the waiting header. The round goes to ann's match against bob,
+    // in which she moved first; the service's copies never answer.
+    settings()->setStringForKey(SettingsKeys::kUserName, "ann");
+    menu->onSubmitScoreRequested(answer(200, {doc("AAAAAAAAAA", "bob", {})}));
+    ASSERT_EQ(HubView(*menu).roundOutcome(), 4);
     menu->actionBackToMatch(nullptr);
     settle();
     EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
