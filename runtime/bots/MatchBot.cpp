@@ -43,6 +43,12 @@ iphoneMainMenu* runningHub() {
     return scene ? dynamic_cast<iphoneMainMenu*>(scene->getChildByTag(iphoneMainMenu::kHubTag)) : nullptr;
 }
 
+// The hub's screen in view, 0 while another scene runs.
+int screenInView() {
+    const iphoneMainMenu* hub = runningHub();
+    return hub ? HubView(*hub).currentScreen() : 0;
+}
+
 int troubleCode(const std::string& name) {
     if (name == "dust") return 1;
     if (name == "jack") return 2;
@@ -122,7 +128,7 @@ bool MatchBot::toMatchList() {
         if (!hub) return fail("the hub is not running");
         if (!waitIdle()) return false;
         settle();
-        switch (HubView(*hub).currentScreen()) {
+        switch (screenInView()) {
         case iphoneMainMenu::kScreenMatchList: return true;
         case iphoneMainMenu::kScreenSummary:
             if (!tapNode("summaryBack")) return false;
@@ -140,11 +146,11 @@ bool MatchBot::toMatchList() {
         default:
             // A screen without a Back button (the settings screen after signing up): New Game leads
             // on to one that has it.
-            if (!findNode("name:back" + std::to_string(HubView(*hub).currentScreen()))) {
+            if (!findNode("name:back" + std::to_string(screenInView()))) {
                 if (!tapNode("newGameButton")) return false;
                 break;
             }
-            if (!tapNode("back" + std::to_string(HubView(*hub).currentScreen()))) return false;
+            if (!tapNode("back" + std::to_string(screenInView()))) return false;
             break;
         }
         settle();
@@ -152,16 +158,17 @@ bool MatchBot::toMatchList() {
     return fail("the match list did not come up");
 }
 
-int MatchBot::findMyTurn(iphoneMainMenu* hub) const {
-    for (size_t i = 0; i < HubView(*hub).myTurnMatches().size(); ++i)
-        if (m_options.opponent.empty() || HubView(*hub).myTurnMatches()[i].oppName == m_options.opponent) return int(i);
+int MatchBot::findMyTurn(const iphoneMainMenu* hub) const {
+    const std::vector<GameProperties>& mine = HubView(*hub).myTurnMatches();
+    for (size_t i = 0; i < mine.size(); ++i)
+        if (m_options.opponent.empty() || mine[i].oppName == m_options.opponent) return int(i);
     return -1;
 }
 
 bool MatchBot::pullListDown() {
     // Pull the list down by 40 points and let go: the list reloads.
-    iphoneMainMenu* hub = runningHub();
-    const Vec2 from(HubView(*hub).winSize().width * 2 / 3, HubView(*hub).winSize().height / 2);
+    const Size win = HubView(*runningHub()).winSize();
+    const Vec2 from(win.width * 2 / 3, win.height / 2);
     m_host.touchDown(kFinger, from);
     m_host.stepFrames(1);
     for (int step = 1; step <= 8; ++step) {
@@ -177,7 +184,7 @@ bool MatchBot::pullListDown() {
 
 bool MatchBot::chooseIfAsked() {
     iphoneMainMenu* hub = runningHub();
-    if (!hub || HubView(*hub).currentScreen() != iphoneMainMenu::kScreenTroubleMaker) return true;
+    if (!hub || screenInView() != iphoneMainMenu::kScreenTroubleMaker) return true;
     settle();
     const int code = m_options.trouble > 0 ? m_options.trouble : 0;
     if (code > 0 && !tapNode("troubleMaker" + std::to_string(code))) return false;
@@ -197,10 +204,10 @@ bool MatchBot::playTurn() {
     while (true) {
         iphoneMainMenu* hub = runningHub();
         if (!hub) return fail("the hub is gone");
-        if (HubView(*hub).currentScreen() == iphoneMainMenu::kScreenMatchList && (index = findMyTurn(hub)) >= 0) break;
+        if (screenInView() == iphoneMainMenu::kScreenMatchList && (index = findMyTurn(hub)) >= 0) break;
         if (Clock::now() > deadline) return fail("no match waited for this player's turn");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        if (HubView(*hub).currentScreen() != iphoneMainMenu::kScreenMatchList) {
+        if (screenInView() != iphoneMainMenu::kScreenMatchList) {
             if (!toMatchList()) return false;
             continue;
         }
@@ -217,8 +224,7 @@ bool MatchBot::playTurn() {
     m_report.gameId = match->gameId;
     m_report.round = std::atoi(match->turnCount.c_str());
     if (!chooseIfAsked()) return false;
-    hub = runningHub();
-    if (HubView(*hub).currentScreen() != iphoneMainMenu::kScreenMatch) return fail("the match screen did not come up");
+    if (screenInView() != iphoneMainMenu::kScreenMatch) return fail("the match screen did not come up");
 
     if (m_options.resign) {
         if (!tapNode("resignButton")) return false;
@@ -253,7 +259,7 @@ bool MatchBot::playTurn() {
 
     // The round summary: the submission and the count-up finish before the bot leaves it.
     for (int i = 0; i < 600 && !runningHub(); ++i) m_host.stepFrames(1);
-    if (!runningHub() || HubView(*runningHub()).currentScreen() != iphoneMainMenu::kScreenSummary)
+    if (!runningHub() || screenInView() != iphoneMainMenu::kScreenSummary)
         return fail("the round summary did not come up");
     if (!waitIdle()) return false;
     for (int i = 0; i < 3600 && HubView(*runningHub()).countUpStep() <= 8; ++i) m_host.stepFrames(1);
@@ -286,15 +292,15 @@ bool MatchBot::challenge(const std::string& name) {
     if (!tapNode("btnSearch")) return false;
     if (!waitIdle()) return false;
     settle();
-    if (HubView(*runningHub()).currentScreen() != iphoneMainMenu::kScreenSearchResult) return fail("'" + name + "' was not found");
+    if (screenInView() != iphoneMainMenu::kScreenSearchResult) return fail("'" + name + "' was not found");
     if (!tapNode("searchResultButton")) return false;
     if (!waitIdle()) return false;
     settle();
-    if (HubView(*runningHub()).currentScreen() != iphoneMainMenu::kScreenTroubleMaker) return fail("the chooser did not open");
+    if (screenInView() != iphoneMainMenu::kScreenTroubleMaker) return fail("the chooser did not open");
     if (!chooseIfAsked()) return false;
     settle();
     collectMessages();
-    if (HubView(*runningHub()).currentScreen() != iphoneMainMenu::kScreenMatch) return fail("the new match did not open");
+    if (screenInView() != iphoneMainMenu::kScreenMatch) return fail("the new match did not open");
     m_report.gameId = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
     return true;
 }
@@ -328,7 +334,7 @@ bool MatchBot::rematch() {
     if (!chooseIfAsked()) return false;
     settle();
     collectMessages();
-    if (HubView(*runningHub()).currentScreen() != iphoneMainMenu::kScreenMatch) return fail("the rematch did not open");
+    if (screenInView() != iphoneMainMenu::kScreenMatch) return fail("the rematch did not open");
     m_report.gameId = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
     return true;
 }
