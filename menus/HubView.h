@@ -67,7 +67,6 @@ public:
     int roundOutcome() const { return m_hub.m_summary.roundOutcome; }
 
     // ---- trouble maker chooser and match creation ----
-    const tvo::Layer* troubleMakerScreen() const { return m_hub.m_troubleMaker.screen; }
     const tvo::MenuItemSprite* troubleMakerButton() const { return m_hub.m_troubleMaker.button; }
     const tvo::MenuItemSprite* troubleMakerItem(int index) const { return m_hub.m_troubleMaker.items[index]; }
     const std::string& pendingOpponent() const { return m_hub.m_troubleMaker.pendingOpponent; }
@@ -82,11 +81,8 @@ public:
     const tvo::MenuItem* leaderboardsTab() const { return m_hub.m_records.leaderboardsTab; }
 
     // ---- settings and the account form ----
-    const tvo::Layer* settingsScreen() const { return m_hub.m_settings.screen; }
     const tvo::MenuItem* signInButton() const { return m_hub.m_settings.signInButton; }
     const tvo::MenuItem* createAccountButton() const { return m_hub.m_settings.createAccountButton; }
-    const tvo::MenuItem* fbSignInButton() const { return m_hub.m_settings.fbSignInButton; }
-    const tvo::MenuItem* fbSignOutButton() const { return m_hub.m_settings.fbSignOutButton; }
     const tvo::MenuItem* signOutButton() const { return m_hub.m_settings.signOutButton; }
     const tvo::Sprite* signedInAsImage() const { return m_hub.m_settings.signedInAsImage; }
     const tvo::LabelTTF* signedInName() const { return m_hub.m_settings.signedInName; }
