@@ -47,7 +47,7 @@ const cloud::UserRecord* usableRecord(const cloud::CloudResponse& response) {
 }  // namespace
 
 void iphoneMainMenu::actionCreateAccount(Ref*) {
-    m_matchList.current = false;
+    markMatchListStale();
     if (m_accountForm.open) {
         m_settings.createAccountButton->setEnabled(false);
         actionCreateUser(nullptr);
@@ -59,7 +59,7 @@ void iphoneMainMenu::actionCreateAccount(Ref*) {
 }
 
 void iphoneMainMenu::actionUserLogin(Ref*) {
-    m_matchList.current = false;
+    markMatchListStale();
     UserDefault* settings = UserDefault::getInstance();
     if (settings->getBoolForKey(SettingsKeys::kSavUserLogin, false)) {
         // Sign out: forget the account here and revoke its session on the service.

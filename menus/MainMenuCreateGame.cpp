@@ -25,7 +25,6 @@
 #include "engine/MenuItem.h"
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
-#include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "state/GameDetailScores.h"
@@ -246,16 +245,7 @@ void iphoneMainMenu::resetRoundStateForNewMatch() {
 void iphoneMainMenu::showTroubleMakerChooser() { openTroubleMakerChooser(false); }
 
 void iphoneMainMenu::showCreatedMatch() {
-    UserDefault* settings = UserDefault::getInstance();
-    const std::string own = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
-    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
-    auto setText = [](LabelTTF* label, const std::string& text) {
-        if (label) label->setString(text);
-    };
-    setText(m_match.ownNameLabel, own);
-    setText(m_match.oppNameLabel, opp);
-    setText(m_match.ownInitialLabel, utf8::prefix(own, 1));
-    setText(m_match.oppInitialLabel, utf8::prefix(opp, 1));
+    showMatchPlayerNames();
     showButton(m_match.playButton, true);
     showButton(m_match.resignButton, true);
     for (int side : {100, 200})

@@ -71,7 +71,7 @@ void iphoneMainMenu::fbLoginCallBack(int kind) {
         MainMenuServices::showMessage("You have successfully Logout from Facebook!", "Facebook");
         showButton(m_settings.fbSignInButton, true);
         showButton(m_settings.fbSignOutButton, false);
-        m_matchList.current = false;
+        markMatchListStale();
         // The account's session goes with it, as on a game account's sign-out.
         initUserService();
         cloud::UserService::getInstance()->SignOut(this, [](const cloud::CloudResponse& response) {

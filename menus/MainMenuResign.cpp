@@ -79,7 +79,7 @@ void iphoneMainMenu::onResignRequested(const cloud::CloudResponse& response) {
             continue;
         }
         written = true;
-        m_matchList.current = false;
+        markMatchListStale();
         MatchCloud::notify(write.recipient, write.alert, write.gameId, this);
         MatchCloud::updateBoth(
             write.gameId, write.creator, write.opponent, write.json, this,

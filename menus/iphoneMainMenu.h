@@ -296,6 +296,8 @@ private:
     void storeFBAccount(const std::string& userName, const std::string& email);
     bool garageSlidLeft() const;
     void hideRematchButton();
+    // The account or a match changed: Back no longer returns to the list as it was loaded.
+    void markMatchListStale() { m_matchList.current = false; }
     void removeTroubleMakerMarkers();  // the match screen's two markers go with the chooser's textures
     // Settings screen helpers: a button shown and enabled, or hidden and disabled; the signed-out
     // places of Create Account and Sign In; the buttons and keys of a signed-in account.
