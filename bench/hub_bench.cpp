@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
 #include "runtime/host/GameHost.h"
@@ -48,8 +49,8 @@ struct BootedGame {
 
 int garageTiles(const iphoneMainMenu* hub) {
     int tiles = 0;
-    if (hub && hub->garageList)
-        for (const tvo::Node* child : hub->garageList->getChildren())
+    if (hub && HubView(*hub).garageList())
+        for (const tvo::Node* child : HubView(*hub).garageList()->getChildren())
             if (child->getName().rfind("garageTile", 0) == 0) ++tiles;
     return tiles;
 }
@@ -133,10 +134,10 @@ void BM_MatchListOpen50(benchmark::State& state) {
         game.host->stepFrames(1);
         benchmark::DoNotOptimize(director->getDrawList().size());
     }
-    const size_t listed = hub->myTurnMatches.size() + hub->theirTurnMatches.size() + hub->completedMatches.size();
+    const size_t listed = HubView(*hub).myTurnMatches().size() + HubView(*hub).theirTurnMatches().size() + HubView(*hub).completedMatches().size();
     if (listed != 50) return state.SkipWithError(("the list shows " + std::to_string(listed) + " matches").c_str());
     state.counters["matches"] = double(listed);
-    state.counters["rows"] = double(hub->matchRows.size());
+    state.counters["rows"] = double(HubView(*hub).matchRows().size());
 }
 BENCHMARK(BM_MatchListOpen50)->Unit(benchmark::kMillisecond);
 

@@ -31,7 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string key = view < 3 ? tag : SettingsKeys::kSavPathLogo;
     tvo::UserDefault::getInstance()->deleteValueForKey(key.c_str());
-    hub->pendingCar = kCar;
+    // The answers count towards a download of kCar: start one on each new hub, its requests dropped.
+    static const iphoneMainMenu* downloading = nullptr;
+    if (downloading != hub) {
+        hub->downLoadImage(kCar);
+        tvo::HttpClient::getInstance()->cancelAll();
+        downloading = hub;
+    }
     if (view < 3)
         hub->onImageDownloaded(tvo::HttpClient::getInstance(), response.get());
     else

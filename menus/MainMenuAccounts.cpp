@@ -47,57 +47,57 @@ const cloud::UserRecord* usableRecord(const cloud::CloudResponse& response) {
 }  // namespace
 
 void iphoneMainMenu::actionCreateAccount(Ref*) {
-    matchListCurrent = false;
-    if (accountFormOpen) {
-        createAccountButton->setEnabled(false);
+    markMatchListStale();
+    if (m_accountForm.open) {
+        m_settings.createAccountButton->setEnabled(false);
         actionCreateUser(nullptr);
         return;
     }
     enterUserDetails();
-    showButton(signInButton, false);
-    createAccountButton->setPositionY(signInButton->getPositionY() - kFormShift);
+    showButton(m_settings.signInButton, false);
+    m_settings.createAccountButton->setPositionY(m_settings.signInButton->getPositionY() - kFormShift);
 }
 
 void iphoneMainMenu::actionUserLogin(Ref*) {
-    matchListCurrent = false;
+    markMatchListStale();
     UserDefault* settings = UserDefault::getInstance();
     if (settings->getBoolForKey(SettingsKeys::kSavUserLogin, false)) {
         // Sign out: forget the account here and revoke its session on the service.
-        accountFormOpen = false;
+        m_accountForm.open = false;
         MainMenuServices::showMessage("You have successfully Logout!", "Game");
         settings->setBoolForKey(SettingsKeys::kSavUserLogin, false);
-        showButton(signInButton, true);
-        showButton(createAccountButton, true);
-        showButton(signOutButton, false);
+        showButton(m_settings.signInButton, true);
+        showButton(m_settings.createAccountButton, true);
+        showButton(m_settings.signOutButton, false);
         placeSignedOutButtons();
         settings->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
-        signedInName->setString(" ");
-        signedInAsImage->setVisible(false);
+        m_settings.signedInName->setString(" ");
+        m_settings.signedInAsImage->setVisible(false);
         initUserService();
         cloud::UserService::getInstance()->SignOut(this, [](const cloud::CloudResponse& response) {
             log("ACCOUNT: sign-out answered %ld", response.statusCode);
         });
         return;
     }
-    if (accountFormOpen) {
+    if (m_accountForm.open) {
         showLoading();
-        const std::string name = AccountName::userNameFrom(userNameBox ? userNameBox->getText() : std::string());
-        const std::string password = passwordBox ? passwordBox->getText() : std::string();
+        const std::string name = AccountName::userNameFrom(m_accountForm.userNameBox ? m_accountForm.userNameBox->getText() : std::string());
+        const std::string password = m_accountForm.passwordBox ? m_accountForm.passwordBox->getText() : std::string();
         initUserService();
         cloud::UserService::getInstance()->Authenticate(
             name, password, this, [this](const cloud::CloudResponse& response) { onUserAuthenticated(response); });
-        signInButton->setEnabled(false);
+        m_settings.signInButton->setEnabled(false);
         return;
     }
     enterUserDetails();
-    showButton(createAccountButton, false);
-    signInButton->setPositionY(signInButton->getPositionY() - kFormShift);
+    showButton(m_settings.createAccountButton, false);
+    m_settings.signInButton->setPositionY(m_settings.signInButton->getPositionY() - kFormShift);
 }
 
 void iphoneMainMenu::actionCreateUser(Ref*) {
     showLoading();
-    const std::string typed = userNameBox ? userNameBox->getText() : std::string();
-    const std::string password = passwordBox ? passwordBox->getText() : std::string();
+    const std::string typed = m_accountForm.userNameBox ? m_accountForm.userNameBox->getText() : std::string();
+    const std::string password = m_accountForm.passwordBox ? m_accountForm.passwordBox->getText() : std::string();
     const std::string email = AccountName::emailFrom(typed);
     const std::string name = AccountName::userNameFrom(typed);
     initUserService();
@@ -110,15 +110,15 @@ void iphoneMainMenu::storeSignedInAccount(const std::string& userName, const std
     settings->setStringForKey(SettingsKeys::kUserName, userName);
     settings->setStringForKey(SettingsKeys::kUserPassword, email);
     closeAccountForm();
-    showButton(signInButton, false);
-    showButton(createAccountButton, false);
-    showButton(signOutButton, true);
-    showButton(fbSignInButton, true);
-    showButton(fbSignOutButton, false);
+    showButton(m_settings.signInButton, false);
+    showButton(m_settings.createAccountButton, false);
+    showButton(m_settings.signOutButton, true);
+    showButton(m_settings.fbSignInButton, true);
+    showButton(m_settings.fbSignOutButton, false);
     settings->setBoolForKey(SettingsKeys::kSavUserLogin, true);
     settings->setBoolForKey(SettingsKeys::kSavFbLogin, false);
-    signedInAsImage->setVisible(true);
-    signedInName->setString(userName + "  ");
+    m_settings.signedInAsImage->setVisible(true);
+    m_settings.signedInName->setString(userName + "  ");
 }
 
 void iphoneMainMenu::onUserRequestCompleted(const cloud::CloudResponse& response) {
@@ -126,20 +126,20 @@ void iphoneMainMenu::onUserRequestCompleted(const cloud::CloudResponse& response
     const cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
     if (response.statusCode == 400) {
         MainMenuServices::showMessage("User Creation Failed", "Username Already Taken!");
-        createAccountButton->setEnabled(true);
+        m_settings.createAccountButton->setEnabled(true);
         return;
     }
     if (!record) {
         // Also a 200 without a usable record: nothing was stored, so the player may try again.
         MainMenuServices::showMessage("Please check your internet connection and try again.", "Netwwork Error");
-        createAccountButton->setEnabled(true);
+        m_settings.createAccountButton->setEnabled(true);
         return;
     }
     const std::string userName = record->userName;
     registerForPush(userName);
     storeSignedInAccount(userName, AccountName::usableEmail(record->email));
-    if (settingsFromMenu) {
-        settingsFromMenu = false;
+    if (m_settings.fromMenu) {
+        m_settings.fromMenu = false;
         MainMenuServices::showMessage("User " + userName + " created succesfully", "User Created");
     } else {
         // The settings screen was reached from the new-match screen's random opponent.
@@ -152,7 +152,7 @@ void iphoneMainMenu::onUserAuthenticated(const cloud::CloudResponse& response) {
     const cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
     if (!record) {
         if (response.statusCode == 404) MainMenuServices::showMessage("Incorrect UserName/Password", "Login Failed");
-        signInButton->setEnabled(true);
+        m_settings.signInButton->setEnabled(true);
         return;
     }
     const std::string userName = record->userName;

@@ -2,8 +2,8 @@
 // a Facebook friend, a rematch, a challenge from a top list) ends in createGame with the
 // opponent's user name:
 //
-//   opponent known -> the trouble maker chooser (troubleMakerDecided false)
-//   chooser closed (troubleMakerDecided true) -> createGame again with pendingOpponent
+//   opponent known -> the trouble maker chooser (m_troubleMaker.decided false)
+//   chooser closed (m_troubleMaker.decided true) -> createGame again with m_troubleMaker.pendingOpponent
 //   -> the new document is inserted into "games_<creator>", then into "games_<opponent>"
 //   -> both stored: the match screen with the creator to move in round 1
 //
@@ -25,7 +25,6 @@
 #include "engine/MenuItem.h"
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
-#include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "state/GameDetailScores.h"
@@ -107,10 +106,7 @@ void iphoneMainMenu::onAllUserRequestCompleted(const cloud::CloudResponse& respo
 
 void iphoneMainMenu::actionRematch(Ref*) {
     showLoading();
-    if (rematchButton) {
-        rematchButton->setEnabled(false);
-        rematchButton->setVisible(false);
-    }
+    hideRematchButton();
     createGame(UserDefault::getInstance()->getStringForKey(SettingsKeys::kOppName, "opp"));
 }
 
@@ -118,13 +114,13 @@ void iphoneMainMenu::actionRematch(Ref*) {
 // A Facebook friend: a tap on one of the friend rows (tags 1 to the number of friends).
 
 void iphoneMainMenu::touchInFBFriendsScreen(int phase, Touch* touch) {
-    if (!trackTap(phase, touch, nullptr) || phase != kTouchEnded || !fbFriendList) return;
-    for (size_t i = 1; i <= fbFriends.size(); ++i) {
-        Node* row = fbFriendList->getChildByTag(int(i));
+    if (!trackTap(phase, touch, nullptr) || phase != kTouchEnded || !m_fbFriends.list) return;
+    for (size_t i = 1; i <= m_fbFriends.friends.size(); ++i) {
+        Node* row = m_fbFriends.list->getChildByTag(int(i));
         if (!row) continue;
-        const Vec2 centre = convertToNodeSpace(fbFriendList->convertToWorldSpace(row->getPosition()));
-        if (!touchInRect(lastTouchPoint, centre, row->getContentSize())) continue;
-        const std::string name = fbFriends[i - 1].name;
+        const Vec2 centre = convertToNodeSpace(m_fbFriends.list->convertToWorldSpace(row->getPosition()));
+        if (!touchInRect(m_lastTouchPoint, centre, row->getContentSize())) continue;
+        const std::string name = m_fbFriends.friends[i - 1].name;
         if (!AccountName::isUsableUserName(name)) return;
         showLoading();
         createGame(name);
@@ -141,7 +137,7 @@ void iphoneMainMenu::createGame(const std::string& opponent) {
     if (me == SettingsKeys::kUserNameNone) {
         // Matches need an account: the settings screen offers one.
         hideLoading();
-        layerTransition(settingsScreen);
+        layerTransition(m_settings.screen);
         return;
     }
     if (opponent.empty() || opponent == me) {
@@ -149,10 +145,10 @@ void iphoneMainMenu::createGame(const std::string& opponent) {
         MainMenuServices::showMessage("Choose another player to challenge.", "New Match");
         return;
     }
-    if (!troubleMakerDecided) {
-        pendingOpponent = opponent;
+    if (!m_troubleMaker.decided) {
+        m_troubleMaker.pendingOpponent = opponent;
         hideLoading();
-        chooserForOpponentTurn = false;
+        m_troubleMaker.forOpponentTurn = false;
         showTroubleMakerChooser();
         return;
     }
@@ -164,13 +160,13 @@ void iphoneMainMenu::createGame(const std::string& opponent) {
     settings->setStringForKey(SettingsKeys::kOppName, opponent);
     settings->setStringForKey(SettingsKeys::kCurrGameId, gameId);
 
-    if (const char* event = troubleMakerEvent(chosenTroubleMaker)) MainMenuServices::logEvent(event);
+    if (const char* event = troubleMakerEvent(m_troubleMaker.chosen)) MainMenuServices::logEvent(event);
     const int oppRound = int(randomIndex(3)) + 1;
-    const std::string document = MatchDocument::create(gameId, me, opponent, chosenTroubleMaker, oppRound);
+    const std::string document = MatchDocument::create(gameId, me, opponent, m_troubleMaker.chosen, oppRound);
     for (int round = 0; round < MatchDocument::kRounds; ++round)
         shared->matchDetailScores.push_back(std::make_shared<GameDetailScores>(GameDetailScores::zeros()));
 
-    ownCopyStored = false;
+    m_troubleMaker.ownCopyStored = false;
     initCloud();
     cloud::StorageService* storage = cloud::StorageService::getInstance();
     storage->InsertJsonDocument(MatchDocument::kDatabase, MatchDocument::collectionOf(me), document, this,
@@ -181,20 +177,20 @@ void iphoneMainMenu::createGame(const std::string& opponent) {
                                     onOppStorageRequestCompleted(r, opponent);
                                 });
 
-    troubleMakerDecided = false;
-    chosenTroubleMaker = 0;
-    pendingOpponent.clear();
+    m_troubleMaker.decided = false;
+    m_troubleMaker.chosen = 0;
+    m_troubleMaker.pendingOpponent.clear();
 }
 
 void iphoneMainMenu::onStorageRequestCompleted(const cloud::CloudResponse& response) {
     hideLoading();
-    if (response.statusCode == 200) ownCopyStored = true;
+    if (response.statusCode == 200) m_troubleMaker.ownCopyStored = true;
 }
 
 void iphoneMainMenu::onOppStorageRequestCompleted(const cloud::CloudResponse& response, const std::string& opponent) {
     hideLoading();
     const bool oppCopyStored = response.statusCode == 200;
-    if (oppCopyStored && ownCopyStored) {
+    if (oppCopyStored && m_troubleMaker.ownCopyStored) {
         showCreatedMatch();
     } else {
         if (oppCopyStored) {
@@ -249,22 +245,13 @@ void iphoneMainMenu::resetRoundStateForNewMatch() {
 void iphoneMainMenu::showTroubleMakerChooser() { openTroubleMakerChooser(false); }
 
 void iphoneMainMenu::showCreatedMatch() {
-    UserDefault* settings = UserDefault::getInstance();
-    const std::string own = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
-    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
-    auto setText = [](LabelTTF* label, const std::string& text) {
-        if (label) label->setString(text);
-    };
-    setText(ownNameLabel, own);
-    setText(oppNameLabel, opp);
-    setText(ownInitialLabel, utf8::prefix(own, 1));
-    setText(oppInitialLabel, utf8::prefix(opp, 1));
-    showButton(playButton, true);
-    showButton(resignButton, true);
+    showMatchPlayerNames();
+    showButton(m_match.playButton, true);
+    showButton(m_match.resignButton, true);
     for (int side : {100, 200})
         for (int row = 1; row <= 4; ++row)
-            if (auto* label = dynamic_cast<LabelTTF*>(findByTag(matchScreen, side + row))) label->setString("0.000");
+            if (auto* label = dynamic_cast<LabelTTF*>(findByTag(m_match.screen, side + row))) label->setString("0.000");
     updateHeader("KVT_0010_Your-Turn@2x.png");
-    layerTransition(matchScreen);
+    layerTransition(m_match.screen);
     MainMenuServices::showMessage("Best Average Time after 3 rounds wins!", "New Match");
 }

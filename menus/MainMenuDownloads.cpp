@@ -44,8 +44,8 @@ int carOfTag(const std::string& tag) {
 
 void iphoneMainMenu::downLoadImage(int car) {
     showLoading();
-    frontRightReceived = rearRightReceived = rearLeftReceived = false;
-    pendingCar = car;
+    m_downloads.frontRightReceived = m_downloads.rearRightReceived = m_downloads.rearLeftReceived = false;
+    m_downloads.pendingCar = car;
 
     const std::string n = std::to_string(car);
     sendPicture(this, "FrontRightCar" + n, std::string(BuildSettings::carFrontRightBaseUrl()) + "FrontRightCar" + n + ".png");
@@ -61,11 +61,11 @@ void iphoneMainMenu::onImageDownloaded(HttpClient* client, HttpResponse* respons
     log("response code: %d", code);
 
     // The view prefix is the tag without the car number: one digit up to car 9, two above.
-    const size_t cut = pendingCar <= 9 ? 1 : 2;
+    const size_t cut = m_downloads.pendingCar <= 9 ? 1 : 2;
     const std::string prefix = tag.size() > cut ? tag.substr(0, tag.size() - cut) : std::string();
     // An answer left over from an earlier download (of another car) is stored but does not count
     // towards the download in progress.
-    const bool forPendingCar = carOfTag(tag) == pendingCar;
+    const bool forPendingCar = carOfTag(tag) == m_downloads.pendingCar;
 
     if (code == 200) {
         if (!response->isSucceed()) {
@@ -77,15 +77,15 @@ void iphoneMainMenu::onImageDownloaded(HttpClient* client, HttpResponse* respons
         if (DownloadedPicture::store(response, tag, kCarArtLimits, path)) {
             UserDefault::getInstance()->setStringForKey(tag.c_str(), path);
             if (forPendingCar) {
-                if (prefix == "FrontRightCar") frontRightReceived = true;
-                if (prefix == "RearRightCar") rearRightReceived = true;
-                if (prefix == "RearLeftCar") rearLeftReceived = true;
+                if (prefix == "FrontRightCar") m_downloads.frontRightReceived = true;
+                if (prefix == "RearRightCar") m_downloads.rearRightReceived = true;
+                if (prefix == "RearLeftCar") m_downloads.rearLeftReceived = true;
             }
         }
     }
     if (!forPendingCar) return;
 
-    if (!(frontRightReceived && rearRightReceived && rearLeftReceived)) {
+    if (!(m_downloads.frontRightReceived && m_downloads.rearRightReceived && m_downloads.rearLeftReceived)) {
         if (prefix == "RearLeftCar") {
             hideLoading();
             MainMenuServices::showMessage("Car Downloading Failed! Try Again.", "Network Error!");
@@ -93,5 +93,5 @@ void iphoneMainMenu::onImageDownloaded(HttpClient* client, HttpResponse* respons
         return;
     }
     hideLoading();
-    chooseCar(pendingCar);
+    chooseCar(m_downloads.pendingCar);
 }

@@ -31,21 +31,21 @@ const Size kNameBox(250, 0);
 void iphoneMainMenu::buildFBFriendsScreen() {}
 
 void iphoneMainMenu::fbGetFriendListCallback(int result, const std::vector<FBFriend>& friends) {
-    fbFriends.clear();
+    m_fbFriends.friends.clear();
     hideLoading();
     if (result != 1) return;
     for (const FBFriend& f : friends) {
         log("Frnd Names : %s", f.name.c_str());
-        fbFriends.push_back(f);
+        m_fbFriends.friends.push_back(f);
     }
 
     // A new list replaces the rows of the last one.
-    fbFriendsScreen->removeAllChildren();
-    fbFriendList = nullptr;
-    const float W = winSize.width, H = winSize.height;
-    const float n = float(fbFriends.size());
+    m_fbFriends.screen->removeAllChildren();
+    m_fbFriends.list = nullptr;
+    const float W = m_winSize.width, H = m_winSize.height;
+    const float n = float(m_fbFriends.friends.size());
 
-    Sprite* bar = addTopBarWithBack(fbFriendsScreen, "KVT_0012_TopBar@2x.png", false);
+    Sprite* bar = addTopBarWithBack(m_fbFriends.screen, "KVT_0012_TopBar@2x.png", false);
     const Vec2 barAt = bar->getPosition();
 
     // The invite button hangs 65 points per line under the bar while the list grows by 70, so
@@ -57,27 +57,27 @@ void iphoneMainMenu::fbGetFriendListCallback(int result, const std::vector<FBFri
     const float missing = kInviteMargin - (inviteBottom - (H - listHeight));
     if (listHeight > H && missing > 0) listHeight += missing;
 
-    fbFriendList = Layer::create();
+    m_fbFriends.list = Layer::create();
     const Size listSize(W, listHeight);
-    fbFriendList->setContentSize(listSize);
-    fbFriendList->setName("fbFriendList");
-    ScrollView* scroll = ScrollView::create(winSize, fbFriendList);
+    m_fbFriends.list->setContentSize(listSize);
+    m_fbFriends.list->setName("fbFriendList");
+    ScrollView* scroll = ScrollView::create(m_winSize, m_fbFriends.list);
     scroll->setDirection(ScrollView::Direction::Vertical);
     scroll->setContentSize(listSize);
     const Vec2 offset(0, H - listSize.height);
     scroll->setContentOffset(offset);
     scroll->setName("fbFriendScroll");
-    fbFriendsScreen->addChild(scroll);
+    m_fbFriends.screen->addChild(scroll);
 
     // Positions below are where things sit on the screen with the list at its top.
-    for (size_t i = 1; i <= fbFriends.size(); ++i) {
+    for (size_t i = 1; i <= m_fbFriends.friends.size(); ++i) {
         Sprite* row = Sprite::create("KVT_0012_YourTurn-BG@2x.png");
         const Size rowSize = row->getContentSize();
         row->setPosition(Vec2(barAt.x, barAt.y - float(i) * rowSize.height) - offset);
         row->setName("fbFriendRow" + std::to_string(i));
-        fbFriendList->addChild(row, 0, int(i));
+        m_fbFriends.list->addChild(row, 0, int(i));
 
-        const std::string& name = fbFriends[i - 1].name;
+        const std::string& name = m_fbFriends.friends[i - 1].name;
         LabelTTF* label = LabelTTF::create(name, kFont, kNameFontSize, kNameBox, TextAlignment::Center);
         label->setColor(Color3B::BLACK);
         label->setPosition(rowSize.width / 2, rowSize.height / 2);
@@ -95,9 +95,9 @@ void iphoneMainMenu::fbGetFriendListCallback(int result, const std::vector<FBFri
     Menu* menu = Menu::create({invite});
     menu->setPosition(0, 0);
     invite->setPosition(Vec2(barAt.x, barAt.y - kInviteStep * (n + 1)) - offset);
-    fbFriendList->addChild(menu);
+    m_fbFriends.list->addChild(menu);
 
-    layerTransition(fbFriendsScreen);
+    layerTransition(m_fbFriends.screen);
 }
 
 void iphoneMainMenu::actionInviteFBFriends(Ref*) { invitFriends(); }

@@ -50,9 +50,9 @@ void iphoneMainMenu::fbLoginCallBack(int kind) {
     UserDefault* settings = UserDefault::getInstance();
 
     if (kind == kFacebookSignedIn) {
-        if (currentScreen == kScreenMatchList) {
+        if (m_currentScreen == kScreenMatchList) {
             settings->setBoolForKey(SettingsKeys::kSavFbLogin, true);
-        } else if (currentScreen == kScreenSettings) {
+        } else if (m_currentScreen == kScreenSettings) {
             makeFBAccount();
         } else if (isSignedIn()) {
             // The new-match screen's Facebook option: the friends to challenge.
@@ -66,12 +66,12 @@ void iphoneMainMenu::fbLoginCallBack(int kind) {
     if (kind == kFacebookSignedOut) {
         settings->setBoolForKey(SettingsKeys::kSavFbLogin, false);
         settings->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
-        signedInAsImage->setVisible(false);
-        signedInName->setString(" ");
+        m_settings.signedInAsImage->setVisible(false);
+        m_settings.signedInName->setString(" ");
         MainMenuServices::showMessage("You have successfully Logout from Facebook!", "Facebook");
-        showButton(fbSignInButton, true);
-        showButton(fbSignOutButton, false);
-        matchListCurrent = false;
+        showButton(m_settings.fbSignInButton, true);
+        showButton(m_settings.fbSignOutButton, false);
+        markMatchListStale();
         // The account's session goes with it, as on a game account's sign-out.
         initUserService();
         cloud::UserService::getInstance()->SignOut(this, [](const cloud::CloudResponse& response) {
@@ -145,13 +145,13 @@ void iphoneMainMenu::storeFBAccount(const std::string& userName, const std::stri
     settings->setStringForKey(SettingsKeys::kUserPassword, email);
     settings->setBoolForKey(SettingsKeys::kSavFbLogin, true);
     settings->setBoolForKey(SettingsKeys::kSavUserLogin, false);
-    showButton(signInButton, true);
-    showButton(createAccountButton, true);
-    showButton(signOutButton, false);
+    showButton(m_settings.signInButton, true);
+    showButton(m_settings.createAccountButton, true);
+    showButton(m_settings.signOutButton, false);
     placeSignedOutButtons();
-    signedInAsImage->setVisible(true);
-    signedInName->setString(userName);
-    showButton(fbSignInButton, false);
-    showButton(fbSignOutButton, true);
-    if (currentScreen != kScreenSettings) getFriendList();
+    m_settings.signedInAsImage->setVisible(true);
+    m_settings.signedInName->setString(userName);
+    showButton(m_settings.fbSignInButton, false);
+    showButton(m_settings.fbSignOutButton, true);
+    if (m_currentScreen != kScreenSettings) getFriendList();
 }

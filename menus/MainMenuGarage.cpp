@@ -37,27 +37,27 @@ std::string tileImage(int car) { return "GarageMenu-Car" + std::to_string(car) +
 }  // namespace
 
 void iphoneMainMenu::buildGarageScreen() {
-    const float w = winSize.width, h = winSize.height;
-    Sprite* bar = addTopBarWithBack(garageScreen, "KVT_0000s_0000_Garage-TopBar-iPhone4@2x.png", true);
+    const float w = m_winSize.width, h = m_winSize.height;
+    Sprite* bar = addTopBarWithBack(m_garage.screen, "KVT_0000s_0000_Garage-TopBar-iPhone4@2x.png", true);
 
     // Dragged by the hub's tap detection through the scroll view, which clips and keeps the list
     // between its ends.
-    garageList = Layer::create();
-    garageList->setContentSize(Size(w, 6.2f * h));
-    ScrollView* scroll = ScrollView::create(Size(1.5f * w, h), garageList);
+    m_garage.list = Layer::create();
+    m_garage.list->setContentSize(Size(w, 6.2f * h));
+    ScrollView* scroll = ScrollView::create(Size(1.5f * w, h), m_garage.list);
     scroll->setDirection(ScrollView::Direction::Vertical);
     scroll->setContentSize(Size(w, 6.2f * h));
     scroll->setPosition(0, 0);
     scroll->setContentOffset(Vec2(0, -5.2f * h));
     scroll->setTouchEnabled(false);
-    garageScreen->addChild(scroll);
+    m_garage.screen->addChild(scroll);
 
     const Vec2 barPos = bar->getPosition();
     for (int n = 1; n <= kFirstColumnLast; ++n) {
         Sprite* tile = Sprite::create(tileImage(n));
         tile->setPosition(barPos.x, barPos.y - kTileStep * n + 5.2f * h);
         tile->setName("garageTile" + std::to_string(n));
-        garageList->addChild(tile, 0, n);
+        m_garage.list->addChild(tile, 0, n);
     }
     for (const Family& family : kFamilies) {
         std::vector<RefPtr<Sprite>>* list = familyOf(family.tile);
@@ -65,7 +65,7 @@ void iphoneMainMenu::buildGarageScreen() {
             Sprite* tile = Sprite::create(tileImage(n));
             tile->setPosition(1200 + 2.5f * w, barPos.y - kTileStep * k + 5.2f * h);
             tile->setName("garageTile" + std::to_string(n));
-            garageList->addChild(tile, 0, n);
+            m_garage.list->addChild(tile, 0, n);
             list->push_back(tile);
         }
     }
@@ -77,18 +77,18 @@ std::vector<RefPtr<Sprite>>* iphoneMainMenu::familyOf(int tile) {
 
 const std::vector<RefPtr<Sprite>>* iphoneMainMenu::familyOfTile(int tile) const {
     switch (tile) {
-    case 1: return &carFamily1;
-    case 2: return &carFamily2;
-    case 3: return &carFamily3;
-    case 9: return &carFamily9;
-    case 12: return &carFamily12;
+    case 1: return &m_garage.family1;
+    case 2: return &m_garage.family2;
+    case 3: return &m_garage.family3;
+    case 9: return &m_garage.family9;
+    case 12: return &m_garage.family12;
     default: return nullptr;
     }
 }
 
 void iphoneMainMenu::actionGotoGarage(Ref*) {
     MainMenuServices::logEvent("Choose a Car");
-    layerTransition(garageScreen);
+    layerTransition(m_garage.screen);
 }
 
 bool iphoneMainMenu::isCarArtPresent(int car) const {
@@ -119,32 +119,32 @@ bool iphoneMainMenu::isCarDrivable(int car) const {
 }
 
 void iphoneMainMenu::showCarPicture(int car) {
-    if (!carPicture) return;
+    if (!m_garage.carPicture) return;
     // The picture shows the car the next stop drives. A chosen number the stop cannot draw (the
     // first car ever unlocked becomes the choice, and may be a family tile or a car whose pictures
     // are not downloaded) drives the default car, so the default picture shows.
     if (!isCarDrivable(car)) {
-        carPicture->setTexture(TextureCache::getInstance()->addImage(kDefaultCarPicture));
-        carPicture->setScale(1.0f);
+        m_garage.carPicture->setTexture(TextureCache::getInstance()->addImage(kDefaultCarPicture));
+        m_garage.carPicture->setScale(1.0f);
         return;
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(tileImage(car));
-    carPicture->setTexture(texture);
+    m_garage.carPicture->setTexture(texture);
     // The tile's top-left 270 x 72, at most the tile itself.
     const Size tile = texture ? texture->getContentSize() : Size(270, 72);
-    carPicture->setTextureRect(Rect(0, 0, std::min(270.0f, tile.width), std::min(72.0f, tile.height)));
-    carPicture->setScale(0.65f);
+    m_garage.carPicture->setTextureRect(Rect(0, 0, std::min(270.0f, tile.width), std::min(72.0f, tile.height)));
+    m_garage.carPicture->setScale(0.65f);
 }
 
 void iphoneMainMenu::touchInGarageScreen(int phase, Touch* touch) {
-    if (!trackTap(phase, touch, garageList) || phase != kTouchEnded) return;
+    if (!trackTap(phase, touch, m_garage.list) || phase != kTouchEnded) return;
     RefPtr<iphoneMainMenu> self(this);
     for (int n = 1; n <= kLastTile; ++n) {
-        Node* tile = garageList->getChildByTag(n);
+        Node* tile = m_garage.list->getChildByTag(n);
         if (!tile) continue;
-        const Vec2 world = garageList->convertToWorldSpace(tile->getPosition());
-        const Vec2 centre = garageScreen->convertToNodeSpace(world);
-        if (!touchInRect(lastTouchPoint, centre, tile->getContentSize())) continue;
+        const Vec2 world = m_garage.list->convertToWorldSpace(tile->getPosition());
+        const Vec2 centre = m_garage.screen->convertToNodeSpace(world);
+        if (!touchInRect(m_lastTouchPoint, centre, tile->getContentSize())) continue;
         // With a second column in view the first column takes no taps at all.
         if (n <= kFirstColumnLast && garageSlidLeft()) return;
 
@@ -152,14 +152,14 @@ void iphoneMainMenu::touchInGarageScreen(int phase, Touch* touch) {
             for (size_t k = 0; k < family->size(); ++k)
                 (*family)[k]->setPosition(tile->getPositionX() + kFamilyOffsetX,
                                           tile->getPositionY() - kTileStep * float(k));
-            garageList->runAction(MoveBy::create(kSlideTime, Vec2(-garageShiftWidth, 0)));
+            m_garage.list->runAction(MoveBy::create(kSlideTime, Vec2(-m_garage.shiftWidth, 0)));
         } else if (n == 4) {
             chooseCar(4);
-            layerTransition(newMatchScreen);
+            layerTransition(m_newMatch.screen);
         } else if (n <= kFirstColumnLast) {
             if (isCarArtPresent(n)) {
                 chooseCar(n);
-                layerTransition(newMatchScreen);
+                layerTransition(m_newMatch.screen);
             } else {
                 downLoadImage(n);
             }
@@ -174,11 +174,11 @@ void iphoneMainMenu::touchInGarageScreen(int phase, Touch* touch) {
 }
 
 void iphoneMainMenu::slideGarageBack() {
-    garageList->runAction(Sequence::create(MoveBy::create(kSlideTime, Vec2(garageShiftWidth, 0)),
+    m_garage.list->runAction(Sequence::create(MoveBy::create(kSlideTime, Vec2(m_garage.shiftWidth, 0)),
                                            CallFunc::create([this] { carMenuClosed(); })));
 }
 
 void iphoneMainMenu::carMenuClosed() {
-    for (auto* family : {&carFamily1, &carFamily2, &carFamily3, &carFamily9, &carFamily12})
-        for (Sprite* tile : *family) tile->setPositionX(2.5f * winSize.width);
+    for (auto* family : {&m_garage.family1, &m_garage.family2, &m_garage.family3, &m_garage.family9, &m_garage.family12})
+        for (Sprite* tile : *family) tile->setPositionX(2.5f * m_winSize.width);
 }

@@ -20,6 +20,7 @@
 #include "engine/UserDefault.h"
 #include "engine/Utf8.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/PlayedRound.h"
 #include "state/GameDetailScores.h"
 
 using namespace tvo;
@@ -54,19 +55,19 @@ int roundOf(const std::string& turnCount) {
 }  // namespace
 
 void iphoneMainMenu::buildMatchScreen() {
-    const float w = winSize.width;
-    matchContent = Layer::create();
-    matchContent->setContentSize(winSize);
-    ScrollView* scroll = ScrollView::create(winSize, matchContent);
+    const float w = m_winSize.width;
+    m_match.content = Layer::create();
+    m_match.content->setContentSize(m_winSize);
+    ScrollView* scroll = ScrollView::create(m_winSize, m_match.content);
     scroll->setDirection(ScrollView::Direction::Vertical);
     scroll->setTouchEnabled(false);
-    matchScreen->addChild(scroll);
+    m_match.screen->addChild(scroll);
 
-    Sprite* bar = addTopBarWithBack(matchScreen, "KVT_0012_TopBar@2x.png", false);
+    Sprite* bar = addTopBarWithBack(m_match.screen, "KVT_0012_TopBar@2x.png", false);
     const Size barSize = bar->getContentSize();
-    matchHeader = Sprite::create("KVT_0011_Wait-for-Your-Turn@2x.png");
-    matchHeader->setPosition(bar->getPosition());
-    matchScreen->addChild(matchHeader, 1);
+    m_match.header = Sprite::create("KVT_0011_Wait-for-Your-Turn@2x.png");
+    m_match.header->setPosition(bar->getPosition());
+    m_match.screen->addChild(m_match.header, 1);
 
     // The two player blocks: their pictures are hidden, they place the names and the table.
     Sprite* ownBlock = Sprite::create("KVT_0003_PlayerBG@2x.png");
@@ -76,31 +77,31 @@ void iphoneMainMenu::buildMatchScreen() {
     const Vec2 oppCentre = ownCentre + Vec2(block.width + 10, 0);
     ownBlock->setPosition(ownCentre);
     ownBlock->setVisible(false);
-    matchContent->addChild(ownBlock);
+    m_match.content->addChild(ownBlock);
     Sprite* oppBlock = Sprite::create("KVT_0002_OpponentBG@2x.png");
     oppBlock->setPosition(oppCentre);
     oppBlock->setVisible(false);
-    matchContent->addChild(oppBlock);
+    m_match.content->addChild(oppBlock);
 
     Sprite* table = Sprite::create("_0004_MainSummary@2x.png");
     table->setPosition(bar->getPositionX(), ownCentre.y - block.height / 2 - table->getContentSize().height / 2);
-    matchContent->addChild(table);
+    m_match.content->addChild(table);
 
     auto label = [this](const std::string& text, const char* font, float size, const Color3B& colour, Vec2 at) {
         LabelTTF* l = LabelTTF::create(text, font, size);
         l->setColor(colour);
         l->setPosition(at);
-        matchContent->addChild(l, 2);
+        m_match.content->addChild(l, 2);
         return l;
     };
     const Vec2 ownName = ownCentre + Vec2(20, -62);
     const Vec2 oppName = oppCentre + Vec2(-20, -62);
-    ownNameLabel = label("YOU", kNameFont, 16, kOwnColour, ownName);
-    ownInitialLabel = label("Y", kNameFont, 25, Color3B::BLACK, ownName + Vec2(-48, 0));
-    oppNameLabel = label("OPP", kNameFont, 16, kOppColour, oppName);
-    oppInitialLabel = label("O", kNameFont, 25, Color3B::BLACK, oppCentre + Vec2(42, -62));
-    ownNameLabel->setName("matchOwnName");
-    oppNameLabel->setName("matchOppName");
+    m_match.ownNameLabel = label("YOU", kNameFont, 16, kOwnColour, ownName);
+    m_match.ownInitialLabel = label("Y", kNameFont, 25, Color3B::BLACK, ownName + Vec2(-48, 0));
+    m_match.oppNameLabel = label("OPP", kNameFont, 16, kOppColour, oppName);
+    m_match.oppInitialLabel = label("O", kNameFont, 25, Color3B::BLACK, oppCentre + Vec2(42, -62));
+    m_match.ownNameLabel->setName("matchOwnName");
+    m_match.oppNameLabel->setName("matchOppName");
     for (int i = 0; i < 4; ++i) {
         const float y = ownName.y - 39 - 43 * i;
         const Color3B colour = i == 3 ? Color3B::WHITE : Color3B::BLACK;
@@ -110,43 +111,43 @@ void iphoneMainMenu::buildMatchScreen() {
         zone->setContentSize(Size(barSize.width, 30));
         zone->setPosition(bar->getPositionX(), y);
         zone->setName("roundZone" + std::to_string(i));
-        matchContent->addChild(zone, 0, kZoneTag + i);
+        m_match.content->addChild(zone, 0, kZoneTag + i);
     }
 
-    ownTroubleMarker = Sprite::create("trouble-maker-match-summary@2x.png");
-    oppTroubleMarker = Sprite::create("trouble-maker-match-summary@2x.png");
-    for (Sprite* marker : {ownTroubleMarker, oppTroubleMarker}) {
+    m_match.ownTroubleMarker = Sprite::create("trouble-maker-match-summary@2x.png");
+    m_match.oppTroubleMarker = Sprite::create("trouble-maker-match-summary@2x.png");
+    for (Sprite* marker : {m_match.ownTroubleMarker, m_match.oppTroubleMarker}) {
         marker->setVisible(false);
-        matchContent->addChild(marker, 3);
+        m_match.content->addChild(marker, 3);
     }
-    ownTroubleMarker->setName("ownTroubleMarker");
-    oppTroubleMarker->setName("oppTroubleMarker");
+    m_match.ownTroubleMarker->setName("ownTroubleMarker");
+    m_match.oppTroubleMarker->setName("oppTroubleMarker");
 
     Sprite* bottom = Sprite::create("KVT_0007_BottomBar@2x.png");
     const Size bottomSize = bottom->getContentSize();
     bottom->setPosition(w - bottomSize.width / 2, bottomSize.height / 2);
-    matchScreen->addChild(bottom, 1);
+    m_match.screen->addChild(bottom, 1);
     const float left = bottom->getPositionX() - bottomSize.width / 2;
     const float right = bottom->getPositionX() + bottomSize.width / 2;
-    resignButton = MenuItemImage::create("_0002_Resign-Button@2x.png", "_0002_Resign-Button@2x.png",
+    m_match.resignButton = MenuItemImage::create("_0002_Resign-Button@2x.png", "_0002_Resign-Button@2x.png",
                                          [this](Ref* s) { actionResign(s); });
-    resignButton->setPosition(left + 10 + resignButton->getContentSize().width / 2, bottom->getPositionY());
-    resignButton->setName("resignButton");
-    playButton = MenuItemImage::create("_0005_Play-Button@2x.png", "_0005_Play-Button@2x.png",
+    m_match.resignButton->setPosition(left + 10 + m_match.resignButton->getContentSize().width / 2, bottom->getPositionY());
+    m_match.resignButton->setName("resignButton");
+    m_match.playButton = MenuItemImage::create("_0005_Play-Button@2x.png", "_0005_Play-Button@2x.png",
                                        [this](Ref* s) { actionPlay(s); });
-    const float playWidth = playButton->getContentSize().width;
-    playButton->setPosition(right - playWidth / 2, bottom->getPositionY());
-    playButton->setName("playButton");
-    rematchButton = MenuItemImage::create("_0003_RematchButton@2x.png", "_0003_RematchButton@2x.png",
+    const float playWidth = m_match.playButton->getContentSize().width;
+    m_match.playButton->setPosition(right - playWidth / 2, bottom->getPositionY());
+    m_match.playButton->setName("playButton");
+    m_match.rematchButton = MenuItemImage::create("_0003_RematchButton@2x.png", "_0003_RematchButton@2x.png",
                                           [this](Ref* s) { actionRematch(s); });
-    rematchButton->setPosition(right - playWidth - rematchButton->getContentSize().width / 2, bottom->getPositionY());
-    rematchButton->setName("rematchButton");
-    matchScreen->addChild(Menu::create({resignButton, playButton, rematchButton}), 2);
+    m_match.rematchButton->setPosition(right - playWidth - m_match.rematchButton->getContentSize().width / 2, bottom->getPositionY());
+    m_match.rematchButton->setName("rematchButton");
+    m_match.screen->addChild(Menu::create({m_match.resignButton, m_match.playButton, m_match.rematchButton}), 2);
     prefillMatchScreen();
 }
 
 void iphoneMainMenu::setMatchButtons(bool play, bool resign, bool rematch) {
-    const std::pair<MenuItem*, bool> buttons[] = {{playButton, play}, {resignButton, resign}, {rematchButton, rematch}};
+    const std::pair<MenuItem*, bool> buttons[] = {{m_match.playButton, play}, {m_match.resignButton, resign}, {m_match.rematchButton, rematch}};
     for (const auto& [button, on] : buttons) {
         if (!button) continue;
         button->setEnabled(on);
@@ -156,7 +157,7 @@ void iphoneMainMenu::setMatchButtons(bool play, bool resign, bool rematch) {
 
 void iphoneMainMenu::placeTroubleMarker(Sprite* marker, int round, bool own) {
     if (!marker || round < 1 || round > 3) return;
-    auto* row = matchContent->getChildByTag((own ? kOwnRowTag : kOppRowTag) + round - 1);
+    auto* row = m_match.content->getChildByTag((own ? kOwnRowTag : kOppRowTag) + round - 1);
     if (!row) return;
     marker->setPosition(row->getPosition() + Vec2(own ? -kMarkerOffset : kMarkerOffset, 0));
     marker->setVisible(true);
@@ -167,14 +168,14 @@ void iphoneMainMenu::showMatchPlayerNames() {
     UserDefault* settings = UserDefault::getInstance();
     const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "YOU");
     const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
-    ownNameLabel->setString(me);
-    oppNameLabel->setString(opp);
-    ownInitialLabel->setString(initialOf(me));
-    oppInitialLabel->setString(initialOf(opp));
+    m_match.ownNameLabel->setString(me);
+    m_match.oppNameLabel->setString(opp);
+    m_match.ownInitialLabel->setString(initialOf(me));
+    m_match.oppInitialLabel->setString(initialOf(opp));
 }
 
 void iphoneMainMenu::prefillMatchScreen() {
-    if (!matchContent) return;
+    if (!m_match.content) return;
     UserDefault* settings = UserDefault::getInstance();
     float sums[2] = {0, 0};
     int played[2] = {0, 0};
@@ -185,7 +186,7 @@ void iphoneMainMenu::prefillMatchScreen() {
         for (int i = 0; i < 3; ++i) {
             const float value = settings->getFloatForKey(key(scoreFormats[side], i + 1).c_str(), 0.0f) +
                                 0.5f * float(settings->getIntegerForKey(key(nutFormats[side], i + 1).c_str(), 0));
-            if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(rowTags[side] + i)))
+            if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(rowTags[side] + i)))
                 l->setString(threeDecimals(value));
             if (value != 0.0f) {
                 sums[side] += value;
@@ -194,7 +195,7 @@ void iphoneMainMenu::prefillMatchScreen() {
         }
         float average = settings->getFloatForKey(key(scoreFormats[side], 4).c_str(), 0.0f);
         if (played[side] > 0) average = sums[side] / float(played[side]);
-        if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(rowTags[side] + 3)))
+        if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(rowTags[side] + 3)))
             l->setString(threeDecimals(average));
     }
 
@@ -203,14 +204,14 @@ void iphoneMainMenu::prefillMatchScreen() {
     hideTroubleMakerMarkers();
     if (const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch) {
         const int tc = roundOf(settings->getStringForKey(SettingsKeys::kGameTurnCount, SettingsKeys::kGameTurnCountDefault));
-        const bool ownPlayed = settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f) > 0;
+        const bool ownPlayed = PlayedRound::fromSettings().played();
         const bool oppPlayed = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f) > 0;
         if (match->myTroubleMaker > 0 &&
             (match->myTroubleMakerRound < tc || (match->myTroubleMakerRound == tc && ownPlayed)))
-            placeTroubleMarker(ownTroubleMarker, match->myTroubleMakerRound, true);
+            placeTroubleMarker(m_match.ownTroubleMarker, match->myTroubleMakerRound, true);
         if (match->oppTroubleMaker > 0 &&
             (match->oppTroubleMakerRound < tc || (match->oppTroubleMakerRound == tc && oppPlayed)))
-            placeTroubleMarker(oppTroubleMarker, match->oppTroubleMakerRound, false);
+            placeTroubleMarker(m_match.oppTroubleMarker, match->oppTroubleMakerRound, false);
     }
     setMatchButtons(false, true, false);
 }
@@ -234,9 +235,9 @@ void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
         const float oppNuts = i <= 2 ? float(std::atof(entry(match.oppLooseNuts, i).c_str())) : 0.0f;
         const float own = float(std::atof(entry(match.myScores, i).c_str())) + 0.5f * ownNuts;
         const float other = float(std::atof(entry(match.oppScores, i).c_str())) + 0.5f * oppNuts;
-        if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(kOwnRowTag + int(i))))
+        if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(kOwnRowTag + int(i))))
             l->setString(threeDecimals(own));
-        if (auto* l = dynamic_cast<LabelTTF*>(matchContent->getChildByTag(kOppRowTag + int(i))))
+        if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(kOppRowTag + int(i))))
             l->setString(threeDecimals(other));
     }
     shared->matchDetailScores.clear();
@@ -247,16 +248,16 @@ void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
 }
 
 void iphoneMainMenu::loadMyTurnMatch(int index) {
-    if (index < 0 || size_t(index) >= myTurnMatches.size()) return;
-    const GameProperties match = myTurnMatches[size_t(index)];
+    if (index < 0 || size_t(index) >= m_matchList.myTurn.size()) return;
+    const GameProperties match = m_matchList.myTurn[size_t(index)];
     openMatchCommon(match);
     const int tc = roundOf(match.turnCount);
     if (match.myTroubleMaker > 0 && match.myTroubleMakerRound < tc)
-        placeTroubleMarker(ownTroubleMarker, match.myTroubleMakerRound, true);
+        placeTroubleMarker(m_match.ownTroubleMarker, match.myTroubleMakerRound, true);
     if (match.oppTroubleMaker > 0 &&
         (match.oppTroubleMakerRound < tc ||
          (match.oppTroubleMakerRound == tc && std::atoi(entry(match.oppScores, size_t(tc - 1)).c_str()) > 0)))
-        placeTroubleMarker(oppTroubleMarker, match.oppTroubleMakerRound, false);
+        placeTroubleMarker(m_match.oppTroubleMarker, match.oppTroubleMakerRound, false);
 
     UserDefault* settings = UserDefault::getInstance();
     for (int n = 1; n <= 4; ++n) {
@@ -288,48 +289,48 @@ void iphoneMainMenu::loadMyTurnMatch(int index) {
 
     // The opponent chooses the creator's trouble maker before its first round; the creator chose
     // its own at creation, so its first turn goes straight to the match screen.
-    const bool created = std::find(matchesCreatedHere.begin(), matchesCreatedHere.end(), match.gameId) !=
-                         matchesCreatedHere.end();
+    const bool created = std::find(m_matchList.createdHere.begin(), m_matchList.createdHere.end(), match.gameId) !=
+                         m_matchList.createdHere.end();
     if (tc == 1 && match.oppTroubleMaker == 0 && !created)
         openTroubleMakerChooser(true);
     else
-        layerTransition(matchScreen);
+        layerTransition(m_match.screen);
 }
 
 void iphoneMainMenu::loadOppTurnMatch(int index) {
-    if (index < 0 || size_t(index) >= theirTurnMatches.size()) return;
-    const GameProperties match = theirTurnMatches[size_t(index)];
+    if (index < 0 || size_t(index) >= m_matchList.theirTurn.size()) return;
+    const GameProperties match = m_matchList.theirTurn[size_t(index)];
     openMatchCommon(match);
     const int tc = roundOf(match.turnCount);
     if (match.myTroubleMaker > 0 &&
         (match.myTroubleMakerRound < tc ||
          (match.myTroubleMakerRound == tc && std::atoi(entry(match.myScores, size_t(tc - 1)).c_str()) > 0)))
-        placeTroubleMarker(ownTroubleMarker, match.myTroubleMakerRound, true);
+        placeTroubleMarker(m_match.ownTroubleMarker, match.myTroubleMakerRound, true);
     if (match.oppTroubleMaker > 0 && match.oppTroubleMakerRound < tc)
-        placeTroubleMarker(oppTroubleMarker, match.oppTroubleMakerRound, false);
+        placeTroubleMarker(m_match.oppTroubleMarker, match.oppTroubleMakerRound, false);
     setMatchButtons(false, true, false);
     updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
-    layerTransition(matchScreen);
+    layerTransition(m_match.screen);
 }
 
 void iphoneMainMenu::loadFinishedMatch(int index) {
-    if (index < 0 || size_t(index) >= completedMatches.size()) return;
-    const GameProperties match = completedMatches[size_t(index)];
+    if (index < 0 || size_t(index) >= m_matchList.completed.size()) return;
+    const GameProperties match = m_matchList.completed[size_t(index)];
     openMatchCommon(match);
-    if (match.myTroubleMaker > 0) placeTroubleMarker(ownTroubleMarker, match.myTroubleMakerRound, true);
-    if (match.oppTroubleMaker > 0) placeTroubleMarker(oppTroubleMarker, match.oppTroubleMakerRound, false);
+    if (match.myTroubleMaker > 0) placeTroubleMarker(m_match.ownTroubleMarker, match.myTroubleMakerRound, true);
+    if (match.oppTroubleMaker > 0) placeTroubleMarker(m_match.oppTroubleMarker, match.oppTroubleMakerRound, false);
     setMatchButtons(false, false, true);
     updateHeader(match.resultText == "You Won" ? "KVT_0009_You-Won@2x.png" : "KVT_0008_You-Lost@2x.png");
-    layerTransition(matchScreen);
+    layerTransition(m_match.screen);
 }
 
 void iphoneMainMenu::touchInMatchScreen(int phase, Touch* touch) {
     if (!trackTap(phase, touch, nullptr) || phase != kTouchEnded) return;
     for (int i = 0; i < 3; ++i) {
-        Node* zone = matchContent->getChildByTag(kZoneTag + i);
+        Node* zone = m_match.content->getChildByTag(kZoneTag + i);
         if (!zone) continue;
-        const Vec2 centre = convertToNodeSpace(matchContent->convertToWorldSpace(zone->getPosition()));
-        if (touchInRect(lastTouchPoint, centre, zone->getContentSize())) {
+        const Vec2 centre = convertToNodeSpace(m_match.content->convertToWorldSpace(zone->getPosition()));
+        if (touchInRect(m_lastTouchPoint, centre, zone->getContentSize())) {
             actionShowRoundSummary(i);
             return;
         }
@@ -343,24 +344,31 @@ void iphoneMainMenu::actionPlay(Ref*) {
 
 void iphoneMainMenu::updateHeader(const std::string& imageFile) {
     Sprite* header = Sprite::create(imageFile);
-    if (matchHeader) {
-        header->setPosition(matchHeader->getPosition());
-        matchHeader->removeFromParent();
+    if (m_match.header) {
+        header->setPosition(m_match.header->getPosition());
+        m_match.header->removeFromParent();
     } else {
         const Size size = header->getContentSize();
-        header->setPosition(winSize.width - size.width / 2, winSize.height - size.height / 2);
+        header->setPosition(m_winSize.width - size.width / 2, m_winSize.height - size.height / 2);
     }
-    matchScreen->addChild(header, 1);
-    matchHeader = header;
+    m_match.screen->addChild(header, 1);
+    m_match.header = header;
 }
 
 void iphoneMainMenu::hideRematchButton() {
-    if (!rematchButton) return;
-    rematchButton->setEnabled(false);
-    rematchButton->setVisible(false);
+    if (!m_match.rematchButton) return;
+    m_match.rematchButton->setEnabled(false);
+    m_match.rematchButton->setVisible(false);
+}
+
+void iphoneMainMenu::removeTroubleMakerMarkers() {
+    for (Sprite** marker : {&m_match.ownTroubleMarker, &m_match.oppTroubleMarker}) {
+        if (*marker) (*marker)->removeFromParent();
+        *marker = nullptr;
+    }
 }
 
 void iphoneMainMenu::hideTroubleMakerMarkers() {
-    if (ownTroubleMarker) ownTroubleMarker->setVisible(false);
-    if (oppTroubleMarker) oppTroubleMarker->setVisible(false);
+    if (m_match.ownTroubleMarker) m_match.ownTroubleMarker->setVisible(false);
+    if (m_match.oppTroubleMarker) m_match.oppTroubleMarker->setVisible(false);
 }

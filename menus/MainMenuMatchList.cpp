@@ -43,45 +43,45 @@ float heightOf(const Sprite* s) { return s->getContentSize().height; }
 }  // namespace
 
 void iphoneMainMenu::buildMatchListScreen() {
-    matchListContent = Layer::create();
-    matchListContent->setContentSize(winSize);
-    matchListContent->setName("matchListContent");
+    m_matchList.content = Layer::create();
+    m_matchList.content->setContentSize(m_winSize);
+    m_matchList.content->setName("matchListContent");
     // The hub's own tap detection drags the content, so the scroll view only clips.
-    ScrollView* scroll = ScrollView::create(winSize, matchListContent);
+    ScrollView* scroll = ScrollView::create(m_winSize, m_matchList.content);
     scroll->setDirection(ScrollView::Direction::Vertical);
     scroll->setTouchEnabled(false);
-    matchListScreen->addChild(scroll);
+    m_matchList.screen->addChild(scroll);
 }
 
 void iphoneMainMenu::loadGames() {
-    matchListCurrent = true;
+    m_matchList.current = true;
     // The records screen's three top lists come with every load of the match list.
     for (const char* list : {"best_match_avg", "fastest_pitstop", "matches_won"}) retrieveScore(list);
     showLoading();
-    myTurnMatches.clear();
-    theirTurnMatches.clear();
-    completedMatches.clear();
-    matchesCreatedHere.clear();
-    matchRows.clear();
+    m_matchList.myTurn.clear();
+    m_matchList.theirTurn.clear();
+    m_matchList.completed.clear();
+    m_matchList.createdHere.clear();
+    m_matchList.rows.clear();
     MatchCloud::findAll(this, [this](const cloud::CloudResponse& r) { onLoadGameRequestCompleted(r); });
 }
 
 void iphoneMainMenu::onLoadGameRequestCompleted(const cloud::CloudResponse& response) {
     hideLoading();
-    if (matchListContent) matchListContent->removeAllChildren();
-    matchRows.clear();
+    if (m_matchList.content) m_matchList.content->removeAllChildren();
+    m_matchList.rows.clear();
     setTouchEnabled(true);
 
     UserDefault* settings = UserDefault::getInstance();
     if (response.statusCode == 404) {
         MainMenuServices::showMessage("Create a New Game", "You have No Games");
-        layerTransition(newMatchScreen);
+        layerTransition(m_newMatch.screen);
     } else if (response.statusCode == 200) {
         const std::string me = MatchCloud::signedInName();
-        myTurnMatches.clear();
-        theirTurnMatches.clear();
-        completedMatches.clear();
-        matchesCreatedHere.clear();
+        m_matchList.myTurn.clear();
+        m_matchList.theirTurn.clear();
+        m_matchList.completed.clear();
+        m_matchList.createdHere.clear();
         for (const cloud::StoredDocument& stored : response.documents) {
             cJSON* doc = MatchDocument::parse(stored.jsonDoc);
             if (!doc) {
@@ -91,36 +91,36 @@ void iphoneMainMenu::onLoadGameRequestCompleted(const cloud::CloudResponse& resp
             GameProperties match;
             MatchStanding standing = MatchStanding::TheirTurn;
             if (MatchDocument::toGameProperties(doc, me, match, &standing)) {
-                if (MatchDocument::readString(doc, "game_user") == me) matchesCreatedHere.push_back(match.gameId);
+                if (MatchDocument::readString(doc, "game_user") == me) m_matchList.createdHere.push_back(match.gameId);
                 if (standing == MatchStanding::MyTurn)
-                    myTurnMatches.push_back(std::move(match));
+                    m_matchList.myTurn.push_back(std::move(match));
                 else if (standing == MatchStanding::TheirTurn)
-                    theirTurnMatches.push_back(std::move(match));
+                    m_matchList.theirTurn.push_back(std::move(match));
                 else
-                    completedMatches.push_back(std::move(match));
+                    m_matchList.completed.push_back(std::move(match));
             } else {
                 log("MATCH: skipped a stored document that is not a match");
             }
             cJSON_Delete(doc);
         }
         buildMatchRows();
-        if (!completedMatches.empty()) {
-            const long won = std::count_if(completedMatches.begin(), completedMatches.end(),
+        if (!m_matchList.completed.empty()) {
+            const long won = std::count_if(m_matchList.completed.begin(), m_matchList.completed.end(),
                                            [](const GameProperties& m) { return m.resultText == "You Won"; });
             settings->setIntegerForKey(SettingsKeys::kMatchesWon, int(won));
         }
-        const size_t total = myTurnMatches.size() + theirTurnMatches.size() + completedMatches.size();
+        const size_t total = m_matchList.myTurn.size() + m_matchList.theirTurn.size() + m_matchList.completed.size();
         settings->setIntegerForKey(SettingsKeys::kAllMatches, int(total));
         if (total > 0) {
-            layerTransition(matchListScreen);
-            listScrollY = matchListContent->getPositionY();
+            layerTransition(m_matchList.screen);
+            m_matchList.scrollY = m_matchList.content->getPositionY();
         } else {
-            layerTransition(newMatchScreen);
+            layerTransition(m_newMatch.screen);
         }
     } else {
         MainMenuServices::showMessage("Load Game Failed! Check your Internet connection and try again.",
                                       "Network Error");
-        layerTransition(noConnectionScreen);
+        layerTransition(m_noConnectionScreen);
     }
     if (settings->getBoolForKey(SettingsKeys::kFromPushNotification, false)) openNotifiedMatch();
 }
@@ -129,14 +129,14 @@ void iphoneMainMenu::openNotifiedMatch() {
     UserDefault* settings = UserDefault::getInstance();
     settings->setBoolForKey(SettingsKeys::kFromPushNotification, false);
     const std::string id = settings->getStringForKey(SettingsKeys::kPushGameId, SettingsKeys::kPushGameIdDefault);
-    for (size_t i = 0; i < myTurnMatches.size(); ++i) {
-        if (myTurnMatches[i].gameId == id) {
+    for (size_t i = 0; i < m_matchList.myTurn.size(); ++i) {
+        if (m_matchList.myTurn[i].gameId == id) {
             loadMyTurnMatch(int(i));
             break;
         }
     }
-    for (size_t i = 0; i < completedMatches.size(); ++i) {
-        if (completedMatches[i].gameId == id) {
+    for (size_t i = 0; i < m_matchList.completed.size(); ++i) {
+        if (m_matchList.completed[i].gameId == id) {
             loadFinishedMatch(int(i));
             break;
         }
@@ -144,19 +144,19 @@ void iphoneMainMenu::openNotifiedMatch() {
 }
 
 void iphoneMainMenu::buildMatchRows() {
-    if (!matchListContent) return;
-    const float w = winSize.width, h = winSize.height;
-    const size_t total = myTurnMatches.size() + theirTurnMatches.size() + completedMatches.size();
+    if (!m_matchList.content) return;
+    const float w = m_winSize.width, h = m_winSize.height;
+    const size_t total = m_matchList.myTurn.size() + m_matchList.theirTurn.size() + m_matchList.completed.size();
     const float extra = std::max(0.0f, kExtraPerMatch * float(total) - kExtraBase);
-    auto* scroll = dynamic_cast<ScrollView*>(matchListContent->getParent());
+    auto* scroll = dynamic_cast<ScrollView*>(m_matchList.content->getParent());
     if (scroll) scroll->setContentSize(Size(w, h + extra));
-    matchListContent->setContentSize(Size(w, h + extra));
+    m_matchList.content->setContentSize(Size(w, h + extra));
     // Scrolled to the top of the content.
-    matchListContent->setPosition(0, -extra);
+    m_matchList.content->setPosition(0, -extra);
 
     const float x = w * 2 / 3 + 5;
-    auto keep = [this](Node* n) { matchRows.push_back(n); };
-    Sprite* start = addListImage(matchListContent, "Start-New-Match@2x.png", x, 0, extra);
+    auto keep = [this](Node* n) { m_matchList.rows.push_back(n); };
+    Sprite* start = addListImage(m_matchList.content, "Start-New-Match@2x.png", x, 0, extra);
     start->setPositionY(h - heightOf(start) / 2 + extra);
     start->setName("startNewMatch");
     keep(start);
@@ -166,60 +166,60 @@ void iphoneMainMenu::buildMatchRows() {
     // the last row. Returns the bottom bar.
     auto section = [&](const char* barFile, float barCentre, const char* rowFile,
                        const std::vector<GameProperties>& matches, const char* rowName) {
-        Sprite* bar = addListImage(matchListContent, barFile, x, barCentre, extra);
+        Sprite* bar = addListImage(m_matchList.content, barFile, x, barCentre, extra);
         float y = barCentre - heightOf(bar) / 2;
         for (size_t i = 0; i < matches.size(); ++i) {
             Sprite* row = Sprite::create(rowFile);
             const float rowHeight = heightOf(row);
             row->setPosition(x - 4, y - rowHeight / 2 + extra);
             row->setName(std::string(rowName) + std::to_string(i));
-            matchListContent->addChild(row);
+            m_matchList.content->addChild(row);
             y -= rowHeight;
             const GameProperties& m = matches[i];
             const Vec2 centre = row->getPosition();
             LabelTTF* name = LabelTTF::create(m.oppName, kRowFont, 20, Size(250, 0), TextAlignment::Center);
             name->setColor(Color3B(0, 0, 0));
             name->setPosition(centre + Vec2(0, 10));
-            matchListContent->addChild(name, 1);
+            m_matchList.content->addChild(name, 1);
             const std::string status = m.resultText.empty() ? "Round " + m.turnCount + "/3" : m.resultText;
             LabelTTF* round = LabelTTF::create(status, kRowFont, 16, Size(250, 0), TextAlignment::Center);
             round->setColor(Color3B(0, 0, 0));
             round->setPosition(centre + Vec2(0, 10 - 25));
-            matchListContent->addChild(round, 1);
+            m_matchList.content->addChild(round, 1);
             keep(row);
         }
-        Sprite* bottom = addListImage(matchListContent, "M_0005_GameBoard-BarBottom@2x.png", x, 0, extra);
+        Sprite* bottom = addListImage(m_matchList.content, "M_0005_GameBoard-BarBottom@2x.png", x, 0, extra);
         bottom->setPositionY(y - heightOf(bottom) / 2 + extra);
         bottom->setVisible(false);
         return bottom;
     };
 
-    const bool haveMine = !myTurnMatches.empty(), haveTheirs = !theirTurnMatches.empty();
+    const bool haveMine = !m_matchList.myTurn.empty(), haveTheirs = !m_matchList.theirTurn.empty();
     auto underStart = [&](const char* barFile) {
         Sprite* probe = Sprite::create(barFile);
         return startBottom - heightOf(probe) / 2;
     };
     if (haveMine) {
         Sprite* bottom = section("M_0016_YourTurn-BarTop@2x.png", underStart("M_0016_YourTurn-BarTop@2x.png"),
-                                 "KVT_0012_YourTurn-BG@2x.png", myTurnMatches, "myTurnRow");
+                                 "KVT_0012_YourTurn-BG@2x.png", m_matchList.myTurn, "myTurnRow");
         keep(bottom);
     }
     if (haveTheirs) {
-        const float y = matchRows.size() == 1 ? underStart("M_0015_TheirTurn-BarTop@2x.png")
-                                              : h - kRowPitch * float(matchRows.size()) + 22;
-        section("M_0015_TheirTurn-BarTop@2x.png", y, "KVT_0010_Their-Turn-BG@2x.png", theirTurnMatches,
+        const float y = m_matchList.rows.size() == 1 ? underStart("M_0015_TheirTurn-BarTop@2x.png")
+                                              : h - kRowPitch * float(m_matchList.rows.size()) + 22;
+        section("M_0015_TheirTurn-BarTop@2x.png", y, "KVT_0010_Their-Turn-BG@2x.png", m_matchList.theirTurn,
                 "theirTurnRow");
     }
-    if (!completedMatches.empty()) {
+    if (!m_matchList.completed.empty()) {
         float y;
-        if (matchRows.size() == 1) {
+        if (m_matchList.rows.size() == 1) {
             y = underStart("M_0014_Completed-BarTop@2x.png");
         } else {
-            y = h - kRowPitch * float(matchRows.size()) - 10;
+            y = h - kRowPitch * float(m_matchList.rows.size()) - 10;
             if (haveMine && !haveTheirs) y += 36;
             if (!haveMine) y -= 24;
         }
-        section("M_0014_Completed-BarTop@2x.png", y, "KVT_0010_Their-Turn-BG@2x.png", completedMatches,
+        section("M_0014_Completed-BarTop@2x.png", y, "KVT_0010_Their-Turn-BG@2x.png", m_matchList.completed,
                 "completedRow");
     }
 }
@@ -227,18 +227,18 @@ void iphoneMainMenu::buildMatchRows() {
 void iphoneMainMenu::touchInMyGamesScreen(int phase, Touch* touch) {
     // The content follows the finger point for point, past its ends too, so a pull-down is measured
     // as far as the finger went; it springs back inside its scroll view when the finger lifts.
-    const Vec2 before = lastTouchPoint;
+    const Vec2 before = m_lastTouchPoint;
     const bool tap = trackTap(phase, touch, nullptr);
-    if (phase == kTouchMoved && matchListContent)
-        matchListContent->setPositionY(matchListContent->getPositionY() + lastTouchPoint.y - before.y);
-    auto* scroll = matchListContent ? dynamic_cast<ScrollView*>(matchListContent->getParent()) : nullptr;
+    if (phase == kTouchMoved && m_matchList.content)
+        m_matchList.content->setPositionY(m_matchList.content->getPositionY() + m_lastTouchPoint.y - before.y);
+    auto* scroll = m_matchList.content ? dynamic_cast<ScrollView*>(m_matchList.content->getParent()) : nullptr;
     if (phase == kTouchCancelled && scroll) scroll->relax();
     if (phase != kTouchEnded) return;
     ZUV_SharedClass::sharedInstance()->matchDetailScores.clear();
     // The promotion tile takes the touch before anything else, tap or drag.
-    if (promoTileTapped(matchListScreen->convertToNodeSpace(touch->getLocation()))) return;
-    if (!matchListContent) return;
-    if (matchListContent->getPositionY() < listScrollY - kPullDownReload) {
+    if (promoTileTapped(m_matchList.screen->convertToNodeSpace(touch->getLocation()))) return;
+    if (!m_matchList.content) return;
+    if (m_matchList.content->getPositionY() < m_matchList.scrollY - kPullDownReload) {
         loadGames();
         return;
     }
@@ -246,12 +246,12 @@ void iphoneMainMenu::touchInMyGamesScreen(int phase, Touch* touch) {
     if (!tap) return;
 
     RefPtr<iphoneMainMenu> self(this);
-    const std::vector<RefPtr<Node>> rows = matchRows;
-    const int mine = int(myTurnMatches.size()), theirs = int(theirTurnMatches.size());
+    const std::vector<RefPtr<Node>> rows = m_matchList.rows;
+    const int mine = int(m_matchList.myTurn.size()), theirs = int(m_matchList.theirTurn.size());
     for (size_t g = 0; g < rows.size(); ++g) {
-        const Vec2 world = matchListContent->convertToWorldSpace(rows[g]->getPosition());
+        const Vec2 world = m_matchList.content->convertToWorldSpace(rows[g]->getPosition());
         const Vec2 centre = convertToNodeSpace(world);
-        if (!touchInRect(lastTouchPoint, centre, rows[g]->getContentSize())) continue;
+        if (!touchInRect(m_lastTouchPoint, centre, rows[g]->getContentSize())) continue;
         if (g == 0) {
             actionNewGame(nullptr);
             return;

@@ -20,8 +20,8 @@ constexpr int kOptionCount = 5;
 }  // namespace
 
 void iphoneMainMenu::buildNewMatchScreen() {
-    const float w = winSize.width, h = winSize.height;
-    Sprite* bar = addTopBarWithBack(newMatchScreen, "_0000_TopBar@2x.png", false);
+    const float w = m_winSize.width, h = m_winSize.height;
+    Sprite* bar = addTopBarWithBack(m_newMatch.screen, "_0000_TopBar@2x.png", false);
 
     // The options hang under the top bar, one picture height apart. The list is as tall as they
     // need: when they fit on the screen it does not scroll (a drag only stretches it a little),
@@ -37,35 +37,35 @@ void iphoneMainMenu::buildNewMatchScreen() {
 
     // Dragged by the hub's tap detection through the scroll view, which clips and keeps the list
     // between its ends.
-    newMatchList = Layer::create();
-    newMatchList->setContentSize(Size(w, h + extra));
-    ScrollView* scroll = ScrollView::create(Size(w, h), newMatchList);
+    m_newMatch.list = Layer::create();
+    m_newMatch.list->setContentSize(Size(w, h + extra));
+    ScrollView* scroll = ScrollView::create(Size(w, h), m_newMatch.list);
     scroll->setDirection(ScrollView::Direction::Vertical);
     scroll->setContentSize(Size(w, h + extra));
     scroll->setContentOffset(Vec2(0, -extra));
     scroll->setTouchEnabled(false);
-    newMatchScreen->addChild(scroll);
+    m_newMatch.screen->addChild(scroll);
 
     for (int i = 0; i < kOptionCount; ++i) {
         Sprite* option = options[i];
         const float optionHeight = option->getContentSize().height;
         option->setPosition(bar->getPositionX(), bar->getPositionY() - (i + 1) * optionHeight + extra);
         option->setName("newMatchOption" + std::to_string(i));
-        newMatchList->addChild(option, 0, kFirstOptionTag + i);
-        newMatchOptions.push_back(option);
+        m_newMatch.list->addChild(option, 0, kFirstOptionTag + i);
+        m_newMatch.options.push_back(option);
     }
 }
 
 void iphoneMainMenu::touchInNewgameScreen(int phase, Touch* touch) {
-    if (!trackTap(phase, touch, newMatchList) || phase != kTouchEnded) return;
+    if (!trackTap(phase, touch, m_newMatch.list) || phase != kTouchEnded) return;
     RefPtr<iphoneMainMenu> self(this);
     // Every option is tested; a hit does not end the loop. The list is copied because an option
     // may leave the hub.
-    const std::vector<RefPtr<Sprite>> options = newMatchOptions;
+    const std::vector<RefPtr<Sprite>> options = m_newMatch.options;
     for (size_t i = 0; i < options.size(); ++i) {
-        const Vec2 world = newMatchList->convertToWorldSpace(options[i]->getPosition());
-        const Vec2 centre = newMatchScreen->convertToNodeSpace(world);
-        if (touchInRect(lastTouchPoint, centre, options[i]->getContentSize())) runNewMatchOption(int(i));
+        const Vec2 world = m_newMatch.list->convertToWorldSpace(options[i]->getPosition());
+        const Vec2 centre = m_newMatch.screen->convertToNodeSpace(world);
+        if (touchInRect(m_lastTouchPoint, centre, options[i]->getContentSize())) runNewMatchOption(int(i));
     }
 }
 
@@ -76,8 +76,8 @@ void iphoneMainMenu::runNewMatchOption(int index) {
         if (!isSignedIn()) {
             // An account made there goes on to the random match, even after an earlier visit
             // through the left column's Settings button.
-            settingsFromMenu = false;
-            layerTransition(settingsScreen);
+            m_settings.fromMenu = false;
+            layerTransition(m_settings.screen);
         } else {
             getAllUsers();
         }
@@ -87,7 +87,7 @@ void iphoneMainMenu::runNewMatchOption(int index) {
         // Off until the sign-in answers (fbLoginCallBack); when none is started they come back at once.
         setTouchEnabled(false);
         if (!settings->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {
-            layerTransition(settingsScreen);
+            layerTransition(m_settings.screen);
             setTouchEnabled(true);
         } else {
             createNewFBSession();

@@ -9,8 +9,8 @@ using namespace tvo;
 
 void iphoneMainMenu::buildNoConnectionScreen() {
     Sprite* panel = Sprite::create("No-Internet-Menu-2x@3x.png");
-    panel->setPosition(winSize.width / 1.5f, winSize.height / 2);
-    noConnectionScreen->addChild(panel);
+    panel->setPosition(m_winSize.width / 1.5f, m_winSize.height / 2);
+    m_noConnectionScreen->addChild(panel);
 
     const Size p = panel->getContentSize();
     MenuItem* single = MenuItemImage::create("SinglePlayerPractice.png", "SinglePlayerPractice.png",

@@ -42,10 +42,10 @@ void sendRequest(iphoneMainMenu* hub, const std::string& tag, const std::string&
 }  // namespace
 
 void iphoneMainMenu::buildPromoTile() {
-    promoTile = Sprite::create(SettingsKeys::kSavPathLogoDefault);
-    promoTile->setPosition(winSize.width * 2 / 3, promoTile->getContentSize().height / 2);
-    promoTile->setVisible(false);
-    matchListScreen->addChild(promoTile, kPromoTileZ);
+    m_promotion.tile = Sprite::create(SettingsKeys::kSavPathLogoDefault);
+    m_promotion.tile->setPosition(m_winSize.width * 2 / 3, m_promotion.tile->getContentSize().height / 2);
+    m_promotion.tile->setVisible(false);
+    m_matchList.screen->addChild(m_promotion.tile, kPromoTileZ);
 
     UserDefault* settings = UserDefault::getInstance();
     if (!settings->getBoolForKey(SettingsKeys::kGameLaunched, false)) {
@@ -54,7 +54,7 @@ void iphoneMainMenu::buildPromoTile() {
         return;
     }
     const std::string stored = settings->getStringForKey(SettingsKeys::kSavPathLogo, SettingsKeys::kSavPathLogoDefault);
-    promoTile->setTexture(TextureCache::getInstance()->addImage(stored));
+    m_promotion.tile->setTexture(TextureCache::getInstance()->addImage(stored));
 }
 
 void iphoneMainMenu::checkForNewLogo() {
@@ -94,15 +94,15 @@ void iphoneMainMenu::onLogoDownloaded(HttpClient*, HttpResponse* response) {
     if (!DownloadedPicture::store(response, response->getHttpRequest()->getTag(), kLogoLimits, path)) return;
     log("logo saved path : %s", path.c_str());
     UserDefault::getInstance()->setStringForKey(SettingsKeys::kSavPathLogo, path);
-    if (promoTile) {
-        promoTile->setTexture(TextureCache::getInstance()->addImage(path));
-        promoTile->setVisible(true);
+    if (m_promotion.tile) {
+        m_promotion.tile->setTexture(TextureCache::getInstance()->addImage(path));
+        m_promotion.tile->setVisible(true);
     }
 }
 
 bool iphoneMainMenu::promoTileTapped(const Vec2& endPoint) {
-    if (!promoTile || !promoTile->isVisible()) return false;
-    if (!promoTile->boundingBox().containsPoint(endPoint)) return false;
+    if (!m_promotion.tile || !m_promotion.tile->isVisible()) return false;
+    if (!m_promotion.tile->boundingBox().containsPoint(endPoint)) return false;
     MainMenuServices::logEvent("Ad space tapped");
     const std::string link =
         UserDefault::getInstance()->getStringForKey(SettingsKeys::kSavUrlLogo, BuildSettings::promotionDefaultLink());

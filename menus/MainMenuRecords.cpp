@@ -66,12 +66,12 @@ int valueTag(const records::TopList& list, int rank) { return list.nameTagBase +
 // Building
 
 void iphoneMainMenu::buildRecordsScreen() {
-    const float W = winSize.width, H = winSize.height;
+    const float W = m_winSize.width, H = m_winSize.height;
 
     Sprite* bar = Sprite::create("records-kvt-_0001_TopBar-Records.png");
     const Size barSize = bar->getContentSize();
     bar->setPosition(W * 2 / 3 + 5, H - barSize.height / 2);
-    recordsScreen->addChild(bar, 1);
+    m_records.screen->addChild(bar, 1);
     MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
                                             Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
                                             [this](Ref* s) { actionBackWithoutLoading(s); });
@@ -80,40 +80,40 @@ void iphoneMainMenu::buildRecordsScreen() {
 
     Sprite* bottomBar = Sprite::create("KVT_0007_BottomBar@2x.png");
     bottomBar->setPosition(bar->getPositionX(), bottomBar->getContentSize().height / 2);
-    recordsScreen->addChild(bottomBar, 1);
+    m_records.screen->addChild(bottomBar, 1);
 
     // A tab's disabled image is its highlighted look: the tab of the view in sight is disabled.
-    myRecordsTab = MenuItemImage::create("records-kvt-_0004_MyRecords-White.png",
+    m_records.myRecordsTab = MenuItemImage::create("records-kvt-_0004_MyRecords-White.png",
                                          "records-kvt-_0004_MyRecords-White.png",
                                          "records-kvt-_0005_MyRecords-Green.png", [this](Ref* s) { actionSHowRecords(s); });
-    myRecordsTab->setPosition(W / 3 + 0.75f * myRecordsTab->getContentSize().width, bottomBar->getPositionY());
-    myRecordsTab->setName("myRecordsTab");
-    myRecordsTab->setEnabled(false);
-    leaderboardsTab = MenuItemImage::create("records-kvt-_0003_Leaderboards-White.png",
+    m_records.myRecordsTab->setPosition(W / 3 + 0.75f * m_records.myRecordsTab->getContentSize().width, bottomBar->getPositionY());
+    m_records.myRecordsTab->setName("myRecordsTab");
+    m_records.myRecordsTab->setEnabled(false);
+    m_records.leaderboardsTab = MenuItemImage::create("records-kvt-_0003_Leaderboards-White.png",
                                             "records-kvt-_0003_Leaderboards-White.png",
                                             "records-kvt-_0002_Leaderboards-Green.png", [this](Ref* s) { actionShowLb(s); });
-    leaderboardsTab->setPosition(W - 0.75f * leaderboardsTab->getContentSize().width, bottomBar->getPositionY());
-    leaderboardsTab->setName("leaderboardsTab");
-    Menu* menu = Menu::create({back, myRecordsTab, leaderboardsTab});
+    m_records.leaderboardsTab->setPosition(W - 0.75f * m_records.leaderboardsTab->getContentSize().width, bottomBar->getPositionY());
+    m_records.leaderboardsTab->setName("leaderboardsTab");
+    Menu* menu = Menu::create({back, m_records.myRecordsTab, m_records.leaderboardsTab});
     menu->setPosition(0, 0);
-    recordsScreen->addChild(menu, 1);
+    m_records.screen->addChild(menu, 1);
 
     Sprite* picture = Sprite::create("records-kvt-_0000_MyRecords-List.png");
     picture->setPosition(bar->getPositionX(), H / 2);
     picture->setName("myRecordsPicture");
-    recordsScreen->addChild(picture, 0, kPictureTag);
+    m_records.screen->addChild(picture, 0, kPictureTag);
 
     LabelTTF* name = LabelTTF::create(" ", kFont, kNameFontSize, kNameBox, TextAlignment::Center);
     name->setColor(Color3B::BLACK);
     name->setPosition(picture->getPositionX(), bar->getPositionY() - 50);
-    recordsScreen->addChild(name, 1, records::kNameTag);
+    m_records.screen->addChild(name, 1, records::kNameTag);
     const records::OwnRecords own;  // all zero: the texts are set when the screen is shown
     for (const StatPlace& place : kStatPlaces) {
         LabelTTF* stat = LabelTTF::create(own.labelText(place.tag), kFont, kStatFontSize);
         stat->setColor(kGreen);
         stat->setAnchorPoint(Vec2(0, 0.5f));
         stat->setPosition(W / 1.5f + place.dx, place.y);
-        recordsScreen->addChild(stat, 0, place.tag);
+        m_records.screen->addChild(stat, 0, place.tag);
     }
 
     // The top lists: rows for the ranks cached now, in a scroll view that starts at their top.
@@ -121,22 +121,22 @@ void iphoneMainMenu::buildRecordsScreen() {
     std::array<std::array<bool, records::kRanks>, 3> present{};
     for (size_t l = 0; l < lists.size(); ++l)
         for (int r = 1; r <= records::kRanks; ++r) present[l][size_t(r - 1)] = records::isPresent(lists[l], r);
-    const records::TopListLayout layout = records::layoutTopLists(winSize, picture->getPositionY(), present);
+    const records::TopListLayout layout = records::layoutTopLists(m_winSize, picture->getPositionY(), present);
 
-    leaderboardContainer = Layer::create();
-    leaderboardContainer->setContentSize(layout.contentSize);
-    leaderboardContainer->setName("leaderboardContainer");
-    ScrollView* scroll = ScrollView::create(winSize, leaderboardContainer);
+    m_records.leaderboardContainer = Layer::create();
+    m_records.leaderboardContainer->setContentSize(layout.contentSize);
+    m_records.leaderboardContainer->setName("leaderboardContainer");
+    ScrollView* scroll = ScrollView::create(m_winSize, m_records.leaderboardContainer);
     scroll->setDirection(ScrollView::Direction::Vertical);
     scroll->setContentSize(layout.contentSize);
     scroll->setContentOffset(layout.startOffset);
     scroll->setName("leaderboardScroll");
-    recordsScreen->addChild(scroll);
+    m_records.screen->addChild(scroll);
 
     for (size_t l = 0; l < lists.size(); ++l) {
         Sprite* header = Sprite::create(kHeaderImages[l]);
         header->setPosition(picture->getPositionX(), layout.headerY[l]);
-        leaderboardContainer->addChild(header, 0, kFirstHeaderTag + int(l));
+        m_records.leaderboardContainer->addChild(header, 0, kFirstHeaderTag + int(l));
         for (int r = 1; r <= records::kRanks; ++r) {
             if (!present[l][size_t(r - 1)]) continue;
             const float y = layout.rowY[l][size_t(r - 1)];
@@ -144,13 +144,13 @@ void iphoneMainMenu::buildRecordsScreen() {
                 LabelTTF::create(records::rowNameText(r, records::cachedName(lists[l], r)), kFont, kRowFontSize);
             rowName->setAnchorPoint(Vec2(0, 0.5f));
             rowName->setPosition(W / 2.2f, y);
-            leaderboardContainer->addChild(rowName, 0, nameTag(lists[l], r));
+            m_records.leaderboardContainer->addChild(rowName, 0, nameTag(lists[l], r));
             LabelTTF* rowValue = LabelTTF::create(
                 records::rowValueText(lists[l], records::cachedValue(lists[l], r), true), kFont, kRowFontSize);
             rowValue->setAnchorPoint(Vec2(0, 0.5f));
             rowValue->setColor(kGreen);
             rowValue->setPosition(rowName->getPositionX() + rowName->getContentSize().width + 5, y);
-            leaderboardContainer->addChild(rowValue, 0, valueTag(lists[l], r));
+            m_records.leaderboardContainer->addChild(rowValue, 0, valueTag(lists[l], r));
         }
     }
     setRecordsViewShown(true);
@@ -162,20 +162,20 @@ void iphoneMainMenu::buildRecordsScreen() {
 void iphoneMainMenu::actionRecord(Ref*) {
     actionSHowRecords(nullptr);
     refreshRecordTexts();
-    layerTransition(recordsScreen);
+    layerTransition(m_records.screen);
 }
 
 void iphoneMainMenu::refreshRecordTexts() {
     const records::OwnRecords own = records::OwnRecords::read();
     for (int tag = records::kFirstStatTag; tag <= records::kNameTag; ++tag)
-        if (auto* label = dynamic_cast<LabelTTF*>(recordsScreen->getChildByTag(tag))) label->setString(own.labelText(tag));
+        if (auto* label = dynamic_cast<LabelTTF*>(m_records.screen->getChildByTag(tag))) label->setString(own.labelText(tag));
 
     for (const records::TopList& list : records::topLists()) {
         for (int r = 1; r <= records::kRanks; ++r) {
             const double value = records::cachedValue(list, r);
             if (value == 0.0) continue;
-            auto* rowName = dynamic_cast<LabelTTF*>(leaderboardContainer->getChildByTag(nameTag(list, r)));
-            auto* rowValue = dynamic_cast<LabelTTF*>(leaderboardContainer->getChildByTag(valueTag(list, r)));
+            auto* rowName = dynamic_cast<LabelTTF*>(m_records.leaderboardContainer->getChildByTag(nameTag(list, r)));
+            auto* rowValue = dynamic_cast<LabelTTF*>(m_records.leaderboardContainer->getChildByTag(valueTag(list, r)));
             if (!rowName || !rowValue) continue;  // the rank came after the hub was built
             rowName->setString(records::rowNameText(r, records::cachedName(list, r)));
             rowValue->setString(records::rowValueText(list, value));
@@ -185,30 +185,30 @@ void iphoneMainMenu::refreshRecordTexts() {
 }
 
 void iphoneMainMenu::actionSHowRecords(Ref*) {
-    leaderboardsTab->setEnabled(true);
-    myRecordsTab->setEnabled(false);
+    m_records.leaderboardsTab->setEnabled(true);
+    m_records.myRecordsTab->setEnabled(false);
     setRecordsViewShown(true);
 }
 
 void iphoneMainMenu::actionShowLb(Ref*) {
     setTouchEnabled(true);
-    leaderboardsTab->setEnabled(false);
-    myRecordsTab->setEnabled(true);
+    m_records.leaderboardsTab->setEnabled(false);
+    m_records.myRecordsTab->setEnabled(true);
     setRecordsViewShown(false);
 }
 
 void iphoneMainMenu::setRecordsViewShown(bool ownRecords) {
-    leaderboardContainer->setVisible(!ownRecords);
+    m_records.leaderboardContainer->setVisible(!ownRecords);
     // The scroll view goes with its content, so it does not drag the hidden lists.
-    if (Node* scroll = leaderboardContainer->getParent()) scroll->setVisible(!ownRecords);
-    if (Node* picture = recordsScreen->getChildByTag(kPictureTag)) picture->setVisible(ownRecords);
+    if (Node* scroll = m_records.leaderboardContainer->getParent()) scroll->setVisible(!ownRecords);
+    if (Node* picture = m_records.screen->getChildByTag(kPictureTag)) picture->setVisible(ownRecords);
     for (int tag = records::kFirstStatTag; tag <= records::kNameTag; ++tag)
-        if (Node* label = recordsScreen->getChildByTag(tag)) label->setVisible(ownRecords);
+        if (Node* label = m_records.screen->getChildByTag(tag)) label->setVisible(ownRecords);
 }
 
 // Touches reach the records screen only while its top lists are in view (the my-records tab is
 // then enabled).
-bool iphoneMainMenu::recordsTopListsInView() const { return myRecordsTab && myRecordsTab->isEnabled(); }
+bool iphoneMainMenu::recordsTopListsInView() const { return m_records.myRecordsTab && m_records.myRecordsTab->isEnabled(); }
 
 // ---------------------------------------------------------------------------------------------
 // A tap on a listed name: the challenge question
@@ -216,19 +216,19 @@ bool iphoneMainMenu::recordsTopListsInView() const { return myRecordsTab && myRe
 void iphoneMainMenu::touchInRecordScreec(int phase, Touch* touch) {
     const Vec2 point = convertToNodeSpace(touch->getLocation());
     if (phase == kTouchBegan) {
-        recordsTouchStartY = point.y;
+        m_records.touchStartY = point.y;
         return;
     }
     if (phase != kTouchEnded) return;  // the scroll view moves the lists by itself
-    const float moved = point.y - recordsTouchStartY;
+    const float moved = point.y - m_records.touchStartY;
     if (moved >= kTapSlop || moved <= -kTapSlop) return;
 
     for (const records::TopList& list : records::topLists()) {
         for (int r = 1; r <= records::kRanks; ++r) {
-            auto* rowName = dynamic_cast<LabelTTF*>(leaderboardContainer->getChildByTag(nameTag(list, r)));
+            auto* rowName = dynamic_cast<LabelTTF*>(m_records.leaderboardContainer->getChildByTag(nameTag(list, r)));
             if (!rowName) continue;
-            const Vec2 world = leaderboardContainer->convertToWorldSpace(rowName->getPosition());
-            const Vec2 centre = recordsScreen->convertToNodeSpace(world);
+            const Vec2 world = m_records.leaderboardContainer->convertToWorldSpace(rowName->getPosition());
+            const Vec2 centre = m_records.screen->convertToNodeSpace(world);
             const Size size = rowName->getContentSize();
             if (!touchInRect(point, centre, Size(4 * size.width, size.height))) continue;
 

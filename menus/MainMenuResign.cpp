@@ -34,12 +34,12 @@ void iphoneMainMenu::actionResign(Ref*) {
     }
     showYesNoDialog("Are you sure want to Resign?", "Resign", kResignQuestion);
     setTouchEnabled(false);
-    if (newGameButton) newGameButton->setEnabled(false);
+    if (m_newGameButton) m_newGameButton->setEnabled(false);
 }
 
 void iphoneMainMenu::actionResignNo(Ref*) {
     setTouchEnabled(true);
-    if (newGameButton) newGameButton->setEnabled(true);
+    if (m_newGameButton) m_newGameButton->setEnabled(true);
 }
 
 void iphoneMainMenu::actionResignYes(Ref* sender) {
@@ -48,8 +48,8 @@ void iphoneMainMenu::actionResignYes(Ref* sender) {
     MatchCloud::findMatch(id, this, [this](const cloud::CloudResponse& r) { onResignRequested(r); });
     // Play comes back after a failed look-up only if it was there before: a match waiting for the
     // other player must not become playable.
-    playShownBeforeResign = playButton && playButton->isVisible();
-    for (MenuItem* button : {playButton, resignButton}) {
+    m_match.playShownBeforeResign = m_match.playButton && m_match.playButton->isVisible();
+    for (MenuItem* button : {m_match.playButton, m_match.resignButton}) {
         if (!button) continue;
         button->setEnabled(false);
         button->setVisible(false);
@@ -59,7 +59,7 @@ void iphoneMainMenu::actionResignYes(Ref* sender) {
 
 void iphoneMainMenu::onResignRequested(const cloud::CloudResponse& response) {
     auto restoreButtons = [this] {
-        setMatchButtons(playShownBeforeResign, true, false);
+        setMatchButtons(m_match.playShownBeforeResign, true, false);
     };
     if (response.statusCode != 200) {
         hideLoading();
@@ -79,7 +79,7 @@ void iphoneMainMenu::onResignRequested(const cloud::CloudResponse& response) {
             continue;
         }
         written = true;
-        matchListCurrent = false;
+        markMatchListStale();
         MatchCloud::notify(write.recipient, write.alert, write.gameId, this);
         MatchCloud::updateBoth(
             write.gameId, write.creator, write.opponent, write.json, this,
@@ -97,8 +97,8 @@ void iphoneMainMenu::onResignRequestedCompleted(const cloud::CloudResponse& resp
     log("MATCH: resignation stored in the second collection, status %ld", response.statusCode);
     UserDefault::getInstance()->setIntegerForKey(SettingsKeys::kWinStreak, 0);
     hideLoading();
-    if (rematchButton) {
-        rematchButton->setEnabled(true);
-        rematchButton->setVisible(true);
+    if (m_match.rematchButton) {
+        m_match.rematchButton->setEnabled(true);
+        m_match.rematchButton->setVisible(true);
     }
 }

@@ -24,7 +24,7 @@ constexpr int kPopupZ = 2;
 }  // namespace
 
 void iphoneMainMenu::buildSearchResultScreen() {
-    Sprite* bar = addTopBarWithBack(searchResultScreen, "_0000_TopBar@2x.png", false);
+    Sprite* bar = addTopBarWithBack(m_search.resultScreen, "_0000_TopBar@2x.png", false);
     const Size barSize = bar->getContentSize();
 
     MenuItem* found = MenuItemImage::create("KVT_0012_YourTurn-BG@2x.png", "KVT_0012_YourTurn-BG@2x.png",
@@ -32,36 +32,36 @@ void iphoneMainMenu::buildSearchResultScreen() {
     const float rowHeight = found->getContentSize().height;
     found->setPosition(bar->getPositionX(), bar->getPositionY() - barSize.height / 2 - rowHeight / 2);
     found->setName("searchResultButton");
-    searchResultScreen->addChild(Menu::create({found}));
+    m_search.resultScreen->addChild(Menu::create({found}));
 
     LabelTTF* name = LabelTTF::create("", kNameFont, 24);
     name->setColor(Color3B::BLACK);
     name->setPosition(found->getPosition());
     name->setName("searchResultName");
-    searchResultScreen->addChild(name, 1, kSearchResultNameTag);
+    m_search.resultScreen->addChild(name, 1, kSearchResultNameTag);
 }
 
 void iphoneMainMenu::searchUserPopup() {
     if (getChildByTag(kSearchPopupTag)) return;
     Layer* popup = Layer::create();
-    popup->setContentSize(winSize);
+    popup->setContentSize(m_winSize);
     addChild(popup, kPopupZ, kSearchPopupTag);
     setTouchEnabled(false);
-    if (newGameButton) newGameButton->setEnabled(false);
+    if (m_newGameButton) m_newGameButton->setEnabled(false);
 
-    const Vec2 centre(winSize.width / 2, winSize.height / 2);
+    const Vec2 centre(m_winSize.width / 2, m_winSize.height / 2);
     if (Sprite* panel = Sprite::create("serachUserPopup@2x.png")) {
         panel->setPosition(centre);
         popup->addChild(panel);
     }
-    searchBox = EditBox::create(Size(280, 42));
-    searchBox->setFont(kNameFont, 20);
-    searchBox->setFontColor(Color3B::BLACK);
-    searchBox->setInputMode(EditBox::InputMode::SingleLine);
-    searchBox->setPosition(centre + Vec2(-1, 12));
-    searchBox->setDelegate(this);
-    searchBox->setName("searchBox");
-    popup->addChild(searchBox, 1);
+    m_search.box = EditBox::create(Size(280, 42));
+    m_search.box->setFont(kNameFont, 20);
+    m_search.box->setFontColor(Color3B::BLACK);
+    m_search.box->setInputMode(EditBox::InputMode::SingleLine);
+    m_search.box->setPosition(centre + Vec2(-1, 12));
+    m_search.box->setDelegate(this);
+    m_search.box->setName("searchBox");
+    popup->addChild(m_search.box, 1);
 
     MenuItem* search = MenuItemImage::create("btnSearch@2x.png", "btnSearch@2x.png",
                                              [this](Ref* s) { actionSearchUser(s); });
@@ -76,15 +76,15 @@ void iphoneMainMenu::searchUserPopup() {
 
 void iphoneMainMenu::removeSearchPopup() {
     // The box ends its editing as it leaves; it must not start a search then.
-    if (searchBox) searchBox->setDelegate(nullptr);
-    searchBox = nullptr;
+    if (m_search.box) m_search.box->setDelegate(nullptr);
+    m_search.box = nullptr;
     removeChildByTag(kSearchPopupTag);
 }
 
 void iphoneMainMenu::actionSearchUser(Ref*) {
     // Runs once per popup (button or end of editing); an empty name looks nobody up.
-    if (!searchBox || searchBox->getText().empty()) return;
-    const std::string name = searchBox->getText();
+    if (!m_search.box || m_search.box->getText().empty()) return;
+    const std::string name = m_search.box->getText();
     removeSearchPopup();
     showLoading();
     cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
@@ -94,7 +94,7 @@ void iphoneMainMenu::actionSearchUser(Ref*) {
 
 void iphoneMainMenu::actionRemoveSearchPopup(Ref*) {
     setTouchEnabled(true);
-    if (newGameButton) newGameButton->setEnabled(true);
+    if (m_newGameButton) m_newGameButton->setEnabled(true);
     removeSearchPopup();
 }
 
@@ -103,9 +103,9 @@ void iphoneMainMenu::onSearchUserRequestCompleted(const cloud::CloudResponse& re
     if (response.statusCode == 200) {
         for (const cloud::UserRecord& user : response.users) {
             if (!AccountName::isUsableUserName(user.userName)) continue;
-            if (auto* label = dynamic_cast<LabelTTF*>(searchResultScreen->getChildByTag(kSearchResultNameTag)))
+            if (auto* label = dynamic_cast<LabelTTF*>(m_search.resultScreen->getChildByTag(kSearchResultNameTag)))
                 label->setString(user.userName);
-            layerTransition(searchResultScreen);
+            layerTransition(m_search.resultScreen);
             return;
         }
         log("SEARCH: the answer held no usable user name");
@@ -117,7 +117,7 @@ void iphoneMainMenu::onSearchUserRequestCompleted(const cloud::CloudResponse& re
 }
 
 void iphoneMainMenu::actionCreateGameWithSearchUser(Ref*) {
-    auto* label = dynamic_cast<LabelTTF*>(searchResultScreen->getChildByTag(kSearchResultNameTag));
+    auto* label = dynamic_cast<LabelTTF*>(m_search.resultScreen->getChildByTag(kSearchResultNameTag));
     if (!label || label->getString().empty()) return;
     showLoading();
     createGame(label->getString());

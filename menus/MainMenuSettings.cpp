@@ -30,7 +30,7 @@ void iphoneMainMenu::showButton(MenuItem* button, bool shown) {
 }
 
 void iphoneMainMenu::buildSettingsScreen() {
-    const float w = winSize.width, h = winSize.height;
+    const float w = m_winSize.width, h = m_winSize.height;
     const float x = w * 2 / 3 + 5;
     UserDefault* settings = UserDefault::getInstance();
 
@@ -45,77 +45,77 @@ void iphoneMainMenu::buildSettingsScreen() {
         item->setName(name);
         return item;
     };
-    fbSignInButton = button("settings-_0002_Facebook-SignIn@2x.png", "fbSignInButton",
+    m_settings.fbSignInButton = button("settings-_0002_Facebook-SignIn@2x.png", "fbSignInButton",
                             &iphoneMainMenu::actionFacebookLogin);
-    fbSignInButton->setPosition(x, h - 2.1f * fbSignInButton->getContentSize().height);
-    fbSignOutButton = button("settings-_0001_Facebook-SignOut@2x.png", "fbSignOutButton",
+    m_settings.fbSignInButton->setPosition(x, h - 2.1f * m_settings.fbSignInButton->getContentSize().height);
+    m_settings.fbSignOutButton = button("settings-_0001_Facebook-SignOut@2x.png", "fbSignOutButton",
                              &iphoneMainMenu::actionFacebookLogin);
-    fbSignOutButton->setPosition(fbSignInButton->getPosition());
-    createAccountButton = button("settings-_0003_Create-Account@2x.png", "createAccountButton",
+    m_settings.fbSignOutButton->setPosition(m_settings.fbSignInButton->getPosition());
+    m_settings.createAccountButton = button("settings-_0003_Create-Account@2x.png", "createAccountButton",
                                  &iphoneMainMenu::actionCreateAccount);
-    signInButton = button("settings-_0004_Account-Sign-In@2x.png", "signInButton", &iphoneMainMenu::actionUserLogin);
-    signOutButton =
+    m_settings.signInButton = button("settings-_0004_Account-Sign-In@2x.png", "signInButton", &iphoneMainMenu::actionUserLogin);
+    m_settings.signOutButton =
         button("settings-_0005_Account-Sign-Out@2x.png", "signOutButton", &iphoneMainMenu::actionUserLogin);
-    createAccountButton->setPositionX(x);
-    signInButton->setPositionX(x);
-    signOutButton->setPositionX(x);
+    m_settings.createAccountButton->setPositionX(x);
+    m_settings.signInButton->setPositionX(x);
+    m_settings.signOutButton->setPositionX(x);
     placeSignedOutButtons();
-    signOutButton->setPositionY(signInButton->getPositionY());
-    settingsScreen->addChild(
-        Menu::create({bar, fbSignInButton, fbSignOutButton, createAccountButton, signInButton, signOutButton}));
+    m_settings.signOutButton->setPositionY(m_settings.signInButton->getPositionY());
+    m_settings.screen->addChild(
+        Menu::create({bar, m_settings.fbSignInButton, m_settings.fbSignOutButton, m_settings.createAccountButton, m_settings.signInButton, m_settings.signOutButton}));
 
-    const float nameY = fbSignInButton->getPositionY() - 40;
-    signedInAsImage = Sprite::create("settings-_0009_Signed-in-as-@2x.png");
-    const float imageWidth = signedInAsImage->getContentSize().width;
-    signedInAsImage->setPosition(x - imageWidth + 10, nameY);
-    signedInAsImage->setName("signedInAsImage");
-    settingsScreen->addChild(signedInAsImage);
-    signedInName = LabelTTF::create(" ", kNameFont, kNameFontSize);
-    signedInName->setAnchorPoint(Vec2(0, 0.5f));
-    signedInName->setPosition(signedInAsImage->getPositionX() + imageWidth / 2, nameY);
-    signedInName->setName("signedInName");
-    settingsScreen->addChild(signedInName);
+    const float nameY = m_settings.fbSignInButton->getPositionY() - 40;
+    m_settings.signedInAsImage = Sprite::create("settings-_0009_Signed-in-as-@2x.png");
+    const float imageWidth = m_settings.signedInAsImage->getContentSize().width;
+    m_settings.signedInAsImage->setPosition(x - imageWidth + 10, nameY);
+    m_settings.signedInAsImage->setName("signedInAsImage");
+    m_settings.screen->addChild(m_settings.signedInAsImage);
+    m_settings.signedInName = LabelTTF::create(" ", kNameFont, kNameFontSize);
+    m_settings.signedInName->setAnchorPoint(Vec2(0, 0.5f));
+    m_settings.signedInName->setPosition(m_settings.signedInAsImage->getPositionX() + imageWidth / 2, nameY);
+    m_settings.signedInName->setName("signedInName");
+    m_settings.screen->addChild(m_settings.signedInName);
 
     const bool fbLogin = settings->getBoolForKey(SettingsKeys::kSavFbLogin, false);
-    showButton(fbSignInButton, !fbLogin);
-    showButton(fbSignOutButton, fbLogin);
+    showButton(m_settings.fbSignInButton, !fbLogin);
+    showButton(m_settings.fbSignOutButton, fbLogin);
     const bool userLogin = settings->getBoolForKey(SettingsKeys::kSavUserLogin, false);
-    showButton(signInButton, !userLogin);
-    showButton(createAccountButton, !userLogin);
-    showButton(signOutButton, userLogin);
+    showButton(m_settings.signInButton, !userLogin);
+    showButton(m_settings.createAccountButton, !userLogin);
+    showButton(m_settings.signOutButton, userLogin);
 
     const std::string name = settings->getStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
     if (name == SettingsKeys::kUserNameNone) {
-        signedInAsImage->setVisible(false);
-        signedInName->setString(" ");
+        m_settings.signedInAsImage->setVisible(false);
+        m_settings.signedInName->setString(" ");
     } else {
-        signedInName->setString(name + "  ");
+        m_settings.signedInName->setString(name + "  ");
     }
 }
 
 void iphoneMainMenu::placeSignedOutButtons() {
-    if (!signInButton || !createAccountButton) return;
-    createAccountButton->setPositionY(winSize.height / 2);
-    signInButton->setPositionY(createAccountButton->getPositionY() - 2.2f * signInButton->getContentSize().height);
+    if (!m_settings.signInButton || !m_settings.createAccountButton) return;
+    m_settings.createAccountButton->setPositionY(m_winSize.height / 2);
+    m_settings.signInButton->setPositionY(m_settings.createAccountButton->getPositionY() - 2.2f * m_settings.signInButton->getContentSize().height);
 }
 
 void iphoneMainMenu::actionSettings(Ref*) {
-    settingsFromMenu = true;
-    layerTransition(settingsScreen);
+    m_settings.fromMenu = true;
+    layerTransition(m_settings.screen);
 }
 
 void iphoneMainMenu::enterUserDetails() {
-    accountFormOpen = true;
+    m_accountForm.open = true;
     setTouchEnabled(false);
-    const float w = winSize.width, h = winSize.height;
+    const float w = m_winSize.width, h = m_winSize.height;
 
-    userNameCaption = Sprite::create("settings-_0006_Username@2x.png");
-    userNameCaption->setPosition(w * 2 / 3 + 5, h / 2 - userNameCaption->getContentSize().height / 2);
-    addChild(userNameCaption);
-    passwordCaption = Sprite::create("settings-_0007_Password@2x.png");
-    passwordCaption->setPosition(userNameCaption->getPosition() -
-                                 Vec2(0, 1.2f * passwordCaption->getContentSize().height));
-    addChild(passwordCaption);
+    m_accountForm.userNameCaption = Sprite::create("settings-_0006_Username@2x.png");
+    m_accountForm.userNameCaption->setPosition(w * 2 / 3 + 5, h / 2 - m_accountForm.userNameCaption->getContentSize().height / 2);
+    addChild(m_accountForm.userNameCaption);
+    m_accountForm.passwordCaption = Sprite::create("settings-_0007_Password@2x.png");
+    m_accountForm.passwordCaption->setPosition(m_accountForm.userNameCaption->getPosition() -
+                                 Vec2(0, 1.2f * m_accountForm.passwordCaption->getContentSize().height));
+    addChild(m_accountForm.passwordCaption);
 
     auto box = [this](const char* name) {
         EditBox* b = EditBox::create(Size(kBoxWidth, kBoxHeight), "dummyBtn.png");
@@ -127,44 +127,44 @@ void iphoneMainMenu::enterUserDetails() {
         addChild(b);
         return b;
     };
-    userNameBox = box("userNameBox");
-    userNameBox->setPosition(w * 2 / 3 + 95, h / 2 - 17.5f);
-    passwordBox = box("passwordBox");
-    passwordBox->setInputFlag(EditBox::InputFlag::Password);
-    passwordBox->setPosition(userNameBox->getPosition() - Vec2(0, kPasswordBoxBelow));
+    m_accountForm.userNameBox = box("userNameBox");
+    m_accountForm.userNameBox->setPosition(w * 2 / 3 + 95, h / 2 - 17.5f);
+    m_accountForm.passwordBox = box("passwordBox");
+    m_accountForm.passwordBox->setInputFlag(EditBox::InputFlag::Password);
+    m_accountForm.passwordBox->setPosition(m_accountForm.userNameBox->getPosition() - Vec2(0, kPasswordBoxBelow));
 
     // Invisible but tappable: a picture at opacity 0.
     Sprite* normal = Sprite::create("inputfield.png", Rect(0, 0, 150, 30));
     Sprite* pressed = Sprite::create("inputfield.png", Rect(0, 0, 150, 30));
-    accountFormButton = MenuItemSprite::create(normal, pressed, [this](Ref* s) { actionCreateUser(s); });
-    accountFormButton->setOpacity(0);
-    accountFormButton->setName("accountFormButton");
-    accountFormButton->setPosition(w / 2 + 15, h / 2 - 17.5f - 175.6f);
-    addChild(Menu::create({accountFormButton}), 1);
+    m_accountForm.button = MenuItemSprite::create(normal, pressed, [this](Ref* s) { actionCreateUser(s); });
+    m_accountForm.button->setOpacity(0);
+    m_accountForm.button->setName("accountFormButton");
+    m_accountForm.button->setPosition(w / 2 + 15, h / 2 - 17.5f - 175.6f);
+    addChild(Menu::create({m_accountForm.button}), 1);
 }
 
 void iphoneMainMenu::closeAccountForm() {
-    accountFormOpen = false;
+    m_accountForm.open = false;
     // The form's pieces are children of the hub itself.
     auto drop = [](auto*& piece) {
         if (piece) piece->removeFromParent();
         piece = nullptr;
     };
-    drop(userNameBox);
-    drop(passwordBox);
-    drop(userNameCaption);
-    drop(passwordCaption);
-    if (accountFormButton) {
-        Node* menu = accountFormButton->getParent();
+    drop(m_accountForm.userNameBox);
+    drop(m_accountForm.passwordBox);
+    drop(m_accountForm.userNameCaption);
+    drop(m_accountForm.passwordCaption);
+    if (m_accountForm.button) {
+        Node* menu = m_accountForm.button->getParent();
         if (menu && menu->getParent() == this)
             menu->removeFromParent();
         else
-            accountFormButton->removeFromParent();
-        accountFormButton = nullptr;
+            m_accountForm.button->removeFromParent();
+        m_accountForm.button = nullptr;
     }
     if (UserDefault::getInstance()->getBoolForKey(SettingsKeys::kSavUserLogin, false)) return;
-    showButton(signInButton, true);
-    showButton(createAccountButton, true);
+    showButton(m_settings.signInButton, true);
+    showButton(m_settings.createAccountButton, true);
     placeSignedOutButtons();
 }
 
@@ -175,6 +175,6 @@ void iphoneMainMenu::editBoxTextChanged(EditBox*, const std::string&) {}
 void iphoneMainMenu::editBoxReturn(EditBox*) {}
 
 void iphoneMainMenu::editBoxEditingDidEnd(EditBox* box) {
-    if (!box || box != searchBox || box->getText().empty()) return;
+    if (!box || box != m_search.box || box->getText().empty()) return;
     scheduleOnce([this](float) { actionSearchUser(nullptr); }, "searchUser", kSearchDelay);
 }

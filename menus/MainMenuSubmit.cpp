@@ -29,13 +29,7 @@ void iphoneMainMenu::onSubmitScoreRequested(const cloud::CloudResponse& response
     }
     UserDefault* settings = UserDefault::getInstance();
     const std::string me = MatchCloud::signedInName();
-    PlayedRound round;
-    round.totalTime = settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f);
-    round.looseNuts = settings->getIntegerForKey(SettingsKeys::kLooseNugNuts, 0);
-    round.detail = MatchDocument::detailString(
-        settings->getFloatForKey(SettingsKeys::kReactionTime, 0.0f), settings->getFloatForKey(SettingsKeys::kTimeLeftSide, 0.0f),
-        settings->getFloatForKey(SettingsKeys::kTimeRightSide, 0.0f), settings->getFloatForKey(SettingsKeys::kTimeTires, 0.0f),
-        settings->getFloatForKey(SettingsKeys::kTimeJack, 0.0f), settings->getFloatForKey(SettingsKeys::kTimeFuel, 0.0f));
+    const PlayedRound round = PlayedRound::fromSettings();
 
     for (const cloud::StoredDocument& stored : response.documents) {
         cJSON* doc = MatchDocument::parse(stored.jsonDoc);
@@ -46,7 +40,7 @@ void iphoneMainMenu::onSubmitScoreRequested(const cloud::CloudResponse& response
             log("MATCH: skipped a document that does not wait for this player's round");
             continue;
         }
-        roundOutcome = write.roundOutcome;
+        m_summary.roundOutcome = write.roundOutcome;
         if (write.matchEnded) {
             MainMenuServices::logEvent("Matches Played");
             if (write.roundOutcome == 1) {

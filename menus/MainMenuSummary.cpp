@@ -16,6 +16,7 @@
 #include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
 #include "online/MatchCloud.h"
+#include "online/PlayedRound.h"
 #include "menus/iphoneMainMenu.h"
 #include "state/GameDetailScores.h"
 
@@ -44,18 +45,18 @@ std::string key(const char* format, int n) { return SettingsKeys::settingsKey(fo
 void iphoneMainMenu::buildSummaryScreen() {
     Sprite* bar = Sprite::create("_0003_TopBar@2x.png");
     const Size barSize = bar->getContentSize();
-    bar->setPosition(winSize.width - barSize.width / 2, winSize.height - barSize.height / 2);
-    summaryScreen->addChild(bar, 1);
-    summaryTitle = LabelTTF::create("Round 1", kNameFont, 24);
-    summaryTitle->setPosition(bar->getPosition());
-    summaryTitle->setName("summaryTitle");
-    summaryScreen->addChild(summaryTitle, 2);
+    bar->setPosition(m_winSize.width - barSize.width / 2, m_winSize.height - barSize.height / 2);
+    m_summary.screen->addChild(bar, 1);
+    m_summary.title = LabelTTF::create("Round 1", kNameFont, 24);
+    m_summary.title->setPosition(bar->getPosition());
+    m_summary.title->setName("summaryTitle");
+    m_summary.screen->addChild(m_summary.title, 2);
     MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
                                             Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)), nullptr,
                                             [this](Ref* s) { actionBackToMatch(s); });
     back->setPosition(bar->getPositionX() - barSize.width / 2 + 45, bar->getPositionY());
     back->setName("summaryBack");
-    summaryScreen->addChild(Menu::create({back}), 2);
+    m_summary.screen->addChild(Menu::create({back}), 2);
 
     Sprite* ownBlock = Sprite::create("KVT_0003_PlayerBG@2x.png");
     const Size block = ownBlock->getContentSize();
@@ -63,36 +64,36 @@ void iphoneMainMenu::buildSummaryScreen() {
     const Vec2 ownCentre(bar->getPositionX() - (block.width + 10) / 2, barBottom - block.height / 2);
     const Vec2 oppCentre = ownCentre + Vec2(block.width + 10, 0);
     ownBlock->setPosition(ownCentre);
-    summaryScreen->addChild(ownBlock);
+    m_summary.screen->addChild(ownBlock);
     Sprite* oppBlock = Sprite::create("KVT_0002_OpponentBG@2x.png");
     oppBlock->setPosition(oppCentre);
-    summaryScreen->addChild(oppBlock);
+    m_summary.screen->addChild(oppBlock);
 
     auto label = [this](const std::string& text, const char* font, float size, const Color3B& colour, Vec2 at) {
         LabelTTF* l = LabelTTF::create(text, font, size);
         l->setColor(colour);
         l->setPosition(at);
-        summaryScreen->addChild(l, 2);
+        m_summary.screen->addChild(l, 2);
         return l;
     };
-    summaryOwnName = label("You", kNameFont, 16, Color3B::BLACK, ownCentre + Vec2(-15, -32));
-    summaryOwnInitial = label("Y", kNameFont, 40, Color3B::BLACK, ownCentre + Vec2(-7, 5));
-    summaryOppName = label("Opp", kNameFont, 16, Color3B::BLACK, oppCentre + Vec2(10, -32));
-    summaryOppInitial = label("O", kNameFont, 40, Color3B::BLACK, oppCentre + Vec2(13, 5));
+    m_summary.ownName = label("You", kNameFont, 16, Color3B::BLACK, ownCentre + Vec2(-15, -32));
+    m_summary.ownInitial = label("Y", kNameFont, 40, Color3B::BLACK, ownCentre + Vec2(-7, 5));
+    m_summary.oppName = label("Opp", kNameFont, 16, Color3B::BLACK, oppCentre + Vec2(10, -32));
+    m_summary.oppInitial = label("O", kNameFont, 40, Color3B::BLACK, oppCentre + Vec2(13, 5));
 
     Sprite* caption = Sprite::create("_0004_Labels-copy-27@2x.png");
     const float blockBottom = ownCentre.y - block.height / 2;
     caption->setPosition(bar->getPositionX(), blockBottom - 10 - caption->getContentSize().height / 2);
-    summaryScreen->addChild(caption, 1);
+    m_summary.screen->addChild(caption, 1);
     const float b = caption->getPositionY() + 120;
     for (int row = 0; row < 4; ++row) {
         const std::string initial = row == 1 ? "0" : "0.000";
-        summaryValues[row] = label(initial, kDigitsFont, 22, Color3B(19, 162, 0),
+        m_summary.values[row] = label(initial, kDigitsFont, 22, Color3B(19, 162, 0),
                                    Vec2(caption->getPositionX() - 100, b - kRowOffsets[row]));
-        summaryValues[4 + row] = label(initial, kDigitsFont, 22, Color3B::RED,
+        m_summary.values[4 + row] = label(initial, kDigitsFont, 22, Color3B::RED,
                                        Vec2(caption->getPositionX() + 100, b - kRowOffsets[row]));
-        summaryValues[row]->setName("summaryOwn" + std::to_string(row));
-        summaryValues[4 + row]->setName("summaryOpp" + std::to_string(row));
+        m_summary.values[row]->setName("summaryOwn" + std::to_string(row));
+        m_summary.values[4 + row]->setName("summaryOpp" + std::to_string(row));
     }
 }
 
@@ -111,31 +112,31 @@ void iphoneMainMenu::actionShowRoundSummary(int round) {
     const float oppTotal = number(scores.theirs, GameDetailScores::kTotalIndex);
     const float values[8] = {ownTotal, ownNuts, ownNuts * 0.5f, ownNuts * 0.5f + ownTotal,
                              oppTotal, oppNuts, oppNuts * 0.5f, oppNuts * 0.5f + oppTotal};
-    for (int i = 0; i < 8; ++i) summaryValues[i]->setString(printed(i % 4 == 1 ? "%.0f" : "%.3f", values[i]));
-    summaryTitle->setString("Round " + std::to_string(round + 1));
+    for (int i = 0; i < 8; ++i) m_summary.values[i]->setString(printed(i % 4 == 1 ? "%.0f" : "%.3f", values[i]));
+    m_summary.title->setString("Round " + std::to_string(round + 1));
     UserDefault* settings = UserDefault::getInstance();
     const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "You");
     const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "Opp");
-    summaryOwnName->setString(me);
-    summaryOppName->setString(opp);
-    summaryOwnInitial->setString(utf8::prefix(me, 1));
-    summaryOppInitial->setString(utf8::prefix(opp, 1));
-    layerTransition(summaryScreen);
+    m_summary.ownName->setString(me);
+    m_summary.oppName->setString(opp);
+    m_summary.ownInitial->setString(utf8::prefix(me, 1));
+    m_summary.oppInitial->setString(utf8::prefix(opp, 1));
+    layerTransition(m_summary.screen);
 }
 
 void iphoneMainMenu::actionBackToMatch(Ref*) {
     unschedule(kCountUpKey);
-    if (roundOutcome == 1) {
+    if (m_summary.roundOutcome == 1) {
         MainMenuServices::showMessage("You Won", "Result");
         updateHeader("KVT_0009_You-Won@2x.png");
-    } else if (roundOutcome == 2) {
+    } else if (m_summary.roundOutcome == 2) {
         MainMenuServices::showMessage("You Lose", "Result");
         updateHeader("KVT_0008_You-Lost@2x.png");
-    } else if (roundOutcome == 4) {
+    } else if (m_summary.roundOutcome == 4) {
         updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
     }
-    roundOutcome = 0;
-    layerTransition(matchScreen);
+    m_summary.roundOutcome = 0;
+    layerTransition(m_match.screen);
 }
 
 // The hub came back from an online round: the summary is already in view and the submission on
@@ -148,15 +149,14 @@ void iphoneMainMenu::showPendingRound() {
 
     auto& rounds = shared->matchDetailScores;
     while (rounds.size() < 3) rounds.push_back(std::make_shared<GameDetailScores>(GameDetailScores::zeros()));
-    const char* ownKeys[] = {SettingsKeys::kReactionTime, SettingsKeys::kTimeLeftSide, SettingsKeys::kTimeRightSide,
-                             SettingsKeys::kTimeTires,    SettingsKeys::kTimeJack,     SettingsKeys::kTimeFuel,
-                             SettingsKeys::kTotalTime};
+    const PlayedRound played = PlayedRound::fromSettings();
     auto& mine = rounds[size_t(tc - 1)]->mine;
     mine.clear();
-    for (const char* k : ownKeys) mine.push_back(printed("%.3f", settings->getFloatForKey(k, 0.0f)));
+    for (float t : played.sectionTimes) mine.push_back(printed("%.3f", t));
+    mine.push_back(printed("%.3f", played.totalTime));
 
-    const float total = settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f);
-    const int nuts = settings->getIntegerForKey(SettingsKeys::kLooseNugNuts, 0);
+    const float total = played.totalTime;
+    const int nuts = played.looseNuts;
     settings->setFloatForKey(key(SettingsKeys::kUserScoreFmt, tc).c_str(), total);
     settings->setIntegerForKey(key(SettingsKeys::kUserLooseNutsFmt, tc).c_str(), nuts);
     settings->setIntegerForKey(SettingsKeys::kOppLooseNugNuts,
@@ -167,17 +167,17 @@ void iphoneMainMenu::showPendingRound() {
     if (myNuts.empty()) myNuts.assign(3, "0");
     if (myNuts.size() >= size_t(tc)) myNuts[size_t(tc - 1)] = std::to_string(nuts);
 
-    summaryTitle->setString("Round " + std::to_string(tc));
+    m_summary.title->setString("Round " + std::to_string(tc));
     const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "You");
     const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "Opp");
-    summaryOwnName->setString(me);
-    summaryOppName->setString(opp);
-    summaryOwnInitial->setString(utf8::prefix(me, 1));
-    summaryOppInitial->setString(utf8::prefix(opp, 1));
+    m_summary.ownName->setString(me);
+    m_summary.oppName->setString(opp);
+    m_summary.ownInitial->setString(utf8::prefix(me, 1));
+    m_summary.oppInitial->setString(utf8::prefix(opp, 1));
 
-    countUpStep = 1;
-    countUpValue = 0;
-    countUpTarget = total;
+    m_summary.countUpStep = 1;
+    m_summary.countUpValue = 0;
+    m_summary.countUpTarget = total;
     schedule([this](float dt) { updateScore(dt); }, kCountUpKey);
 
     if (tc == 3) {
@@ -199,25 +199,25 @@ void iphoneMainMenu::showPendingRound() {
 
 void iphoneMainMenu::updateScore(float) {
     UserDefault* settings = UserDefault::getInstance();
-    countUpValue += kCountUpStepSize;
-    LabelTTF* label = countUpStep >= 1 && countUpStep <= 8 ? summaryValues[countUpStep - 1] : nullptr;
-    const char* format = countUpStep == 2 || countUpStep == 6 ? "%.0f" : "%.3f";
-    if (countUpValue <= countUpTarget) {
-        if (label) label->setString(printed(format, countUpValue));
+    m_summary.countUpValue += kCountUpStepSize;
+    LabelTTF* label = m_summary.countUpStep >= 1 && m_summary.countUpStep <= 8 ? m_summary.values[m_summary.countUpStep - 1] : nullptr;
+    const char* format = m_summary.countUpStep == 2 || m_summary.countUpStep == 6 ? "%.0f" : "%.3f";
+    if (m_summary.countUpValue <= m_summary.countUpTarget) {
+        if (label) label->setString(printed(format, m_summary.countUpValue));
         return;
     }
-    if (label) label->setString(printed(format, countUpTarget));
-    countUpValue = 0;
-    const float previous = countUpTarget;
-    ++countUpStep;
-    switch (countUpStep) {
-    case 2: countUpTarget = float(settings->getIntegerForKey(SettingsKeys::kLooseNugNuts, 0)); break;
-    case 3: countUpTarget = previous * 0.5f; break;
-    case 4: countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f); break;
-    case 5: countUpTarget = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
-    case 6: countUpTarget = float(settings->getIntegerForKey(SettingsKeys::kOppLooseNugNuts, 0)); break;
-    case 7: countUpTarget = previous * 0.5f; break;
-    case 8: countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
+    if (label) label->setString(printed(format, m_summary.countUpTarget));
+    m_summary.countUpValue = 0;
+    const float previous = m_summary.countUpTarget;
+    ++m_summary.countUpStep;
+    switch (m_summary.countUpStep) {
+    case 2: m_summary.countUpTarget = float(PlayedRound::fromSettings().looseNuts); break;
+    case 3: m_summary.countUpTarget = previous * 0.5f; break;
+    case 4: m_summary.countUpTarget = previous + PlayedRound::fromSettings().totalTime; break;
+    case 5: m_summary.countUpTarget = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
+    case 6: m_summary.countUpTarget = float(settings->getIntegerForKey(SettingsKeys::kOppLooseNugNuts, 0)); break;
+    case 7: m_summary.countUpTarget = previous * 0.5f; break;
+    case 8: m_summary.countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
     default: unschedule(kCountUpKey); break;
     }
 }

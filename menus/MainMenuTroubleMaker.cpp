@@ -57,56 +57,56 @@ void iphoneMainMenu::addTroubleMaker() {
 
 void iphoneMainMenu::showTroubleMaker() {
     // Built once per entry into the hub; later calls show it (a creation's choice).
-    if (troubleMakerScreen) {
-        openTroubleMakerChooser(chooserForOpponentTurn);
+    if (m_troubleMaker.screen) {
+        openTroubleMakerChooser(m_troubleMaker.forOpponentTurn);
         return;
     }
     setTouchEnabled(false);
-    troubleMakerScreen = addScreen(kScreenTroubleMaker, false, kTroubleMakerZ);
-    const float h = winSize.height;
+    m_troubleMaker.screen = addScreen(kScreenTroubleMaker, false, kTroubleMakerZ);
+    const float h = m_winSize.height;
 
     Sprite* background = Sprite::create("trouble-_0010_Layer-2.png");
     const Size bg = background->getContentSize();
     background->setPosition(kPanelLeft + bg.width / 2, h - bg.height / 2);
-    troubleMakerScreen->addChild(background);
+    m_troubleMaker.screen->addChild(background);
 
     std::vector<MenuItem*> buttons;
     float itemWidth = 0;
     for (int i = 0; i < 3; ++i) {
         const ChooserItem& item = kItems[i];
-        troubleMakerItems[i] = MenuItemImage::create(item.normal, item.picked, [this](Ref* s) { actionTroubleMakerSelect(s); });
-        troubleMakerItems[i]->setTag(item.code);
-        troubleMakerItems[i]->setName("troubleMaker" + std::to_string(item.code));
-        itemWidth = troubleMakerItems[i]->getContentSize().width;
-        buttons.push_back(troubleMakerItems[i]);
+        m_troubleMaker.items[i] = MenuItemImage::create(item.normal, item.picked, [this](Ref* s) { actionTroubleMakerSelect(s); });
+        m_troubleMaker.items[i]->setTag(item.code);
+        m_troubleMaker.items[i]->setName("troubleMaker" + std::to_string(item.code));
+        itemWidth = m_troubleMaker.items[i]->getContentSize().width;
+        buttons.push_back(m_troubleMaker.items[i]);
     }
     const float jackX = kPanelLeft + 65 + itemWidth;
     const float y = h / 2 + 35;
-    troubleMakerItems[1]->setPosition(jackX, y);
-    troubleMakerItems[0]->setPosition(jackX - itemWidth - 12, y);
-    troubleMakerItems[2]->setPosition(jackX + itemWidth + 12, y);
+    m_troubleMaker.items[1]->setPosition(jackX, y);
+    m_troubleMaker.items[0]->setPosition(jackX - itemWidth - 12, y);
+    m_troubleMaker.items[2]->setPosition(jackX + itemWidth + 12, y);
 
-    troubleMakerButton = MenuItemImage::create(kSkipImage, kSkipImage, [this](Ref* s) { actionHideTroubleMaker(s); });
-    const Size skip = troubleMakerButton->getContentSize();
-    troubleMakerButton->setPosition(kPanelLeft + skip.width / 2, skip.height / 2);
-    troubleMakerButton->setName("troubleMakerSkip");
-    buttons.push_back(troubleMakerButton);
-    troubleMakerScreen->addChild(Menu::createWithArray(buttons), 1);
+    m_troubleMaker.button = MenuItemImage::create(kSkipImage, kSkipImage, [this](Ref* s) { actionHideTroubleMaker(s); });
+    const Size skip = m_troubleMaker.button->getContentSize();
+    m_troubleMaker.button->setPosition(kPanelLeft + skip.width / 2, skip.height / 2);
+    m_troubleMaker.button->setName("troubleMakerSkip");
+    buttons.push_back(m_troubleMaker.button);
+    m_troubleMaker.screen->addChild(Menu::createWithArray(buttons), 1);
 }
 
 void iphoneMainMenu::openTroubleMakerChooser(bool forOpponentTurn) {
-    if (!troubleMakerScreen) return;
-    chooserForOpponentTurn = forOpponentTurn;
+    if (!m_troubleMaker.screen) return;
+    m_troubleMaker.forOpponentTurn = forOpponentTurn;
     // Every opening starts with nothing picked, so no item looks picked that is not.
-    chosenTroubleMaker = 0;
+    m_troubleMaker.chosen = 0;
     for (int i = 0; i < 3; ++i)
-        if (troubleMakerItems[i]) troubleMakerItems[i]->setNormalImage(Sprite::create(kItems[i].normal));
-    if (troubleMakerButton) {
-        troubleMakerButton->setNormalImage(Sprite::create(kSkipImage));
-        troubleMakerButton->setSelectedImage(Sprite::create(kSkipImage));
-        troubleMakerButton->setEnabled(true);
+        if (m_troubleMaker.items[i]) m_troubleMaker.items[i]->setNormalImage(Sprite::create(kItems[i].normal));
+    if (m_troubleMaker.button) {
+        m_troubleMaker.button->setNormalImage(Sprite::create(kSkipImage));
+        m_troubleMaker.button->setSelectedImage(Sprite::create(kSkipImage));
+        m_troubleMaker.button->setEnabled(true);
     }
-    layerTransition(troubleMakerScreen);
+    layerTransition(m_troubleMaker.screen);
 }
 
 void iphoneMainMenu::removeTroubleMaker() {
@@ -115,10 +115,7 @@ void iphoneMainMenu::removeTroubleMaker() {
         cache->removeTextureForKey(item.normal);
         cache->removeTextureForKey(item.picked);
     }
-    for (Sprite** marker : {&ownTroubleMarker, &oppTroubleMarker}) {
-        if (*marker) (*marker)->removeFromParent();
-        *marker = nullptr;
-    }
+    removeTroubleMakerMarkers();
 }
 
 void iphoneMainMenu::actionTroubleMakerSelect(Ref* sender) {
@@ -126,32 +123,32 @@ void iphoneMainMenu::actionTroubleMakerSelect(Ref* sender) {
     if (!tapped) return;
     const int code = tapped->getTag();
     if (code < 1 || code > 3) return;
-    if (chosenTroubleMaker >= 1 && chosenTroubleMaker <= 3 && troubleMakerItems[chosenTroubleMaker - 1])
-        troubleMakerItems[chosenTroubleMaker - 1]->setNormalImage(Sprite::create(kItems[chosenTroubleMaker - 1].normal));
+    if (m_troubleMaker.chosen >= 1 && m_troubleMaker.chosen <= 3 && m_troubleMaker.items[m_troubleMaker.chosen - 1])
+        m_troubleMaker.items[m_troubleMaker.chosen - 1]->setNormalImage(Sprite::create(kItems[m_troubleMaker.chosen - 1].normal));
     tapped->setNormalImage(Sprite::create(kItems[code - 1].picked));
-    chosenTroubleMaker = code;
-    if (troubleMakerButton) {
-        troubleMakerButton->setNormalImage(Sprite::create(kContinueImage));
-        troubleMakerButton->setSelectedImage(Sprite::create(kContinueImage));
+    m_troubleMaker.chosen = code;
+    if (m_troubleMaker.button) {
+        m_troubleMaker.button->setNormalImage(Sprite::create(kContinueImage));
+        m_troubleMaker.button->setSelectedImage(Sprite::create(kContinueImage));
     }
 }
 
 void iphoneMainMenu::actionHideTroubleMaker(Ref*) {
-    if (troubleMakerButton) troubleMakerButton->setEnabled(false);
-    if (chooserForOpponentTurn) {
-        layerTransition(matchScreen);
+    if (m_troubleMaker.button) m_troubleMaker.button->setEnabled(false);
+    if (m_troubleMaker.forOpponentTurn) {
+        layerTransition(m_match.screen);
         actionHideOppTroubleMaker();
         return;
     }
     showLoading();
-    troubleMakerDecided = true;
-    createGame(pendingOpponent);
+    m_troubleMaker.decided = true;
+    createGame(m_troubleMaker.pendingOpponent);
 }
 
 void iphoneMainMenu::actionHideOppTroubleMaker() {
-    if (troubleMakerDecided) return;
+    if (m_troubleMaker.decided) return;
     showLoading();
-    troubleMakerDecided = true;
+    m_troubleMaker.decided = true;
     const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
     MatchCloud::findMatch(id, this, [this](const cloud::CloudResponse& r) { onTroubleMakerRequested(r); });
 }
@@ -162,7 +159,7 @@ void iphoneMainMenu::onTroubleMakerRequested(const cloud::CloudResponse& respons
         for (const cloud::StoredDocument& stored : response.documents) {
             cJSON* doc = MatchDocument::parse(stored.jsonDoc);
             MatchWrite write;
-            const bool ok = MatchTurn::chooseCreatorTroubleMaker(doc, chosenTroubleMaker, random32(), write);
+            const bool ok = MatchTurn::chooseCreatorTroubleMaker(doc, m_troubleMaker.chosen, random32(), write);
             cJSON_Delete(doc);
             if (!ok) {
                 log("MATCH: skipped a document that is not an active match");
@@ -178,8 +175,8 @@ void iphoneMainMenu::onTroubleMakerRequested(const cloud::CloudResponse& respons
         hideLoading();
         MainMenuServices::showMessage("Check Your Internet Connection and try again.", "Network Error.");
     }
-    chosenTroubleMaker = 0;
-    troubleMakerDecided = false;
+    m_troubleMaker.chosen = 0;
+    m_troubleMaker.decided = false;
 }
 
 void iphoneMainMenu::onTroubleMakerUpdated(const cloud::CloudResponse& response) {

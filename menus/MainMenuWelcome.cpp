@@ -10,7 +10,7 @@ using namespace tvo;
 void iphoneMainMenu::buildWelcomeScreen() {
     MenuItem* learn = MenuItemImage::create("KVT_0006_Learn-How-to-Play@2x.png", "KVT_0006_Learn-How-to-Play@2x.png",
                                             [this](Ref* s) { actionTutorial(s); });
-    const Vec2 learnPos(winSize.width / 1.5f, winSize.height / 2);
+    const Vec2 learnPos(m_winSize.width / 1.5f, m_winSize.height / 2);
     const float step = 2 * learn->getContentSize().height;
     learn->setPosition(learnPos);
 
@@ -21,7 +21,7 @@ void iphoneMainMenu::buildWelcomeScreen() {
 
     if (Sprite* noGames = Sprite::create("KVT_0007_You-dont-have-any-games_-@2x.png")) {
         noGames->setPosition(learnPos + Vec2(0, step));
-        welcomeScreen->addChild(noGames);
+        m_welcomeScreen->addChild(noGames);
     }
-    welcomeScreen->addChild(Menu::create({learn, challenge}));
+    m_welcomeScreen->addChild(Menu::create({learn, challenge}));
 }

@@ -48,7 +48,7 @@ iphoneMainMenu* iphoneMainMenu::create() { return createAutoreleased<iphoneMainM
 
 bool iphoneMainMenu::init() {
     if (!Layer::init()) return false;
-    winSize = Director::getInstance()->getWinSize();
+    m_winSize = Director::getInstance()->getWinSize();
     // Single touches with priority 1, never swallowed: menus and scroll views see them first.
     setTouchMode(Touch::DispatchMode::OneByOne);
     setTouchPriority(1);
@@ -65,9 +65,9 @@ iphoneMainMenu::~iphoneMainMenu() {
 }
 
 void iphoneMainMenu::releaseLists() {
-    newMatchOptions.clear();
-    matchRows.clear();
-    for (auto* family : {&carFamily1, &carFamily2, &carFamily3, &carFamily9, &carFamily12}) family->clear();
+    m_newMatch.options.clear();
+    m_matchList.rows.clear();
+    for (auto* family : {&m_garage.family1, &m_garage.family2, &m_garage.family3, &m_garage.family9, &m_garage.family12}) family->clear();
 }
 
 void iphoneMainMenu::onEnter() {
@@ -79,7 +79,7 @@ void iphoneMainMenu::onEnter() {
 
 void iphoneMainMenu::onExit() {
     // A car download still running belongs to no screen any more (see actionLoadingCancel).
-    pendingCar = 0;
+    m_downloads.pendingCar = 0;
     removeTroubleMaker();
     YesNoAnswerTarget::clear(this);
     Layer::onExit();
@@ -90,11 +90,11 @@ void iphoneMainMenu::onExit() {
 
 void iphoneMainMenu::initNewUI() {
     FBSocialObject::sharedInstance()->setFBHelperDelegate(this);
-    socialStripOpen = false;
-    accountFormOpen = false;
-    currentScreen = kScreenNewMatch;
+    m_socialStripOpen = false;
+    m_accountForm.open = false;
+    m_currentScreen = kScreenNewMatch;
 
-    const float w = winSize.width, h = winSize.height;
+    const float w = m_winSize.width, h = m_winSize.height;
     if (Sprite* bg = Sprite::create("KVT_iPhone_Background@2x.png")) {
         bg->setPosition(w / 2 - 70, h / 2);
         addChild(bg);
@@ -128,16 +128,16 @@ void iphoneMainMenu::initNewUI() {
     instagram->setPosition(-40, h / 2.3f);
     addChild(Menu::create({strip, twitter, instagram}), 2);
 
-    newGameButton = MenuItemImage::create("KVT_0000_New-Game-Up@2x.png", "KVT_0001_New-Game-Down@2x.png",
+    m_newGameButton = MenuItemImage::create("KVT_0000_New-Game-Up@2x.png", "KVT_0001_New-Game-Down@2x.png",
                                           [this](Ref* s) { actionNewGame(s); });
-    const Size ng = newGameButton->getContentSize();
-    newGameButton->setPosition(5 + ng.width / 2, h / 2.2f);
-    newGameButton->setName("newGameButton");
+    const Size ng = m_newGameButton->getContentSize();
+    m_newGameButton->setPosition(5 + ng.width / 2, h / 2.2f);
+    m_newGameButton->setName("newGameButton");
 
     MenuItem* howTo = MenuItemImage::create("KVT_0004_Button-HowTo@2x.png", "KVT_0004_Button-HowTo@2x.png",
                                             [this](Ref* s) { actionTutorial(s); });
     const Size ht = howTo->getContentSize();
-    const Vec2 howToPos(ht.width, newGameButton->getPositionY() - 1.5f * ht.height);
+    const Vec2 howToPos(ht.width, m_newGameButton->getPositionY() - 1.5f * ht.height);
     howTo->setPosition(howToPos);
     MenuItem* settings = MenuItemImage::create("KVT_0003_Button-Settings@2x.png",
                                                "KVT_0003_Button-Settings@2x.png",
@@ -147,12 +147,12 @@ void iphoneMainMenu::initNewUI() {
     MenuItem* records = MenuItemImage::create("KVT_0002_Records@2x.png", "KVT_0002_Records@2x.png",
                                               [this](Ref* s) { actionRecord(s); });
     records->setPosition(howToPos.x + 3 * ht.width, howToPos.y);
-    addChild(Menu::create({newGameButton, howTo, settings, records}), 2);
+    addChild(Menu::create({m_newGameButton, howTo, settings, records}), 2);
 
-    carPicture = Sprite::create("M_0003_Blank-Car@2x.png");
-    carPicture->setName("carPicture");
-    carPicture->setPosition(newGameButton->getPositionX() + 5, carPicture->getContentSize().height);
-    addChild(carPicture, 2);
+    m_garage.carPicture = Sprite::create("M_0003_Blank-Car@2x.png");
+    m_garage.carPicture->setName("carPicture");
+    m_garage.carPicture->setPosition(m_newGameButton->getPositionX() + 5, m_garage.carPicture->getContentSize().height);
+    addChild(m_garage.carPicture, 2);
     const int car = ZUV_SharedClass::sharedInstance()->nCarType;
     if (car > 0) showCarPicture(car);
 }
@@ -162,7 +162,7 @@ void iphoneMainMenu::initNewUI() {
 
 void iphoneMainMenu::initNewGame() {
     setTouchEnabled(true);
-    settingsFromMenu = false;
+    m_settings.fromMenu = false;
     UserDefault* settings = UserDefault::getInstance();
     settings->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
     const bool roundPending = settings->getBoolForKey(SettingsKeys::kMultiplayerScoreboard, false);
@@ -171,15 +171,15 @@ void iphoneMainMenu::initNewGame() {
     buildPromoTile();
 
     if (roundPending) {
-        currentScreen = kScreenSummary;
+        m_currentScreen = kScreenSummary;
         settings->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, false);
         submitScore();
-        welcomeScreen->setPositionX(winSize.width);
-        summaryScreen->setPositionX(0);
+        m_welcomeScreen->setPositionX(m_winSize.width);
+        m_summary.screen->setPositionX(0);
         showPendingRound();
         return;
     }
-    currentScreen = kScreenWelcome;
+    m_currentScreen = kScreenWelcome;
     for (int n = 1; n <= 4; ++n) {
         settings->setFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kUserScoreFmt, n).c_str(), 0.0f);
         settings->setFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kOppScoreFmt, n).c_str(), 0.0f);
@@ -192,8 +192,8 @@ void iphoneMainMenu::initNewGame() {
 
 Layer* iphoneMainMenu::addScreen(int screen, bool inView, int z) {
     Layer* layer = Layer::create();
-    layer->setContentSize(winSize);
-    layer->setPosition(inView ? 0.0f : winSize.width, 0.0f);
+    layer->setContentSize(m_winSize);
+    layer->setPosition(inView ? 0.0f : m_winSize.width, 0.0f);
     addChild(layer, z, screen);
     return layer;
 }
@@ -201,7 +201,7 @@ Layer* iphoneMainMenu::addScreen(int screen, bool inView, int z) {
 Sprite* iphoneMainMenu::addTopBarWithBack(Layer* screen, const std::string& barImage, bool backAtRightEnd) {
     Sprite* bar = Sprite::create(barImage);
     const Size barSize = bar->getContentSize();
-    bar->setPosition(winSize.width - barSize.width / 2, winSize.height - barSize.height / 2);
+    bar->setPosition(m_winSize.width - barSize.width / 2, m_winSize.height - barSize.height / 2);
     screen->addChild(bar, 1);
 
     MenuItem* back = MenuItemSprite::create(Sprite::create("dummyBtn.png", Rect(0, 0, 90, 40)),
@@ -215,17 +215,17 @@ Sprite* iphoneMainMenu::addTopBarWithBack(Layer* screen, const std::string& barI
 }
 
 void iphoneMainMenu::buildScreens() {
-    welcomeScreen = addScreen(kScreenWelcome, true);
-    matchListScreen = addScreen(kScreenMatchList, false);
-    matchScreen = addScreen(kScreenMatch, false);
-    summaryScreen = addScreen(kScreenSummary, false);
-    newMatchScreen = addScreen(kScreenNewMatch, false);
-    garageScreen = addScreen(kScreenGarage, false);
-    fbFriendsScreen = addScreen(kScreenFBFriends, false);
-    searchResultScreen = addScreen(kScreenSearchResult, false);
-    settingsScreen = addScreen(kScreenSettings, false);
-    recordsScreen = addScreen(kScreenRecords, false);
-    noConnectionScreen = addScreen(kScreenNoConnection, false);
+    m_welcomeScreen = addScreen(kScreenWelcome, true);
+    m_matchList.screen = addScreen(kScreenMatchList, false);
+    m_match.screen = addScreen(kScreenMatch, false);
+    m_summary.screen = addScreen(kScreenSummary, false);
+    m_newMatch.screen = addScreen(kScreenNewMatch, false);
+    m_garage.screen = addScreen(kScreenGarage, false);
+    m_fbFriends.screen = addScreen(kScreenFBFriends, false);
+    m_search.resultScreen = addScreen(kScreenSearchResult, false);
+    m_settings.screen = addScreen(kScreenSettings, false);
+    m_records.screen = addScreen(kScreenRecords, false);
+    m_noConnectionScreen = addScreen(kScreenNoConnection, false);
 
     buildWelcomeScreen();
     buildMatchListScreen();
@@ -253,7 +253,7 @@ bool iphoneMainMenu::isSignedIn() const {
 // Navigation
 
 void iphoneMainMenu::actionNewGame(Ref*) {
-    layerTransition(newMatchScreen);
+    layerTransition(m_newMatch.screen);
     setTouchEnabled(true);
 }
 
@@ -276,15 +276,15 @@ void iphoneMainMenu::actionInstagram(Ref*) {
 }
 
 void iphoneMainMenu::actionMoveRight(Ref*) {
-    socialStripOpen = !socialStripOpen;
-    const float dx = socialStripOpen ? kSocialStripWidth : -kSocialStripWidth;
+    m_socialStripOpen = !m_socialStripOpen;
+    const float dx = m_socialStripOpen ? kSocialStripWidth : -kSocialStripWidth;
     runAction(MoveBy::create(kSocialStripTime, Vec2(dx, 0)));
 }
 
 // Cancel hides the overlay and ends the car download in progress: its answers, when they come,
 // are still stored but choose no car and show no message.
 void iphoneMainMenu::actionLoadingCancel(Ref*) {
-    pendingCar = 0;
+    m_downloads.pendingCar = 0;
     hideLoading();
 }
 
@@ -293,14 +293,14 @@ void iphoneMainMenu::actionLoadingCancel(Ref*) {
 
 void iphoneMainMenu::layerTransition(Layer* target) {
     if (!target) return;
-    if (currentScreen == kScreenMatch) hideTroubleMakerMarkers();
-    if (currentScreen == kScreenSettings) closeAccountForm();
+    if (m_currentScreen == kScreenMatch) hideTroubleMakerMarkers();
+    if (m_currentScreen == kScreenSettings) closeAccountForm();
 
-    Node* current = getChildByTag(currentScreen);
-    if (target == matchListScreen && !FBHelperDelegate::isConnected()) target = noConnectionScreen;
+    Node* current = getChildByTag(m_currentScreen);
+    if (target == m_matchList.screen && !FBHelperDelegate::isConnected()) target = m_noConnectionScreen;
     auto drop = [this] {
         // The screen in view drops down, then parks off the right edge.
-        return Sequence::create(MoveBy::create(kTransitionTime, Vec2(0, -winSize.height)),
+        return Sequence::create(MoveBy::create(kTransitionTime, Vec2(0, -m_winSize.height)),
                                 CallFuncN::create([this](Node* n) { layerTransitionEnd(n); }));
     };
     // A change may come while the last one still runs: each layer first stops its slide and takes
@@ -312,36 +312,36 @@ void iphoneMainMenu::layerTransition(Layer* target) {
     if (current == target) {
         // The screen in view drops and slides in again: one sequence, because two moves running on
         // one layer would each start from where they found it and leave it off the screen.
-        target->runAction(Sequence::create(drop(), MoveBy::create(kTransitionTime, Vec2(-winSize.width, 0))));
+        target->runAction(Sequence::create(drop(), MoveBy::create(kTransitionTime, Vec2(-m_winSize.width, 0))));
     } else {
         if (current) current->runAction(drop());
         target->stopAllActions();
-        target->setPosition(winSize.width, 0);
+        target->setPosition(m_winSize.width, 0);
         target->runAction(Sequence::create(DelayTime::create(kTransitionTime),
-                                           MoveBy::create(kTransitionTime, Vec2(-winSize.width, 0))));
+                                           MoveBy::create(kTransitionTime, Vec2(-m_winSize.width, 0))));
     }
-    currentScreen = target->getTag();
+    m_currentScreen = target->getTag();
 }
 
 void iphoneMainMenu::layerTransitionEnd(Node* layer) {
-    layer->setPosition(layer->getPosition() + Vec2(winSize.width, winSize.height));
+    layer->setPosition(layer->getPosition() + Vec2(m_winSize.width, m_winSize.height));
 }
 
-bool iphoneMainMenu::garageSlidLeft() const { return garageList && garageList->getPositionX() < 0; }
+bool iphoneMainMenu::garageSlidLeft() const { return m_garage.list && m_garage.list->getPositionX() < 0; }
 
 void iphoneMainMenu::actionBackWithoutLoading(Ref* sender) {
-    if (!matchListCurrent) {
+    if (!m_matchList.current) {
         actionBackToGameScreen(sender);
         return;
     }
-    layerTransition(matchListScreen);
+    layerTransition(m_matchList.screen);
     if (isSignedIn()) {
         if (garageSlidLeft()) slideGarageBack();
         hideRematchButton();
     } else if (garageSlidLeft()) {
         slideGarageBack();
     } else {
-        layerTransition(welcomeScreen);
+        layerTransition(m_welcomeScreen);
     }
 }
 
@@ -355,7 +355,7 @@ void iphoneMainMenu::actionBackToGameScreen(Ref*) {
     } else if (garageSlidLeft()) {
         slideGarageBack();
     } else {
-        layerTransition(welcomeScreen);
+        layerTransition(m_welcomeScreen);
     }
 }
 
@@ -365,10 +365,10 @@ void iphoneMainMenu::actionBackToGameScreen(Ref*) {
 void iphoneMainMenu::showLoading() {
     removeChildByTag(kLoadingTag);
     setTouchEnabled(false);
-    if (newGameButton) newGameButton->setEnabled(false);
+    if (m_newGameButton) m_newGameButton->setEnabled(false);
 
-    LayerColor* overlay = LayerColor::create(Color4B(0, 0, 0, 120), winSize.width, winSize.height);
-    const Vec2 centre(winSize.width / 2, winSize.height / 2);
+    LayerColor* overlay = LayerColor::create(Color4B(0, 0, 0, 120), m_winSize.width, m_winSize.height);
+    const Vec2 centre(m_winSize.width / 2, m_winSize.height / 2);
     if (Sprite* bg = Sprite::create("KVT_0001_Loaging-BG@2x.png")) {
         bg->setPosition(centre);
         overlay->addChild(bg);
@@ -387,7 +387,7 @@ void iphoneMainMenu::showLoading() {
 
 void iphoneMainMenu::hideLoading() {
     setTouchEnabled(true);
-    if (newGameButton) newGameButton->setEnabled(true);
+    if (m_newGameButton) m_newGameButton->setEnabled(true);
     removeChildByTag(kLoadingTag);
 }
 
@@ -410,17 +410,17 @@ void iphoneMainMenu::ccTouchEnded(Touch* touch, Event*) {
     // Keep the hub alive through handlers that replace the scene.
     RefPtr<iphoneMainMenu> self(this);
     routeTouch(kTouchEnded, touch);
-    if (carPicture && carPicture->boundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
+    if (m_garage.carPicture && m_garage.carPicture->boundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
         actionGotoGarage(nullptr);
 }
 
 void iphoneMainMenu::ccTouchCancelled(Touch* touch, Event*) {
-    touchIsTap = false;
+    m_touchIsTap = false;
     routeTouch(kTouchCancelled, touch);
 }
 
 void iphoneMainMenu::routeTouch(int phase, Touch* touch) {
-    switch (currentScreen) {
+    switch (m_currentScreen) {
     case kScreenMatchList: touchInMyGamesScreen(phase, touch); break;
     case kScreenMatch: touchInMatchScreen(phase, touch); break;
     case kScreenSummary: touchInSummaryScreen(phase, touch); break;
@@ -439,25 +439,25 @@ bool iphoneMainMenu::trackTap(int phase, Touch* touch, Node* draggedList) {
     auto* scroll = draggedList ? dynamic_cast<ScrollView*>(draggedList->getParent()) : nullptr;
     switch (phase) {
     case kTouchBegan:
-        lastTouchPoint = point;
-        touchIsTap = true;
+        m_lastTouchPoint = point;
+        m_touchIsTap = true;
         return false;
     case kTouchMoved: {
-        const float dy = point.y - lastTouchPoint.y;
+        const float dy = point.y - m_lastTouchPoint.y;
         if (scroll)
             scroll->dragBy(Vec2(0, dy));
         else if (draggedList)
             draggedList->setPositionY(draggedList->getPositionY() + dy);
-        if (dy > 1 || dy < -1) touchIsTap = false;
-        lastTouchPoint = point;
+        if (dy > 1 || dy < -1) m_touchIsTap = false;
+        m_lastTouchPoint = point;
         return false;
     }
     case kTouchCancelled:
         if (scroll) scroll->relax();
         return false;
     default:
-        lastTouchPoint = point;
+        m_lastTouchPoint = point;
         if (scroll) scroll->relax();
-        return touchIsTap;
+        return m_touchIsTap;
     }
 }

@@ -10,6 +10,19 @@
 #include "engine/EditBox.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "menus/AccountFormState.h"
+#include "menus/CarDownloadState.h"
+#include "menus/FBFriendsScreenState.h"
+#include "menus/GarageScreenState.h"
+#include "menus/MatchListScreenState.h"
+#include "menus/MatchScreenState.h"
+#include "menus/NewMatchScreenState.h"
+#include "menus/PromotionState.h"
+#include "menus/RecordsScreenState.h"
+#include "menus/RoundSummaryState.h"
+#include "menus/SearchState.h"
+#include "menus/SettingsScreenState.h"
+#include "menus/TroubleMakerChooserState.h"
 #include "state/GameProperties.h"
 #include "social/FBFriend.h"
 #include "social/FBHelperDelegate.h"
@@ -251,115 +264,13 @@ public:
     void fbPostScorecallback(int result) override;
     void fbGetFriendListCallback(int result, const std::vector<FBFriend>& friends) override;
 
-    // ---- state (public so that the other hub files, the driver and tests can read it) ----
-    tvo::Size winSize;
-    int currentScreen = 0;
-
-    tvo::Layer* welcomeScreen = nullptr;       // 1
-    tvo::Layer* matchListScreen = nullptr;     // 2
-    tvo::Layer* matchScreen = nullptr;         // 3
-    tvo::Layer* summaryScreen = nullptr;       // 4
-    tvo::Layer* newMatchScreen = nullptr;      // 5
-    tvo::Layer* garageScreen = nullptr;        // 6
-    tvo::Layer* fbFriendsScreen = nullptr;     // 7
-    tvo::Layer* searchResultScreen = nullptr;  // 8
-    tvo::Layer* settingsScreen = nullptr;      // 10
-    tvo::Layer* recordsScreen = nullptr;       // 11
-    tvo::Layer* troubleMakerScreen = nullptr;  // 12
-    tvo::Layer* noConnectionScreen = nullptr;  // 13
-
-    std::vector<tvo::RefPtr<tvo::Sprite>> newMatchOptions;
-    tvo::Layer* newMatchList = nullptr;
-    tvo::Vec2 lastTouchPoint;
-    bool touchIsTap = false;
-    bool socialStripOpen = false;
-    bool accountFormOpen = false;
-    bool settingsFromMenu = false;
-    bool matchListCurrent = false;
-    float garageShiftWidth = 380.0f;
-    tvo::MenuItemSprite* newGameButton = nullptr;
-    tvo::Sprite* carPicture = nullptr;
-    std::vector<tvo::RefPtr<tvo::Node>> matchRows;
-    tvo::Sprite* matchHeader = nullptr;  // header image of the match screen (updateHeader)
-    tvo::MenuItem* rematchButton = nullptr;   // match screen
-    tvo::Sprite* ownTroubleMarker = nullptr;  // match screen: the two trouble maker markers
-    tvo::Sprite* oppTroubleMarker = nullptr;
-
-    // records screen (the records and top lists themselves are in records/)
-    tvo::Layer* leaderboardContainer = nullptr;  // content of the top lists' scroll view
-    tvo::MenuItem* myRecordsTab = nullptr;       // disabled while the own records show
-    tvo::MenuItem* leaderboardsTab = nullptr;    // disabled while the top lists show
-    float recordsTouchStartY = 0;                // y (hub points) of the touch that began on the screen
-
-    // settings screen and its account form (the form's pieces are children of the hub)
-    tvo::MenuItem* signInButton = nullptr;
-    tvo::MenuItem* createAccountButton = nullptr;
-    tvo::EditBox* userNameBox = nullptr;
-    tvo::EditBox* passwordBox = nullptr;
-    tvo::Sprite* userNameCaption = nullptr;
-    tvo::Sprite* passwordCaption = nullptr;
-    tvo::MenuItem* accountFormButton = nullptr;
-    tvo::MenuItem* fbSignInButton = nullptr;
-    tvo::MenuItem* fbSignOutButton = nullptr;
-    tvo::MenuItem* signOutButton = nullptr;
-    tvo::Sprite* signedInAsImage = nullptr;
-    tvo::LabelTTF* signedInName = nullptr;
-
-    // opponents and match creation
-    tvo::EditBox* searchBox = nullptr;  // the search popup's box while the popup is up
-    std::vector<FBFriend> fbFriends;    // the last friend list received
-    tvo::Layer* fbFriendList = nullptr; // container of the friend rows (tags 1 to n)
-    std::string pendingOpponent;        // kept while the trouble maker chooser is open
-    int chosenTroubleMaker = 0;         // TroubleMakerCode picked in the chooser
-    bool troubleMakerDecided = false;   // the chooser has been closed for the current action
-    bool chooserForOpponentTurn = false;
-    bool ownCopyStored = false;         // the creator's copy of the new match was stored
-    // Match screen pieces a new match fills (built with the match screen).
-    tvo::MenuItem* playButton = nullptr;
-    tvo::MenuItem* resignButton = nullptr;
-    tvo::LabelTTF* ownNameLabel = nullptr;
-    tvo::LabelTTF* oppNameLabel = nullptr;
-    tvo::LabelTTF* ownInitialLabel = nullptr;
-    tvo::LabelTTF* oppInitialLabel = nullptr;
-    tvo::MenuItemSprite* troubleMakerButton = nullptr;  // the chooser's Skip/Continue button
-
-    // garage
-    tvo::Layer* garageList = nullptr;
-    std::vector<tvo::RefPtr<tvo::Sprite>> carFamily1, carFamily2, carFamily3, carFamily9, carFamily12;
-
-    // match list
-    std::vector<GameProperties> myTurnMatches, theirTurnMatches, completedMatches;
-    std::vector<std::string> matchesCreatedHere;  // ids of listed matches the signed-in player created
-    tvo::Layer* matchListContent = nullptr;       // the scrolled content of the list
-    float listScrollY = 0;
-    int roundOutcome = 0;  // 0 none, 1 won, 2 lost, 4 turn passed
-
-    // match screen
-    tvo::Layer* matchContent = nullptr;
-    bool playShownBeforeResign = false;
-
-    // round summary and its count-up
-    tvo::LabelTTF* summaryTitle = nullptr;
-    tvo::LabelTTF* summaryOwnName = nullptr;
-    tvo::LabelTTF* summaryOppName = nullptr;
-    tvo::LabelTTF* summaryOwnInitial = nullptr;
-    tvo::LabelTTF* summaryOppInitial = nullptr;
-    tvo::LabelTTF* summaryValues[8] = {};  // own total, nuts, penalty, final; then the other player's
-    int countUpStep = 0;
-    float countUpValue = 0;
-    float countUpTarget = 0;
-
-    // trouble maker chooser
-    tvo::MenuItemSprite* troubleMakerItems[3] = {};  // by code - 1
-
-    // downloads and promotion
-    int pendingCar = 0;
-    bool frontRightReceived = false;
-    bool rearRightReceived = false;
-    bool rearLeftReceived = false;
-    tvo::Sprite* promoTile = nullptr;
+    // ---- test seams: states no public path reaches on a headless host without a service ----
+    // Whether Back treats the match list as loaded (set by loadGames, cleared by account changes).
+    void setMatchListCurrentForTesting(bool current) { m_matchList.current = current; }
 
 private:
+    friend class HubView;  // the read-only view bots, the state dump and tests inspect the hub through
+
     void buildScreens();
     tvo::Layer* addScreen(int screen, bool inView, int z = 0);
     // A screen's top bar, right-aligned under the top edge, with a 90 x 40 back hot spot at one of
@@ -385,6 +296,9 @@ private:
     void storeFBAccount(const std::string& userName, const std::string& email);
     bool garageSlidLeft() const;
     void hideRematchButton();
+    // The account or a match changed: Back no longer returns to the list as it was loaded.
+    void markMatchListStale() { m_matchList.current = false; }
+    void removeTroubleMakerMarkers();  // the match screen's two markers go with the chooser's textures
     // Settings screen helpers: a button shown and enabled, or hidden and disabled; the signed-out
     // places of Create Account and Sign In; the buttons and keys of a signed-in account.
     static void showButton(tvo::MenuItem* button, bool shown);
@@ -396,4 +310,29 @@ private:
     // The trouble maker chooser for a creation, its Skip/Continue button enabled.
     void showTroubleMakerChooser();
     void resetRoundStateForNewMatch();
+
+    // What every screen shares: the window, the screen in view, the left column and touch tracking.
+    tvo::Size m_winSize;
+    int m_currentScreen = 0;
+    tvo::Vec2 m_lastTouchPoint;
+    bool m_touchIsTap = false;
+    bool m_socialStripOpen = false;
+    tvo::MenuItemSprite* m_newGameButton = nullptr;
+    tvo::Layer* m_welcomeScreen = nullptr;       // 1
+    tvo::Layer* m_noConnectionScreen = nullptr;  // 13
+
+    // Each screen's own state and nodes.
+    NewMatchScreenState m_newMatch;
+    GarageScreenState m_garage;
+    MatchListScreenState m_matchList;
+    MatchScreenState m_match;
+    RoundSummaryState m_summary;
+    TroubleMakerChooserState m_troubleMaker;
+    RecordsScreenState m_records;
+    SettingsScreenState m_settings;
+    AccountFormState m_accountForm;
+    SearchState m_search;
+    FBFriendsScreenState m_fbFriends;
+    PromotionState m_promotion;
+    CarDownloadState m_downloads;
 };

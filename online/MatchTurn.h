@@ -9,14 +9,9 @@
 #include <cstdint>
 #include <string>
 
-struct cJSON;
+#include "online/PlayedRound.h"
 
-// The round the local player has just finished, as the pit stop left it in the settings.
-struct PlayedRound {
-    float totalTime = 0;
-    int looseNuts = 0;
-    std::string detail;  // six section times, "%f" joined by ";"
-};
+struct cJSON;
 
 // What the hub sends after an edit.
 struct MatchWrite {

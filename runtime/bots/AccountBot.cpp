@@ -10,6 +10,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingMessageBox.h"
@@ -99,7 +100,7 @@ bool AccountBot::run(Action action, const std::string& name, const std::string& 
 
     iphoneMainMenu* hub = runningHub();
     if (!hub) return finish(fail("the main menu is not running"));
-    if (hub->currentScreen != iphoneMainMenu::kScreenSettings) {
+    if (HubView(*hub).currentScreen() != iphoneMainMenu::kScreenSettings) {
         if (!tapNode("settingsButton")) return finish(false);
         settle(kSlideSeconds);
     }
@@ -112,7 +113,7 @@ bool AccountBot::run(Action action, const std::string& name, const std::string& 
     if (signedIn()) return finish(fail("already signed in; sign out first"));
 
     const char* button = action == Action::Create ? "createAccountButton" : "signInButton";
-    if (!hub->accountFormOpen) {
+    if (!HubView(*hub).accountFormOpen()) {
         if (!tapNode(button)) return finish(false);  // opens the form
         settle(0.1);
     }

@@ -20,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneInGame.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
 #include "platform/Services.h"
@@ -40,6 +41,12 @@ using Clock = std::chrono::steady_clock;
 iphoneMainMenu* runningHub() {
     Scene* scene = Director::getInstance()->getRunningScene();
     return scene ? dynamic_cast<iphoneMainMenu*>(scene->getChildByTag(iphoneMainMenu::kHubTag)) : nullptr;
+}
+
+// The hub's screen in view, 0 while another scene runs.
+int screenInView() {
+    const iphoneMainMenu* hub = runningHub();
+    return hub ? HubView(*hub).currentScreen() : 0;
 }
 
 int troubleCode(const std::string& name) {
@@ -121,7 +128,7 @@ bool MatchBot::toMatchList() {
         if (!hub) return fail("the hub is not running");
         if (!waitIdle()) return false;
         settle();
-        switch (hub->currentScreen) {
+        switch (screenInView()) {
         case iphoneMainMenu::kScreenMatchList: return true;
         case iphoneMainMenu::kScreenSummary:
             if (!tapNode("summaryBack")) return false;
@@ -139,11 +146,11 @@ bool MatchBot::toMatchList() {
         default:
             // A screen without a Back button (the settings screen after signing up): New Game leads
             // on to one that has it.
-            if (!findNode("name:back" + std::to_string(hub->currentScreen))) {
+            if (!findNode("name:back" + std::to_string(screenInView()))) {
                 if (!tapNode("newGameButton")) return false;
                 break;
             }
-            if (!tapNode("back" + std::to_string(hub->currentScreen))) return false;
+            if (!tapNode("back" + std::to_string(screenInView()))) return false;
             break;
         }
         settle();
@@ -151,16 +158,17 @@ bool MatchBot::toMatchList() {
     return fail("the match list did not come up");
 }
 
-int MatchBot::findMyTurn(iphoneMainMenu* hub) const {
-    for (size_t i = 0; i < hub->myTurnMatches.size(); ++i)
-        if (m_options.opponent.empty() || hub->myTurnMatches[i].oppName == m_options.opponent) return int(i);
+int MatchBot::findMyTurn(const iphoneMainMenu* hub) const {
+    const std::vector<GameProperties>& mine = HubView(*hub).myTurnMatches();
+    for (size_t i = 0; i < mine.size(); ++i)
+        if (m_options.opponent.empty() || mine[i].oppName == m_options.opponent) return int(i);
     return -1;
 }
 
 bool MatchBot::pullListDown() {
     // Pull the list down by 40 points and let go: the list reloads.
-    iphoneMainMenu* hub = runningHub();
-    const Vec2 from(hub->winSize.width * 2 / 3, hub->winSize.height / 2);
+    const Size win = HubView(*runningHub()).winSize();
+    const Vec2 from(win.width * 2 / 3, win.height / 2);
     m_host.touchDown(kFinger, from);
     m_host.stepFrames(1);
     for (int step = 1; step <= 8; ++step) {
@@ -176,7 +184,7 @@ bool MatchBot::pullListDown() {
 
 bool MatchBot::chooseIfAsked() {
     iphoneMainMenu* hub = runningHub();
-    if (!hub || hub->currentScreen != iphoneMainMenu::kScreenTroubleMaker) return true;
+    if (!hub || screenInView() != iphoneMainMenu::kScreenTroubleMaker) return true;
     settle();
     const int code = m_options.trouble > 0 ? m_options.trouble : 0;
     if (code > 0 && !tapNode("troubleMaker" + std::to_string(code))) return false;
@@ -196,10 +204,10 @@ bool MatchBot::playTurn() {
     while (true) {
         iphoneMainMenu* hub = runningHub();
         if (!hub) return fail("the hub is gone");
-        if (hub->currentScreen == iphoneMainMenu::kScreenMatchList && (index = findMyTurn(hub)) >= 0) break;
+        if (screenInView() == iphoneMainMenu::kScreenMatchList && (index = findMyTurn(hub)) >= 0) break;
         if (Clock::now() > deadline) return fail("no match waited for this player's turn");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        if (hub->currentScreen != iphoneMainMenu::kScreenMatchList) {
+        if (screenInView() != iphoneMainMenu::kScreenMatchList) {
             if (!toMatchList()) return false;
             continue;
         }
@@ -207,7 +215,7 @@ bool MatchBot::playTurn() {
     }
 
     iphoneMainMenu* hub = runningHub();
-    Node* row = hub->matchRows[size_t(index) + 1];
+    const Node* row = HubView(*hub).matchRows()[size_t(index) + 1];
     const Vec2 at = centreOf(row);
     tapAt(at.x, at.y);
     settle();
@@ -216,8 +224,7 @@ bool MatchBot::playTurn() {
     m_report.gameId = match->gameId;
     m_report.round = std::atoi(match->turnCount.c_str());
     if (!chooseIfAsked()) return false;
-    hub = runningHub();
-    if (hub->currentScreen != iphoneMainMenu::kScreenMatch) return fail("the match screen did not come up");
+    if (screenInView() != iphoneMainMenu::kScreenMatch) return fail("the match screen did not come up");
 
     if (m_options.resign) {
         if (!tapNode("resignButton")) return false;
@@ -227,7 +234,7 @@ bool MatchBot::playTurn() {
         if (!waitIdle()) return false;
         settle();
         hub = runningHub();
-        if (!hub->rematchButton || !hub->rematchButton->isVisible()) return fail("the resignation was not stored");
+        if (!HubView(*hub).rematchButton() || !HubView(*hub).rematchButton()->isVisible()) return fail("the resignation was not stored");
         collectMessages();
         return toMatchList();
     }
@@ -252,12 +259,12 @@ bool MatchBot::playTurn() {
 
     // The round summary: the submission and the count-up finish before the bot leaves it.
     for (int i = 0; i < 600 && !runningHub(); ++i) m_host.stepFrames(1);
-    if (!runningHub() || runningHub()->currentScreen != iphoneMainMenu::kScreenSummary)
+    if (!runningHub() || screenInView() != iphoneMainMenu::kScreenSummary)
         return fail("the round summary did not come up");
     if (!waitIdle()) return false;
-    for (int i = 0; i < 3600 && runningHub()->countUpStep <= 8; ++i) m_host.stepFrames(1);
+    for (int i = 0; i < 3600 && HubView(*runningHub()).countUpStep() <= 8; ++i) m_host.stepFrames(1);
     settle();
-    m_report.outcome = runningHub()->roundOutcome;
+    m_report.outcome = HubView(*runningHub()).roundOutcome();
     if (!tapNode("summaryBack")) return false;
     settle();
     collectMessages();
@@ -273,8 +280,8 @@ bool MatchBot::challenge(const std::string& name) {
     if (!tapNode("newGameButton")) return false;
     settle();
     iphoneMainMenu* hub = runningHub();
-    if (hub->newMatchOptions.size() < 2) return fail("no search option");
-    const Vec2 search = centreOf(hub->newMatchOptions[1]);
+    if (HubView(*hub).newMatchOptions().size() < 2) return fail("no search option");
+    const Vec2 search = centreOf(HubView(*hub).newMatchOptions()[1]);
     tapAt(search.x, search.y);
     settle();
     if (!tapNode("searchBox")) return false;
@@ -285,15 +292,15 @@ bool MatchBot::challenge(const std::string& name) {
     if (!tapNode("btnSearch")) return false;
     if (!waitIdle()) return false;
     settle();
-    if (runningHub()->currentScreen != iphoneMainMenu::kScreenSearchResult) return fail("'" + name + "' was not found");
+    if (screenInView() != iphoneMainMenu::kScreenSearchResult) return fail("'" + name + "' was not found");
     if (!tapNode("searchResultButton")) return false;
     if (!waitIdle()) return false;
     settle();
-    if (runningHub()->currentScreen != iphoneMainMenu::kScreenTroubleMaker) return fail("the chooser did not open");
+    if (screenInView() != iphoneMainMenu::kScreenTroubleMaker) return fail("the chooser did not open");
     if (!chooseIfAsked()) return false;
     settle();
     collectMessages();
-    if (runningHub()->currentScreen != iphoneMainMenu::kScreenMatch) return fail("the new match did not open");
+    if (screenInView() != iphoneMainMenu::kScreenMatch) return fail("the new match did not open");
     m_report.gameId = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
     return true;
 }
@@ -309,16 +316,16 @@ bool MatchBot::rematch() {
     for (int look = 0; look < 2 && row == 0; ++look) {
         if (look > 0 && !pullListDown()) return false;
         hub = runningHub();
-        const size_t mine = hub->myTurnMatches.size(), theirs = hub->theirTurnMatches.size();
-        for (size_t i = 0; i < hub->completedMatches.size(); ++i) {
-            if (m_options.opponent.empty() || hub->completedMatches[i].oppName == m_options.opponent) {
+        const size_t mine = HubView(*hub).myTurnMatches().size(), theirs = HubView(*hub).theirTurnMatches().size();
+        for (size_t i = 0; i < HubView(*hub).completedMatches().size(); ++i) {
+            if (m_options.opponent.empty() || HubView(*hub).completedMatches()[i].oppName == m_options.opponent) {
                 row = 1 + mine + (mine > 0 ? 1 : 0) + theirs + i;
                 break;
             }
         }
     }
-    if (row == 0 || row >= hub->matchRows.size()) return fail("no completed match to rematch");
-    const Vec2 at = centreOf(hub->matchRows[row]);
+    if (row == 0 || row >= HubView(*hub).matchRows().size()) return fail("no completed match to rematch");
+    const Vec2 at = centreOf(HubView(*hub).matchRows()[row]);
     tapAt(at.x, at.y);
     settle();
     if (!tapNode("rematchButton")) return false;
@@ -327,7 +334,7 @@ bool MatchBot::rematch() {
     if (!chooseIfAsked()) return false;
     settle();
     collectMessages();
-    if (runningHub()->currentScreen != iphoneMainMenu::kScreenMatch) return fail("the rematch did not open");
+    if (screenInView() != iphoneMainMenu::kScreenMatch) return fail("the rematch did not open");
     m_report.gameId = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
     return true;
 }

@@ -63,7 +63,7 @@ private:
     bool toMatchList();
     bool chooseIfAsked();
     bool pullListDown();
-    int findMyTurn(iphoneMainMenu* hub) const;
+    int findMyTurn(const iphoneMainMenu* hub) const;
     void collectMessages();
 
     GameHost& m_host;

@@ -62,15 +62,15 @@ protected:
         useService(service.url());
         enterHub();
         openSettings();
-        ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenSettings);
+        ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSettings);
     }
     // The form stays open with the typed text; nothing of an account is stored.
     void expectStillSignedOut(const std::string& submitButton) {
         EXPECT_EQ(setting(SettingsKeys::kUserName), "<unset>");
         EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kSavUserLogin, false));
-        EXPECT_TRUE(hub()->accountFormOpen);
-        ASSERT_NE(hub()->userNameBox, nullptr);
-        EXPECT_EQ(hub()->userNameBox->getText(), kTyped);
+        EXPECT_TRUE(HubView(*hub()).accountFormOpen());
+        ASSERT_NE(HubView(*hub()).userNameBox(), nullptr);
+        EXPECT_EQ(HubView(*hub()).userNameBox()->getText(), kTyped);
         EXPECT_TRUE(offered(submitButton));
         EXPECT_EQ(hub()->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
     }
@@ -79,15 +79,15 @@ protected:
         EXPECT_EQ(setting(SettingsKeys::kUserPassword), email);
         EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kSavUserLogin, false));
         EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kSavFbLogin, true));
-        EXPECT_FALSE(hub()->accountFormOpen);
-        EXPECT_EQ(hub()->userNameBox, nullptr);
+        EXPECT_FALSE(HubView(*hub()).accountFormOpen());
+        EXPECT_EQ(HubView(*hub()).userNameBox(), nullptr);
         EXPECT_EQ(node("passwordBox"), nullptr);
         EXPECT_TRUE(offered("signOutButton"));
         EXPECT_FALSE(offered("signInButton"));
         EXPECT_FALSE(offered("createAccountButton"));
         EXPECT_TRUE(offered("fbSignInButton"));
-        EXPECT_TRUE(hub()->signedInAsImage->isVisible());
-        EXPECT_EQ(hub()->signedInName->getString(), name + "  ");
+        EXPECT_TRUE(HubView(*hub()).signedInAsImage()->isVisible());
+        EXPECT_EQ(HubView(*hub()).signedInName()->getString(), name + "  ");
         // The password is nowhere in the settings store.
         for (const auto& entry : settings()->allValues())
             EXPECT_EQ(settings()->getStringForKey(entry.first.c_str()).find(kPassword), std::string::npos) << entry.first;
@@ -208,11 +208,11 @@ TEST_F(AccountsAnswerTest, AnAnswerAfterTheFormWasLeftStillSignsIn) {
     // The player cancels the overlay and leaves before the answer is handled.
     hub()->actionLoadingCancel(nullptr);
     hub()->actionNewGame(nullptr);
-    EXPECT_FALSE(hub()->accountFormOpen);
+    EXPECT_FALSE(HubView(*hub()).accountFormOpen());
     waitForCloud();
     EXPECT_EQ(setting(SettingsKeys::kUserName), kCut);
     EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kSavUserLogin, false));
-    EXPECT_TRUE(hub()->signOutButton->isVisible());
+    EXPECT_TRUE(HubView(*hub()).signOutButton()->isVisible());
 }
 
 TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
@@ -230,11 +230,11 @@ TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
     EXPECT_TRUE(offered("createAccountButton"));
     EXPECT_TRUE(offered("signInButton"));
     EXPECT_FALSE(offered("signOutButton"));
-    const float h = hub()->winSize.height;
-    EXPECT_FLOAT_EQ(hub()->createAccountButton->getPositionY(), h / 2);
-    EXPECT_FLOAT_EQ(hub()->signInButton->getPositionY(), h / 2 - 2.2f * hub()->signInButton->getContentSize().height);
-    EXPECT_EQ(hub()->signedInName->getString(), " ");
-    EXPECT_FALSE(hub()->signedInAsImage->isVisible());
+    const float h = HubView(*hub()).winSize().height;
+    EXPECT_FLOAT_EQ(HubView(*hub()).createAccountButton()->getPositionY(), h / 2);
+    EXPECT_FLOAT_EQ(HubView(*hub()).signInButton()->getPositionY(), h / 2 - 2.2f * HubView(*hub()).signInButton()->getContentSize().height);
+    EXPECT_EQ(HubView(*hub()).signedInName()->getString(), " ");
+    EXPECT_FALSE(HubView(*hub()).signedInAsImage()->isVisible());
 }
 
 // Reached from the new-match screen's random opponent, a new account goes straight on to a random
@@ -252,12 +252,12 @@ TEST_F(AccountsFixture, AnAccountMadeForARandomMatchGoesOnToOne) {
     settle();
     tap("newMatchOption0");
     settle();
-    ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenSettings);
+    ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSettings);
     submitForm("createAccountButton", kTyped, kPassword);
     settle();
     EXPECT_EQ(setting(SettingsKeys::kUserName), kCut);
     EXPECT_TRUE(messages().shown().empty()) << lastMessage();
     EXPECT_EQ(service.requestsTo("GET", "/v1/users").size(), 1u);
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
-    EXPECT_EQ(hub()->pendingOpponent, "Rival");
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
+    EXPECT_EQ(HubView(*hub()).pendingOpponent(), "Rival");
 }

@@ -21,41 +21,34 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
+#include "support/HubBoot.h"
 #include "platform/recording/RecordingAndroidBridge.h"
 
-// Closes the trouble maker chooser of a creation having picked `code` (0: skipped): through its
-// own Skip/Continue handler when the hub has one, else as that handler does it.
-template <class Hub>
-void closeCreationChooser(Hub* hub, int code) {
-    hub->chosenTroubleMaker = code;
-    if constexpr (requires { hub->actionHideTroubleMaker(nullptr); }) {
-        hub->actionHideTroubleMaker(nullptr);
-    } else {
-        hub->showLoading();
-        hub->troubleMakerDecided = true;
-        hub->createGame(hub->pendingOpponent);
-    }
+// Closes the trouble maker chooser of a creation having picked `code` (0: skipped), through the
+// chooser's own item and Skip/Continue handlers.
+inline void closeCreationChooser(iphoneMainMenu* hub, int code) {
+    if (code > 0) hub->actionTroubleMakerSelect(tvo::runtime::findNode(hub, "name:troubleMaker" + std::to_string(code)));
+    hub->actionHideTroubleMaker(nullptr);
 }
 
 class AccountsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZUV_SaveAndroid::resetForTesting();
-        ZUV_SharedClass::sharedInstance()->resetForTesting();
+        hubboot::resetGameState();
         tvo::platform::recorders().android->clear();
         tvo::platform::recorders().android->connected = true;
         newDevice();
     }
     void TearDown() override {
         host.reset();
-        ZUV_SaveAndroid::resetForTesting();
-        ZUV_SharedClass::sharedInstance()->resetForTesting();
+        hubboot::resetGameState();
     }
 
     // A fresh host with its own data folder, as a second device would be; with `dataDir`, the host
@@ -64,10 +57,8 @@ protected:
         host.reset();
         tvo::runtime::GameHost::Options options;
         options.writableDir = dataDir;
-        host = std::make_unique<tvo::runtime::GameHost>(options);
+        host = hubboot::bootHost(options);
         ASSERT_TRUE(host->isBooted());
-        // The promotion check runs once per install; these tests never want it.
-        settings()->setBoolForKey(SettingsKeys::kGameLaunched, true);
     }
     void useService(const std::string& url) { cloud::CloudAPI::setBaseUrl(url); }
 
@@ -75,16 +66,12 @@ protected:
     static std::string setting(const char* key) { return settings()->getStringForKey(key, "<unset>"); }
 
     iphoneMainMenu* enterHub() {
-        tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
-        host->stepFrames(1);
+        hubboot::enterHub(*host);
         waitForCloud();
         settle();
         return hub();
     }
-    static iphoneMainMenu* hub() {
-        tvo::Scene* scene = tvo::Director::getInstance()->getRunningScene();
-        return scene ? dynamic_cast<iphoneMainMenu*>(scene->getChildByTag(iphoneMainMenu::kHubTag)) : nullptr;
-    }
+    static iphoneMainMenu* hub() { return hubboot::runningHub(); }
 
     // Lets slides and screen changes finish (the longest runs 0.25 s).
     void settle() { host->advance(0.5); }

@@ -51,9 +51,9 @@ protected:
     }
     size_t inserts() const { return service.requestsTo("POST", "/v1/db/VUZORU/").size(); }
     void expectChooserFor(const std::string& opponent) {
-        EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
-        EXPECT_EQ(hub()->pendingOpponent, opponent);
-        EXPECT_FALSE(hub()->chooserForOpponentTurn);
+        EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
+        EXPECT_EQ(HubView(*hub()).pendingOpponent(), opponent);
+        EXPECT_FALSE(HubView(*hub()).chooserForOpponentTurn());
         EXPECT_EQ(hub()->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
         EXPECT_EQ(inserts(), 0u);
     }
@@ -91,9 +91,9 @@ TEST_P(RandomOpponentTest, PicksSomebodyElseOrSaysWhy) {
     if (c.message.empty()) {
         expectChooserFor(c.opponent);
     } else {
-        EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenNewMatch);
+        EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenNewMatch);
         EXPECT_EQ(hub()->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
-        EXPECT_TRUE(hub()->pendingOpponent.empty());
+        EXPECT_TRUE(HubView(*hub()).pendingOpponent().empty());
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(MatchCreationTest, TheRandomPickNeverChoosesTheSignedInPlayer) {
     for (int i = 0; i < 30; ++i) {
         hub()->getAllUsers();
         waitForCloud();
-        picked.insert(hub()->pendingOpponent);
+        picked.insert(HubView(*hub()).pendingOpponent());
     }
     EXPECT_EQ(picked.count(kMe), 0u);
     EXPECT_GE(picked.size(), 2u);  // 30 picks of three names are not all alike
@@ -176,20 +176,20 @@ TEST_P(InsertOutcomeTest, OpensTheMatchOrCleansUp) {
         EXPECT_TRUE(deletes.empty());
     }
     if (c.created) {
-        EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenMatch);
+        EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenMatch);
         EXPECT_EQ(lastMessage(), "New Match: Best Average Time after 3 rounds wins!");
-        ASSERT_NE(hub()->matchHeader, nullptr);
-        EXPECT_NE(hub()->matchHeader->getTexture()->getPath().find("KVT_0010_Your-Turn@2x.png"), std::string::npos);
+        ASSERT_NE(HubView(*hub()).matchHeader(), nullptr);
+        EXPECT_NE(HubView(*hub()).matchHeader()->getTexture()->getPath().find("KVT_0010_Your-Turn@2x.png"), std::string::npos);
     } else {
-        EXPECT_NE(hub()->currentScreen, iphoneMainMenu::kScreenMatch);
+        EXPECT_NE(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenMatch);
         EXPECT_EQ(lastMessage(), "Network Error: Game creation Failed! Try Again.");
     }
     // Either way the round state is that of a new match and the chooser's choice is spent.
     EXPECT_EQ(settings()->getFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kUserScoreFmt, 4).c_str(), -1), 0.0f);
     EXPECT_EQ(settings()->getFloatForKey(SettingsKeys::kOppTotalTime, -1), 0.0f);
     EXPECT_EQ(setting(SettingsKeys::kGameTurnCount), "1");
-    EXPECT_FALSE(hub()->troubleMakerDecided);
-    EXPECT_EQ(hub()->chosenTroubleMaker, 0);
+    EXPECT_FALSE(HubView(*hub()).troubleMakerDecided());
+    EXPECT_EQ(HubView(*hub()).chosenTroubleMaker(), 0);
     EXPECT_EQ(ZUV_SharedClass::sharedInstance()->matchDetailScores.size(), 3u);
     EXPECT_EQ(hub()->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
 }
@@ -221,15 +221,15 @@ TEST_F(MatchCreationTest, SkippingTheChooserSetsNoTroubleMaker) {
 TEST_F(MatchCreationTest, NobodyChallengesThemselves) {
     hub()->createGame(kMe);
     EXPECT_EQ(lastMessage(), "New Match: Choose another player to challenge.");
-    EXPECT_NE(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
-    EXPECT_TRUE(hub()->pendingOpponent.empty());
+    EXPECT_NE(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
+    EXPECT_TRUE(HubView(*hub()).pendingOpponent().empty());
 }
 
 TEST_F(MatchCreationTest, SignedOutCreationLeadsToTheSettingsScreen) {
     settings()->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
     hub()->createGame(kRival);
     settle();
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenSettings);
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSettings);
     EXPECT_EQ(inserts(), 0u);
 }
 
@@ -239,18 +239,18 @@ TEST_F(MatchCreationTest, SignedOutCreationLeadsToTheSettingsScreen) {
 TEST_F(MatchCreationTest, AFoundNameLeadsToItsResultScreenAndThenToTheChooser) {
     service.answer("GET", "/v1/users/Rival%20Two", 200, usersAnswer({"Rival Two"}));
     openSearch("Rival Two");
-    EXPECT_FALSE(hub()->newGameButton->isEnabled());
+    EXPECT_FALSE(HubView(*hub()).newGameButton()->isEnabled());
     tap("btnSearch");
     EXPECT_FALSE(searchPopupUp());
     waitForCloud();
     settle();
     EXPECT_EQ(service.requestsTo("GET", "/v1/users/").size(), 1u);
-    ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenSearchResult);
+    ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSearchResult);
     auto* label = dynamic_cast<tvo::LabelTTF*>(
-        hub()->searchResultScreen->getChildByTag(iphoneMainMenu::kSearchResultNameTag));
+        HubView(*hub()).searchResultScreen()->getChildByTag(iphoneMainMenu::kSearchResultNameTag));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), "Rival Two");
-    EXPECT_TRUE(hub()->newGameButton->isEnabled());
+    EXPECT_TRUE(HubView(*hub()).newGameButton()->isEnabled());
 
     tap("searchResultButton");
     settle();
@@ -275,8 +275,8 @@ TEST_P(SearchFailureTest, SaysWhyAndLeavesTheHubAsItWas) {
     settle();
     EXPECT_EQ(lastMessage(), c.message);
     EXPECT_FALSE(searchPopupUp());
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenNewMatch);
-    EXPECT_TRUE(hub()->newGameButton->isEnabled());
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenNewMatch);
+    EXPECT_TRUE(HubView(*hub()).newGameButton()->isEnabled());
     EXPECT_TRUE(hub()->isTouchEnabled());
 }
 
@@ -296,7 +296,7 @@ TEST_F(MatchCreationTest, CancellingTheSearchLooksNobodyUp) {
     waitForCloud();
     EXPECT_FALSE(searchPopupUp());
     EXPECT_TRUE(service.requestsTo("GET", "/v1/users/").empty());
-    EXPECT_TRUE(hub()->newGameButton->isEnabled());
+    EXPECT_TRUE(HubView(*hub()).newGameButton()->isEnabled());
     EXPECT_TRUE(hub()->isTouchEnabled());
 }
 
@@ -324,25 +324,18 @@ TEST_F(MatchCreationTest, SearchingForAnEmptyNameDoesNothing) {
 TEST_F(MatchCreationTest, AChallengeAnsweredYesOpensTheChooserForThatPlayer) {
     settings()->setStringForKey(SettingsKeys::kOppName, "TopRacer");
     yesNoDialogCallback(false, 2);
-    EXPECT_TRUE(hub()->pendingOpponent.empty());
+    EXPECT_TRUE(HubView(*hub()).pendingOpponent().empty());
     yesNoDialogCallback(true, 2);
     settle();
     expectChooserFor("TopRacer");
 }
 
 TEST_F(MatchCreationTest, ATappedFacebookFriendIsChallenged) {
-    hub()->fbFriends = {{"Ann", "Ann"}, {"Bob", "Bob"}};
-    hub()->fbFriendList = tvo::Layer::create();
-    hub()->fbFriendList->setContentSize(hub()->winSize);
-    hub()->fbFriendsScreen->addChild(hub()->fbFriendList);
-    for (int i = 1; i <= 2; ++i) {
-        tvo::Sprite* row = tvo::Sprite::create("KVT_0012_YourTurn-BG@2x.png");
-        row->setPosition(380, 250 - i * row->getContentSize().height);
-        hub()->fbFriendList->addChild(row, 0, i);
-    }
-    hub()->layerTransition(hub()->fbFriendsScreen);
+    // The friend list as the Facebook bridge answers it builds the rows.
+    hub()->fbGetFriendListCallback(1, {{"Ann", "Ann"}, {"Bob", "Bob"}});
+    hub()->layerTransition(hub()->screenLayer(iphoneMainMenu::kScreenFBFriends));
     settle();
-    tvo::Node* bob = hub()->fbFriendList->getChildByTag(2);
+    const tvo::Node* bob = HubView(*hub()).fbFriendList()->getChildByTag(2);
     const tvo::Vec2 at = bob->getParent()->convertToWorldSpace(bob->getPosition());
 
     // A drag over the row is no tap.
@@ -352,7 +345,7 @@ TEST_F(MatchCreationTest, ATappedFacebookFriendIsChallenged) {
     host->stepFrames(1);
     host->touchUp(1, at);
     host->stepFrames(1);
-    EXPECT_TRUE(hub()->pendingOpponent.empty());
+    EXPECT_TRUE(HubView(*hub()).pendingOpponent().empty());
 
     tapAt(at);
     settle();

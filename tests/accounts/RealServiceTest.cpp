@@ -75,11 +75,11 @@ protected:
     // From the new-match screen through the chooser (closed with `code`) to the created match.
     void finishCreation(int code) {
         settle();
-        ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker) << lastMessage();
+        ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenTroubleMaker) << lastMessage();
         closeCreationChooser(hub(), code);
         waitForCloud();
         settle();
-        EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenMatch);
+        EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenMatch);
         EXPECT_EQ(lastMessage(), "New Match: Best Average Time after 3 rounds wins!");
     }
 
@@ -109,8 +109,8 @@ TEST_F(RealServiceTest, AnAccountIsCreatedSignedOutAndSignedInAgain) {
     // A wrong password, then the right one; the 12 typed characters sign in as the first 10.
     submitForm("signInButton", "SpeedyJones1", "wrong-password");
     EXPECT_EQ(lastMessage(), "Login Failed: Incorrect UserName/Password");
-    EXPECT_TRUE(hub()->accountFormOpen);
-    hub()->passwordBox->setText("pit-stop-9");
+    EXPECT_TRUE(HubView(*hub()).accountFormOpen());
+    dynamic_cast<tvo::EditBox*>(node("passwordBox"))->setText("pit-stop-9");  // the password retyped
     tap("signInButton");
     waitForCloud();
     EXPECT_EQ(setting(SettingsKeys::kUserName), "SpeedyJone");
@@ -147,7 +147,7 @@ TEST_F(RealServiceTest, MatchesAreCreatedAgainstRandomSearchedAndRematchedOppone
     settle();
     tap("newMatchOption0");
     waitForCloud();
-    ASSERT_EQ(hub()->pendingOpponent, "Rival");
+    ASSERT_EQ(HubView(*hub()).pendingOpponent(), "Rival");
     finishCreation(kTroubleMakerBrakeDust);
     const std::string firstId = setting(SettingsKeys::kCurrGameId);
 
@@ -164,7 +164,7 @@ TEST_F(RealServiceTest, MatchesAreCreatedAgainstRandomSearchedAndRematchedOppone
     tap("btnSearch");
     waitForCloud();
     settle();
-    ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenSearchResult);
+    ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSearchResult);
     tap("searchResultButton");
     finishCreation(kTroubleMakerNone);
     const std::string secondId = setting(SettingsKeys::kCurrGameId);

@@ -33,8 +33,8 @@ TEST_P(SettingsBuiltTest, ShowsTheButtonsOfTheStoredAccount) {
         EXPECT_FALSE(item(name)->isVisible()) << name;
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     }
-    EXPECT_EQ(hub()->signedInName->getString(), c.nameText);
-    EXPECT_EQ(hub()->signedInAsImage->isVisible(), c.imageShown);
+    EXPECT_EQ(HubView(*hub()).signedInName()->getString(), c.nameText);
+    EXPECT_EQ(HubView(*hub()).signedInAsImage()->isVisible(), c.imageShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,31 +55,31 @@ protected:
         AccountsFixture::SetUp();
         enterHub();
         openSettings();
-        h = hub()->winSize.height;
-        signInHeight = hub()->signInButton->getContentSize().height;
+        h = HubView(*hub()).winSize().height;
+        signInHeight = HubView(*hub()).signInButton()->getContentSize().height;
     }
     float y(const std::string& name) { return item(name)->getPositionY(); }
     void expectSignedOutPlaces() {
-        EXPECT_FALSE(hub()->accountFormOpen);
+        EXPECT_FALSE(HubView(*hub()).accountFormOpen());
         EXPECT_EQ(node("userNameBox"), nullptr);
         EXPECT_EQ(node("passwordBox"), nullptr);
         EXPECT_EQ(node("accountFormButton"), nullptr);
-        EXPECT_EQ(hub()->userNameCaption, nullptr);
+        EXPECT_EQ(HubView(*hub()).userNameCaption(), nullptr);
         EXPECT_TRUE(offered("createAccountButton"));
         EXPECT_TRUE(offered("signInButton"));
         EXPECT_FLOAT_EQ(y("createAccountButton"), h / 2);
         EXPECT_FLOAT_EQ(y("signInButton"), h / 2 - 2.2f * signInHeight);
     }
     void expectFormOpen() {
-        EXPECT_TRUE(hub()->accountFormOpen);
+        EXPECT_TRUE(HubView(*hub()).accountFormOpen());
         EXPECT_FALSE(hub()->isTouchEnabled());
         ASSERT_NE(node("userNameBox"), nullptr);
         ASSERT_NE(node("passwordBox"), nullptr);
-        EXPECT_TRUE(hub()->passwordBox->isPassword());
-        EXPECT_FALSE(hub()->userNameBox->isPassword());
+        EXPECT_TRUE(HubView(*hub()).passwordBox()->isPassword());
+        EXPECT_FALSE(HubView(*hub()).userNameBox()->isPassword());
         // The form belongs to the hub, so it stays where it is while screens slide.
-        EXPECT_EQ(hub()->userNameBox->getParent(), hub());
-        EXPECT_FLOAT_EQ(hub()->passwordBox->getPositionY(), hub()->userNameBox->getPositionY() - 42);
+        EXPECT_EQ(HubView(*hub()).userNameBox()->getParent(), hub());
+        EXPECT_FLOAT_EQ(HubView(*hub()).passwordBox()->getPositionY(), HubView(*hub()).userNameBox()->getPositionY() - 42);
         EXPECT_NE(node("accountFormButton"), nullptr);
     }
     float h = 0, signInHeight = 0;
@@ -107,7 +107,7 @@ TEST_F(SettingsFormTest, SignInFormMovesSignInDown) {
 
     tap("settingsTopBar");  // the top bar is the back button
     settle();
-    EXPECT_NE(hub()->currentScreen, iphoneMainMenu::kScreenSettings);
+    EXPECT_NE(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSettings);
     openSettings();
     expectSignedOutPlaces();
 }

@@ -15,31 +15,27 @@
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
+#include "support/HubBoot.h"
 
 using tvo::desktop::DesktopAndroidBridge;
 
 class DesktopFacebookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<tvo::runtime::GameHost>();
+        host = hubboot::bootHost();
         ASSERT_TRUE(host->isBooted());
-        tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kGameLaunched, true);
         bridge = std::make_unique<DesktopAndroidBridge>("http://127.0.0.1:1/");
         tvo::platform::Services s;
         s.android = bridge.get();
         tvo::platform::install(s);
-        tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
-        host->stepFrames(1);
+        hubboot::enterHub(*host);
         tvo::platform::recorders().messageBox->clear();
     }
     void TearDown() override {
         tvo::platform::installRecorders();
         host.reset();
     }
-    static iphoneMainMenu* hub() {
-        return dynamic_cast<iphoneMainMenu*>(
-            tvo::Director::getInstance()->getRunningScene()->getChildByTag(iphoneMainMenu::kHubTag));
-    }
+    static iphoneMainMenu* hub() { return hubboot::runningHub(); }
     static std::string lastMessage() {
         const auto& shown = tvo::platform::recorders().messageBox->shown();
         return shown.empty() ? std::string() : shown.back().title + ": " + shown.back().message;

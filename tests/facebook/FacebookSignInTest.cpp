@@ -66,9 +66,9 @@ protected:
         EXPECT_TRUE(offered("createAccountButton"));
         EXPECT_TRUE(offered("signInButton"));
         EXPECT_FALSE(item("signOutButton")->isVisible());
-        EXPECT_FLOAT_EQ(item("createAccountButton")->getPositionY(), hub()->winSize.height / 2);
-        EXPECT_TRUE(hub()->signedInAsImage->isVisible());
-        EXPECT_EQ(hub()->signedInName->getString(), name);
+        EXPECT_FLOAT_EQ(item("createAccountButton")->getPositionY(), HubView(*hub()).winSize().height / 2);
+        EXPECT_TRUE(HubView(*hub()).signedInAsImage()->isVisible());
+        EXPECT_EQ(HubView(*hub()).signedInName()->getString(), name);
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(FacebookSignInTest, TheButtonMakesTheAccountOnTheServiceAndASecondDeviceF
     android().clear();
     android().userName = kFacebookName;
     enterHub();
-    ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenWelcome);
+    ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenWelcome);
     facebookAnswers(true);
     expectFacebookAccount(kCut, kEmail);
     EXPECT_EQ(calls("getFriendList"), 1u);
@@ -176,9 +176,9 @@ TEST_F(FacebookAnswersTest, TheSignInAnswerDependsOnTheScreenInView) {
     enterHub();
 
     // The match list in view: only the Facebook state is kept.
-    hub()->layerTransition(hub()->matchListScreen);
+    hub()->layerTransition(hub()->screenLayer(iphoneMainMenu::kScreenMatchList));
     settle();
-    ASSERT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenMatchList);
+    ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenMatchList);
     facebookAnswers(true);
     EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kSavFbLogin, false));
     EXPECT_EQ(setting(SettingsKeys::kUserName), "<unset>");
@@ -245,7 +245,7 @@ TEST_F(FacebookAnswersTest, AFailedSignInAndASignOut) {
     tap("fbSignInButton");
     facebookAnswers(true);
     ASSERT_TRUE(settings()->getBoolForKey(SettingsKeys::kSavFbLogin, false));
-    hub()->matchListCurrent = true;
+    hub()->setMatchListCurrentForTesting(true);
 
     tap("fbSignOutButton");
     EXPECT_EQ(calls("logoutFromFacebook"), 1u);
@@ -261,11 +261,11 @@ TEST_F(FacebookAnswersTest, AFailedSignInAndASignOut) {
     EXPECT_EQ(lastMessage(), "Facebook: You have successfully Logout from Facebook!");
     EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kSavFbLogin, true));
     EXPECT_EQ(setting(SettingsKeys::kUserName), SettingsKeys::kUserNameNone);
-    EXPECT_FALSE(hub()->signedInAsImage->isVisible());
-    EXPECT_EQ(hub()->signedInName->getString(), " ");
+    EXPECT_FALSE(HubView(*hub()).signedInAsImage()->isVisible());
+    EXPECT_EQ(HubView(*hub()).signedInName()->getString(), " ");
     EXPECT_TRUE(offered("fbSignInButton"));
     EXPECT_FALSE(item("fbSignOutButton")->isVisible());
-    EXPECT_FALSE(hub()->matchListCurrent);
+    EXPECT_FALSE(HubView(*hub()).matchListCurrent());
     EXPECT_EQ(service.requestsTo("DELETE", "/v1/sessions").size(), 1u) << "the account's session is revoked";
 }
 
@@ -275,7 +275,7 @@ TEST_F(FacebookAnswersTest, TheNewMatchFacebookOption) {
     enterHub();
     hub()->runNewMatchOption(2);
     settle();
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenSettings);
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSettings);
     EXPECT_EQ(calls("openActiveSession"), 0u);
 
     settings()->setBoolForKey(SettingsKeys::kSavFbLogin, true);

@@ -12,8 +12,8 @@ namespace {
 
 std::vector<tvo::Node*> rowsOf(iphoneMainMenu* hub) {
     std::vector<tvo::Node*> rows;
-    for (int i = 1; hub->fbFriendList && hub->fbFriendList->getChildByTag(i); ++i)
-        rows.push_back(hub->fbFriendList->getChildByTag(i));
+    for (int i = 1; HubView(*hub).fbFriendList() && HubView(*hub).fbFriendList()->getChildByTag(i); ++i)
+        rows.push_back(HubView(*hub).fbFriendList()->getChildByTag(i));
     return rows;
 }
 
@@ -48,19 +48,19 @@ TEST_F(FriendsScreenTest, AListBecomesRowsUnderTheTopBarWithHiddenInitialsAndAnI
     hub()->showLoading();
     friendsArrive(true, "Ann;Bo\xC3\xA9;Cy;");
     iphoneMainMenu* menu = hub();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenFBFriends);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenFBFriends);
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
-    ASSERT_EQ(menu->fbFriends.size(), 3u);
-    EXPECT_EQ(menu->fbFriends[1].name, "Bo\xC3\xA9");
+    ASSERT_EQ(HubView(*menu).fbFriends().size(), 3u);
+    EXPECT_EQ(HubView(*menu).fbFriends()[1].name, "Bo\xC3\xA9");
 
-    const float W = menu->winSize.width, H = menu->winSize.height;
-    auto* scroll = dynamic_cast<tvo::ScrollView*>(menu->fbFriendList->getParent());
+    const float W = HubView(*menu).winSize().width, H = HubView(*menu).winSize().height;
+    auto* scroll = dynamic_cast<tvo::ScrollView*>(HubView(*menu).fbFriendList()->getParent());
     ASSERT_NE(scroll, nullptr);
-    EXPECT_EQ(menu->fbFriendList->getContentSize(), tvo::Size(W, 70 * 4));
+    EXPECT_EQ(HubView(*menu).fbFriendList()->getContentSize(), tvo::Size(W, 70 * 4));
     EXPECT_EQ(scroll->getContentOffset(), tvo::Vec2(0, H - 70 * 4));
 
     tvo::Node* bar = nullptr;
-    for (tvo::Node* child : menu->fbFriendsScreen->getChildren())
+    for (tvo::Node* child : HubView(*menu).fbFriendsScreen()->getChildren())
         if (dynamic_cast<tvo::Sprite*>(child)) bar = child;
     ASSERT_NE(bar, nullptr);
     EXPECT_FLOAT_EQ(bar->getPositionY(), H - bar->getContentSize().height / 2);
@@ -89,11 +89,11 @@ TEST_F(FriendsScreenTest, AListBecomesRowsUnderTheTopBarWithHiddenInitialsAndAnI
 
     // Five friends: the list scrolls, and at its end the invite button is whole on the screen.
     friendsArrive(true, "A1;A2;A3;A4;A5;");
-    auto* longScroll = dynamic_cast<tvo::ScrollView*>(hub()->fbFriendList->getParent());
+    auto* longScroll = dynamic_cast<tvo::ScrollView*>(HubView(*hub()).fbFriendList()->getParent());
     longScroll->setContentOffset(longScroll->maxContainerOffset());
     const tvo::Rect box = node("inviteFriendsButton")->worldBoundingBox();
     EXPECT_GE(box.getMinY(), 0);
-    EXPECT_GE(hub()->fbFriendList->getContentSize().height, 70 * 6);
+    EXPECT_GE(HubView(*hub()).fbFriendList()->getContentSize().height, 70 * 6);
     const auto& calls = tvo::platform::recorders().android->calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "inviteFreind"), 1);
 }
@@ -105,30 +105,30 @@ TEST_F(FriendsScreenTest, ASecondListReplacesTheRowsAndAFailedOneEmptiesTheListO
     EXPECT_EQ(rowsOf(hub()).size(), 2u);
     EXPECT_EQ(labelsOf(rowsOf(hub())[0])[0]->getString(), "Dee");
     size_t scrolls = 0;
-    for (tvo::Node* child : hub()->fbFriendsScreen->getChildren()) scrolls += dynamic_cast<tvo::ScrollView*>(child) ? 1 : 0;
+    for (tvo::Node* child : HubView(*hub()).fbFriendsScreen()->getChildren()) scrolls += dynamic_cast<tvo::ScrollView*>(child) ? 1 : 0;
     EXPECT_EQ(scrolls, 1u) << "one list, never two on top of each other";
     // The screen was in view: it dropped and slid in again, and is in view once more.
-    EXPECT_EQ(hub()->fbFriendsScreen->getPosition(), tvo::Vec2(0, 0));
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenFBFriends);
+    EXPECT_EQ(HubView(*hub()).fbFriendsScreen()->getPosition(), tvo::Vec2(0, 0));
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenFBFriends);
 
     // A list that comes while the screen still slides in from the last one.
     tvo::platform::postFriendListAnswer(true, "Fay;");
     host->stepFrames(3);
     friendsArrive(true, "Gus;Hal;");
-    EXPECT_EQ(hub()->fbFriendsScreen->getPosition(), tvo::Vec2(0, 0));
+    EXPECT_EQ(HubView(*hub()).fbFriendsScreen()->getPosition(), tvo::Vec2(0, 0));
     EXPECT_EQ(labelsOf(rowsOf(hub())[1])[0]->getString(), "Hal");
 
     hub()->actionNewGame(nullptr);
     settle();
-    EXPECT_EQ(hub()->fbFriendsScreen->getPosition(), tvo::Vec2(hub()->winSize.width, 0));
+    EXPECT_EQ(HubView(*hub()).fbFriendsScreen()->getPosition(), tvo::Vec2(HubView(*hub()).winSize().width, 0));
     friendsArrive(false, "Zed;");
-    EXPECT_TRUE(hub()->fbFriends.empty());
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenNewMatch) << "the screen in view stays";
+    EXPECT_TRUE(HubView(*hub()).fbFriends().empty());
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenNewMatch) << "the screen in view stays";
 
     // Names as the bridge parses them: an empty name is a friend too; text after the last ";" is not.
     friendsArrive(true, ";Tail");
-    ASSERT_EQ(hub()->fbFriends.size(), 1u);
-    EXPECT_EQ(hub()->fbFriends[0].name, "");
+    ASSERT_EQ(HubView(*hub()).fbFriends().size(), 1u);
+    EXPECT_EQ(HubView(*hub()).fbFriends()[0].name, "");
 }
 
 TEST_F(FriendsScreenTest, ATappedFriendIsChallengedAndADragChallengesNobody) {
@@ -143,12 +143,12 @@ TEST_F(FriendsScreenTest, ATappedFriendIsChallengedAndADragChallengesNobody) {
     host->touchUp(1, bo + tvo::Vec2(0, 12));
     host->stepFrames(1);
     settle();
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenFBFriends);
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenFBFriends);
     EXPECT_EQ(eventCount("Facebook Matches"), 0u);
 
     tapAt(onScreen(rowsOf(hub())[1]));
     settle();
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
-    EXPECT_EQ(hub()->pendingOpponent, "Bo");
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
+    EXPECT_EQ(HubView(*hub()).pendingOpponent(), "Bo");
     EXPECT_EQ(eventCount("Facebook Matches"), 1u);
 }

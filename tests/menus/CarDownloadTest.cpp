@@ -31,7 +31,7 @@ TEST_F(CarDownloadTest, AllThreePicturesArriveAndTheCarIsChosen) {
     serveCar(5, pngBytes(8, 4, 10), pngBytes(8, 4, 20), pngBytes(8, 4, 30));
     startServer();
     iphoneMainMenu* menu = enterHub();
-    menu->layerTransition(menu->garageScreen);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenGarage));
     settle();
     menu->downLoadImage(5);
     EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
@@ -45,9 +45,9 @@ TEST_F(CarDownloadTest, AllThreePicturesArriveAndTheCarIsChosen) {
     EXPECT_EQ(HttpClient::getInstance()->getTimeoutForConnect(), 100);
 
     EXPECT_EQ(shared()->nCarType, 5);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
-    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), "GarageMenu-Car5.png"));
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).carPicture()), "GarageMenu-Car5.png"));
     EXPECT_TRUE(messages().shown().empty());
     int red = 10;
     for (const char* view : {"FrontRightCar", "RearRightCar", "RearLeftCar"}) {
@@ -105,7 +105,7 @@ TEST_F(CarDownloadTest, CarTwelveAnswersAreMatchedWithoutTheirTwoDigits) {
     iphoneMainMenu* menu = enterHub();
     menu->downLoadImage(12);
     ASSERT_TRUE(waitForHttp());
-    EXPECT_TRUE(menu->frontRightReceived && menu->rearRightReceived && menu->rearLeftReceived);
+    EXPECT_TRUE(HubView(*menu).frontRightReceived() && HubView(*menu).rearRightReceived() && HubView(*menu).rearLeftReceived());
     EXPECT_EQ(shared()->nCarType, 12);
     EXPECT_TRUE(messages().shown().empty());
     EXPECT_EQ(key(SettingsKeys::kRearLeftCarFmt, 12), stored("RearLeftCar12.png"));
@@ -165,7 +165,7 @@ TEST_F(CarDownloadTest, AfterCancelTheLateAnswersAreStoredButChooseNothing) {
     menu->chooseCar(4);  // the player picks another car while the answers are on their way
     ASSERT_TRUE(waitForHttp());
     EXPECT_EQ(shared()->nCarType, 4);
-    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), "GarageMenu-Car4.png"));
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).carPicture()), "GarageMenu-Car4.png"));
     EXPECT_TRUE(menu->isCarArtPresent(10));  // stored for a later pick
     EXPECT_TRUE(messages().shown().empty());
 }

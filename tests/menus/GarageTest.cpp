@@ -10,16 +10,16 @@ class GarageTest : public HubFixture {
 protected:
     iphoneMainMenu* openGarage() {
         iphoneMainMenu* menu = enterHub();
-        tap(screenPoint(menu->carPicture));
+        tap(screenPoint(HubView(*menu).carPicture()));
         settle();
-        EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+        EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
         return menu;
     }
-    Node* tile(iphoneMainMenu* menu, int n) { return menu->garageList->getChildByTag(n); }
+    Node* tile(iphoneMainMenu* menu, int n) { return HubView(*menu).garageList()->getChildByTag(n); }
     // Drags the list up until tile n sits in the middle of the screen; the drag itself taps nothing.
     void bringIntoView(iphoneMainMenu* menu, int n) {
         const float x = screenPoint(tile(menu, n)).x;
-        const float need = menu->winSize.height / 2 - screenPoint(tile(menu, n)).y;
+        const float need = HubView(*menu).winSize().height / 2 - screenPoint(tile(menu, n)).y;
         if (need > -4 && need < 4) return;
         drag(Vec2(x, 100), {Vec2(x, 100 + need / 2), Vec2(x, 100 + need)});
     }
@@ -38,12 +38,12 @@ protected:
 TEST_F(GarageTest, BuildsThirtyOneTilesWithFamiliesParkedRight) {
     iphoneMainMenu* menu = openGarage();
     for (int n = 1; n <= 31; ++n) ASSERT_NE(tile(menu, n), nullptr) << n;
-    EXPECT_EQ(menu->carFamily1.size(), 4u);
-    EXPECT_EQ(menu->carFamily2.size(), 4u);
-    EXPECT_EQ(menu->carFamily3.size(), 2u);
-    EXPECT_EQ(menu->carFamily9.size(), 2u);
-    EXPECT_EQ(menu->carFamily12.size(), 2u);
-    EXPECT_EQ(menu->carFamily9[1]->getTag(), 29);
+    EXPECT_EQ(HubView(*menu).carFamily(1).size(), 4u);
+    EXPECT_EQ(HubView(*menu).carFamily(2).size(), 4u);
+    EXPECT_EQ(HubView(*menu).carFamily(3).size(), 2u);
+    EXPECT_EQ(HubView(*menu).carFamily(9).size(), 2u);
+    EXPECT_EQ(HubView(*menu).carFamily(12).size(), 2u);
+    EXPECT_EQ(HubView(*menu).carFamily(9)[1]->getTag(), 29);
     // On screen, tile n sits 110 * n points below the top bar's centre.
     EXPECT_NEAR(screenPoint(tile(menu, 1)).y - screenPoint(tile(menu, 2)).y, 110, 1e-3);
 }
@@ -52,12 +52,12 @@ TEST_F(GarageTest, CarFourNeedsNoArtAndLeavesForTheNewMatchScreen) {
     iphoneMainMenu* menu = openGarage();
     tapTile(menu, 4);
     EXPECT_EQ(shared()->nCarType, 4);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);
-    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), "GarageMenu-Car4.png"));
-    EXPECT_FLOAT_EQ(menu->carPicture->getScale(), 0.65f);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenNewMatch);
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).carPicture()), "GarageMenu-Car4.png"));
+    EXPECT_FLOAT_EQ(HubView(*menu).carPicture()->getScale(), 0.65f);
     // The tile's top-left 270 x 72, cut to the tile's own width.
-    EXPECT_EQ(menu->carPicture->getTextureRect().size,
-              Size(std::min(270.0f, menu->carPicture->getTexture()->getContentSize().width), 72));
+    EXPECT_EQ(HubView(*menu).carPicture()->getTextureRect().size,
+              Size(std::min(270.0f, HubView(*menu).carPicture()->getTexture()->getContentSize().width), 72));
     EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
 
     // A restart keeps the car: it is in the save file.
@@ -66,7 +66,7 @@ TEST_F(GarageTest, CarFourNeedsNoArtAndLeavesForTheNewMatchScreen) {
     shared()->loadValuesFromSaveFile();
     EXPECT_EQ(shared()->nCarType, 4);
     iphoneMainMenu* again = enterHub();
-    EXPECT_TRUE(endsWith(texturePath(again->carPicture), "GarageMenu-Car4.png"));
+    EXPECT_TRUE(endsWith(texturePath(HubView(*again).carPicture()), "GarageMenu-Car4.png"));
 }
 
 // First-column cars other than 4, by how many of their three pictures are stored.
@@ -83,13 +83,13 @@ TEST_P(GarageArtTest, ChoosesOnlyWithAllThreePictures) {
     tapTile(menu, c.car);
     if (c.chosen) {
         EXPECT_EQ(shared()->nCarType, c.car);
-        EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);
+        EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenNewMatch);
         EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
     } else {
         EXPECT_EQ(shared()->nCarType, 0);
-        EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+        EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
         EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), 3u);  // the download started
-        EXPECT_EQ(menu->pendingCar, c.car);
+        EXPECT_EQ(HubView(*menu).pendingCar(), c.car);
         EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
         HttpClient::getInstance()->cancelAll();
     }
@@ -111,12 +111,12 @@ TEST_P(GarageFamilyTest, VariantInTheSecondColumn) {
     iphoneMainMenu* menu = openGarage();
     tapTile(menu, c.familyTile);
     settle();
-    ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+    ASSERT_NEAR(HubView(*menu).garageList()->getPositionX(), -380, 1e-3);
     EXPECT_EQ(shared()->nCarType, 0);  // a family tile is not a car
 
     tap(screenPoint(tile(menu, c.variant)));
     EXPECT_EQ(shared()->nCarType, c.chosen ? c.variant : 0);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
     EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), c.chosen ? 0u : 3u);
     HttpClient::getInstance()->cancelAll();
 }
@@ -130,18 +130,18 @@ TEST_F(GarageTest, FirstColumnTakesNoTapWhileASecondColumnShows) {
     iphoneMainMenu* menu = openGarage();
     tapTile(menu, 1);
     settle();
-    ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+    ASSERT_NEAR(HubView(*menu).garageList()->getPositionX(), -380, 1e-3);
     // Tile 2 (another family) and tile 4 (a car) are both ignored now.
     tap(screenPoint(tile(menu, 2)));
     tap(screenPoint(tile(menu, 4)));
     settle();
-    EXPECT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+    EXPECT_NEAR(HubView(*menu).garageList()->getPositionX(), -380, 1e-3);
     EXPECT_EQ(shared()->nCarType, 0);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
 
     menu->actionBackWithoutLoading(nullptr);
     settle();
-    EXPECT_NEAR(menu->garageList->getPositionX(), 0, 1e-3);
+    EXPECT_NEAR(HubView(*menu).garageList()->getPositionX(), 0, 1e-3);
     tapTile(menu, 4);
     EXPECT_EQ(shared()->nCarType, 4);
 }
@@ -149,29 +149,29 @@ TEST_F(GarageTest, FirstColumnTakesNoTapWhileASecondColumnShows) {
 TEST_F(GarageTest, DragEndingOnATileChoosesNothingAndMovesTheList) {
     iphoneMainMenu* menu = openGarage();
     const Vec2 at = screenPoint(tile(menu, 4));
-    const float listY = menu->garageList->getPositionY();
+    const float listY = HubView(*menu).garageList()->getPositionY();
     drag(at - Vec2(0, 30), {at - Vec2(0, 15), at});
     EXPECT_EQ(shared()->nCarType, 0);
-    EXPECT_NEAR(menu->garageList->getPositionY(), listY + 30, 1e-3);
+    EXPECT_NEAR(HubView(*menu).garageList()->getPositionY(), listY + 30, 1e-3);
 }
 
 TEST_F(GarageTest, ChoosingACarKeepsTheScrollPositionForTheNextVisit) {
     iphoneMainMenu* menu = openGarage();
     bringIntoView(menu, 9);
-    const float listY = menu->garageList->getPositionY();
-    menu->layerTransition(menu->welcomeScreen);
+    const float listY = HubView(*menu).garageList()->getPositionY();
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenWelcome));
     settle();
     menu->actionGotoGarage(nullptr);
     settle();
-    EXPECT_FLOAT_EQ(menu->garageList->getPositionY(), listY);
+    EXPECT_FLOAT_EQ(HubView(*menu).garageList()->getPositionY(), listY);
 }
 
 // Swipes stop at the list's ends (after a short stretch that springs back): the last tile can be
 // brought up, and neither end leaves the screen without tiles.
 TEST_F(GarageTest, SwipesStopAtTheEndsOfTheList) {
     iphoneMainMenu* menu = openGarage();
-    const float h = menu->winSize.height;
-    const float top = menu->garageList->getPositionY();
+    const float h = HubView(*menu).winSize().height;
+    const float top = HubView(*menu).garageList()->getPositionY();
     auto swipe = [&](float dy, int times) {
         for (int i = 0; i < times; ++i) {
             const Vec2 from(300, dy > 0 ? 30 : 250);
@@ -183,10 +183,10 @@ TEST_F(GarageTest, SwipesStopAtTheEndsOfTheList) {
     const float lastY = screenPoint(tile(menu, 17)).y;
     EXPECT_GT(lastY, 0);
     EXPECT_LT(lastY, h);
-    EXPECT_NEAR(menu->garageList->getPositionY(), top + 5.2f * h, 1e-2);
+    EXPECT_NEAR(HubView(*menu).garageList()->getPositionY(), top + 5.2f * h, 1e-2);
 
     swipe(-220, 20);
-    EXPECT_NEAR(menu->garageList->getPositionY(), top, 1e-2);
+    EXPECT_NEAR(HubView(*menu).garageList()->getPositionY(), top, 1e-2);
     EXPECT_GT(screenPoint(tile(menu, 1)).y, 0);
     EXPECT_LT(screenPoint(tile(menu, 1)).y, h);
 }
@@ -196,7 +196,7 @@ TEST_F(GarageTest, SwipesStopAtTheEndsOfTheList) {
 TEST_F(GarageTest, BothColumnsFitTheScreenAndTheLeftColumnCoversTheSlidOne) {
     constexpr float kLeftColumnRight = 199;
     iphoneMainMenu* menu = openGarage();
-    const float w = menu->winSize.width;
+    const float w = HubView(*menu).winSize().width;
     auto horizontallyInView = [&](int n, float left) {
         const Rect box = tile(menu, n)->worldBoundingBox();
         EXPECT_GE(box.getMinX(), left) << "tile " << n;
@@ -208,7 +208,7 @@ TEST_F(GarageTest, BothColumnsFitTheScreenAndTheLeftColumnCoversTheSlidOne) {
     for (const auto& family : families) {
         tapTile(menu, family[0]);
         settle();
-        ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3) << family[0];
+        ASSERT_NEAR(HubView(*menu).garageList()->getPositionX(), -380, 1e-3) << family[0];
         for (Sprite* variant : *menu->familyOf(family[0])) horizontallyInView(variant->getTag(), kLeftColumnRight);
 
         // Painter's order: every first-column tile is drawn before the cover of the left column.
@@ -218,7 +218,7 @@ TEST_F(GarageTest, BothColumnsFitTheScreenAndTheLeftColumnCoversTheSlidOne) {
         for (size_t i = 0; i < quads.size(); ++i) {
             const Node* node = quads[i].node;
             if (node && node->getName() == "leftColumnCover") cover = i;
-            if (node && node->getParent() == menu->garageList && node->getTag() <= 17) lastTile = i;
+            if (node && node->getParent() == HubView(*menu).garageList() && node->getTag() <= 17) lastTile = i;
         }
         ASSERT_LT(cover, quads.size()) << "no cover over the left column";
         EXPECT_LT(lastTile, cover);
@@ -234,7 +234,7 @@ TEST_F(GarageTest, BothColumnsFitTheScreenAndTheLeftColumnCoversTheSlidOne) {
 TEST_F(GarageTest, TopBarIsAtLeast520PointsWide) {
     iphoneMainMenu* menu = openGarage();
     const Sprite* bar = nullptr;
-    for (Node* child : menu->garageScreen->getChildren())
+    for (Node* child : HubView(*menu).garageScreen()->getChildren())
         if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && endsWith(texturePath(sprite), "Garage-TopBar-iPhone4@2x.png"))
             bar = sprite;
     ASSERT_NE(bar, nullptr);

@@ -18,6 +18,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
@@ -25,6 +26,7 @@
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
 #include "support/HttpFileServer.h"
+#include "support/HubBoot.h"
 
 // PNG bytes of a small picture of one colour.
 inline std::string testPng(int w, int h, uint8_t red) {
@@ -39,18 +41,14 @@ inline std::string testPng(int w, int h, uint8_t red) {
 class HubFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZUV_SaveAndroid::resetForTesting();
-        ZUV_SharedClass::sharedInstance()->resetForTesting();
-        host = std::make_unique<tvo::runtime::GameHost>();
+        hubboot::resetGameState();
+        host = hubboot::bootHost();
         ASSERT_TRUE(host->isBooted());
-        // The promotion check runs once per install; tests that want it clear the key.
-        settings()->setBoolForKey(SettingsKeys::kGameLaunched, true);
     }
     void TearDown() override {
         BuildSettings::overrideAddresses({});
         host.reset();
-        ZUV_SaveAndroid::resetForTesting();
-        ZUV_SharedClass::sharedInstance()->resetForTesting();
+        hubboot::resetGameState();
     }
 
     static tvo::UserDefault* settings() { return tvo::UserDefault::getInstance(); }
@@ -59,14 +57,9 @@ protected:
     // Replaces whatever runs with a fresh hub and lets it settle.
     iphoneMainMenu* enterHub() {
         tvo::HttpClient::getInstance()->clearRequestLog();
-        tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
-        host->stepFrames(1);
-        return hub();
+        return hubboot::enterHub(*host);
     }
-    static iphoneMainMenu* hub() {
-        tvo::Scene* scene = tvo::Director::getInstance()->getRunningScene();
-        return scene ? dynamic_cast<iphoneMainMenu*>(scene->getChildByTag(iphoneMainMenu::kHubTag)) : nullptr;
-    }
+    static iphoneMainMenu* hub() { return hubboot::runningHub(); }
 
     // Where a node's centre is on the screen.
     static tvo::Vec2 screenPoint(const tvo::Node* node) {

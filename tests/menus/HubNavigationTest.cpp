@@ -1,11 +1,13 @@
 // The hub's entry decision, screen changes, back rules, loading overlay and new-match list.
 
+#include <algorithm>
 #include <cmath>
 
 #include "HubFixture.h"
 #include "app/iphoneLoading.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "runtime/script/NodeSelector.h"
 
 using namespace tvo;
 
@@ -31,9 +33,9 @@ TEST_F(HubEntryTest, SignedOutStaysOnWelcomeMakesNoRequestAndClearsRoundScores) 
     ASSERT_NE(menu, nullptr);
     settle();
 
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenWelcome);
-    EXPECT_FLOAT_EQ(menu->welcomeScreen->getPositionX(), 0);
-    EXPECT_FLOAT_EQ(menu->matchListScreen->getPositionX(), menu->winSize.width);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenWelcome);
+    EXPECT_FLOAT_EQ(HubView(*menu).welcomeScreen()->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(HubView(*menu).matchListScreen()->getPositionX(), HubView(*menu).winSize().width);
     EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
     EXPECT_FLOAT_EQ(settings()->getFloatForKey("user_score_2", -1), 0.0f);
     EXPECT_EQ(settings()->getIntegerForKey("opp_loose_nuts_4", -1), 0);
@@ -43,7 +45,7 @@ TEST_F(HubEntryTest, SignedOutStaysOnWelcomeMakesNoRequestAndClearsRoundScores) 
     for (int screen : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}) {
         Layer* layer = menu->screenLayer(screen);
         ASSERT_NE(layer, nullptr) << "screen " << screen;
-        EXPECT_EQ(layer->getContentSize().width, menu->winSize.width) << "screen " << screen;
+        EXPECT_EQ(layer->getContentSize().width, HubView(*menu).winSize().width) << "screen " << screen;
     }
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kScreenTroubleMaker)->getZOrder(), iphoneMainMenu::kTroubleMakerZ);
 }
@@ -53,47 +55,47 @@ TEST_F(HubEntryTest, PendingRoundResultOpensTheRoundSummaryOnce) {
     settings()->setFloatForKey(SettingsKeys::kTotalTime, 12.5f);
     iphoneMainMenu* menu = enterHub();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSummary);
-    EXPECT_FLOAT_EQ(menu->summaryScreen->getPositionX(), 0);
-    EXPECT_FLOAT_EQ(menu->welcomeScreen->getPositionX(), menu->winSize.width);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenSummary);
+    EXPECT_FLOAT_EQ(HubView(*menu).summaryScreen()->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(HubView(*menu).welcomeScreen()->getPositionX(), HubView(*menu).winSize().width);
     EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kMultiplayerScoreboard, true));
     // The round just played becomes the round's score for the summary and the match screen.
     EXPECT_FLOAT_EQ(settings()->getFloatForKey("user_score_1", 0), 12.5f);
 
     iphoneMainMenu* again = enterHub();
-    EXPECT_EQ(again->currentScreen, iphoneMainMenu::kScreenWelcome);
+    EXPECT_EQ(HubView(*again).currentScreen(), iphoneMainMenu::kScreenWelcome);
 }
 
 using HubScreenTest = HubFixture;
 
 TEST_F(HubScreenTest, TransitionDropsTheCurrentScreenAndSlidesTheTargetIn) {
     iphoneMainMenu* menu = enterHub();
-    menu->layerTransition(menu->newMatchScreen);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);  // at once
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenNewMatch));
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenNewMatch);  // at once
     settle();
-    EXPECT_EQ(menu->welcomeScreen->getPosition(), Vec2(menu->winSize.width, 0));
-    EXPECT_EQ(menu->newMatchScreen->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(HubView(*menu).welcomeScreen()->getPosition(), Vec2(HubView(*menu).winSize().width, 0));
+    EXPECT_EQ(HubView(*menu).newMatchScreen()->getPosition(), Vec2(0, 0));
 }
 
 TEST_F(HubScreenTest, TransitionToTheScreenInViewDropsItAndSlidesItBackIn) {
     iphoneMainMenu* menu = enterHub();
-    menu->layerTransition(menu->welcomeScreen);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenWelcome));
     host->advance(0.1);
-    EXPECT_LT(menu->welcomeScreen->getPositionY(), -1.0f);  // dropping
+    EXPECT_LT(HubView(*menu).welcomeScreen()->getPositionY(), -1.0f);  // dropping
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenWelcome);
-    EXPECT_NEAR(menu->welcomeScreen->getPositionX(), 0, 1e-3);
-    EXPECT_NEAR(menu->welcomeScreen->getPositionY(), 0, 1e-3);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenWelcome);
+    EXPECT_NEAR(HubView(*menu).welcomeScreen()->getPositionX(), 0, 1e-3);
+    EXPECT_NEAR(HubView(*menu).welcomeScreen()->getPositionY(), 0, 1e-3);
 }
 
 TEST_F(HubScreenTest, MatchListWithoutConnectionShowsTheNoConnectionScreen) {
     iphoneMainMenu* menu = enterHub();
     tvo::platform::recorders().android->connected = false;
-    menu->layerTransition(menu->matchListScreen);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenMatchList));
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNoConnection);
-    EXPECT_EQ(menu->noConnectionScreen->getPosition(), Vec2(0, 0));
-    EXPECT_FLOAT_EQ(menu->matchListScreen->getPositionX(), menu->winSize.width);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenNoConnection);
+    EXPECT_EQ(HubView(*menu).noConnectionScreen()->getPosition(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(HubView(*menu).matchListScreen()->getPositionX(), HubView(*menu).winSize().width);
 }
 
 TEST_F(HubScreenTest, ShowLoadingTwiceLeavesOneOverlayAndHideRemovesIt) {
@@ -107,22 +109,22 @@ TEST_F(HubScreenTest, ShowLoadingTwiceLeavesOneOverlayAndHideRemovesIt) {
     EXPECT_EQ(overlays, 1u);
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag)->getZOrder(), iphoneMainMenu::kOverlayZ);
     EXPECT_FALSE(menu->isTouchEnabled());
-    EXPECT_FALSE(menu->newGameButton->isEnabled());
+    EXPECT_FALSE(HubView(*menu).newGameButton()->isEnabled());
 
     menu->hideLoading();
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
     EXPECT_TRUE(menu->isTouchEnabled());
-    EXPECT_TRUE(menu->newGameButton->isEnabled());
+    EXPECT_TRUE(HubView(*menu).newGameButton()->isEnabled());
 }
 
 TEST_F(HubScreenTest, SocialStripTogglesTheHubBy140Points) {
     iphoneMainMenu* menu = enterHub();
     menu->actionMoveRight(nullptr);
     settle();
-    EXPECT_TRUE(menu->socialStripOpen);
+    EXPECT_TRUE(HubView(*menu).socialStripOpen());
     EXPECT_NEAR(menu->getPositionX(), 140, 1e-3);
     // The Twitter hot spot has come into view at x = 30 on the screen.
-    tap(Vec2(30, menu->winSize.height / 2.3f));
+    tap(Vec2(30, HubView(*menu).winSize().height / 2.3f));
     EXPECT_EQ(eventCount("Twitter Tapped"), 1u);
     EXPECT_EQ(bridgeCalls("openURL http://"), 1u);
     menu->actionMoveRight(nullptr);
@@ -149,21 +151,21 @@ TEST_P(HubBackTest, BackFromTheGarage) {
         ASSERT_TRUE(waitForHttp());
     }
     settle();
-    menu->matchListCurrent = c.matchListCurrent;
-    menu->layerTransition(menu->garageScreen);
+    menu->setMatchListCurrentForTesting(c.matchListCurrent);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenGarage));
     settle();
     if (c.secondColumn) {
-        tap(screenPoint(menu->garageList->getChildByTag(1)));  // the first family tile
+        tap(screenPoint(HubView(*menu).garageList()->getChildByTag(1)));  // the first family tile
         settle();
-        ASSERT_NEAR(menu->garageList->getPositionX(), -380, 1e-3);
+        ASSERT_NEAR(HubView(*menu).garageList()->getPositionX(), -380, 1e-3);
     }
     menu->actionBackWithoutLoading(nullptr);
     settle();
 
-    EXPECT_EQ(menu->currentScreen, c.screenAfter);
-    EXPECT_NEAR(menu->garageList->getPositionX(), 0, 1e-3);
+    EXPECT_EQ(HubView(*menu).currentScreen(), c.screenAfter);
+    EXPECT_NEAR(HubView(*menu).garageList()->getPositionX(), 0, 1e-3);
     if (c.secondColumn) {
-        for (Sprite* tile : menu->carFamily1) EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * menu->winSize.width);
+        for (const Sprite* tile : HubView(*menu).carFamily(1)) EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * HubView(*menu).winSize().width);
     }
 }
 
@@ -185,7 +187,7 @@ protected:
         settle();
         return menu;
     }
-    Vec2 option(iphoneMainMenu* menu, int index) { return screenPoint(menu->newMatchOptions[size_t(index)]); }
+    Vec2 option(iphoneMainMenu* menu, int index) { return screenPoint(HubView(*menu).newMatchOptions()[size_t(index)]); }
 };
 
 TEST_F(NewMatchTest, SinglePlayerTapGoesToLoadingForAStop) {
@@ -201,12 +203,12 @@ TEST_F(NewMatchTest, SinglePlayerTapGoesToLoadingForAStop) {
 TEST_F(NewMatchTest, DragEndingOnAnOptionRunsNothing) {
     iphoneMainMenu* menu = openNewMatch();
     const Vec2 at = option(menu, 3);
-    const float listY = menu->newMatchList->getPositionY();
+    const float listY = HubView(*menu).newMatchList()->getPositionY();
     // Two points down, then back: the finger ends where it began.
     drag(at, {at - Vec2(0, 2), at});
     EXPECT_EQ(shared()->nNextScene, 0);
     EXPECT_TRUE(runningSceneHolds("hub"));
-    EXPECT_FLOAT_EQ(menu->newMatchList->getPositionY(), listY);  // it followed the finger both ways
+    EXPECT_FLOAT_EQ(HubView(*menu).newMatchList()->getPositionY(), listY);  // it followed the finger both ways
 }
 
 TEST_F(NewMatchTest, SlowMoveOfOnePointStillTaps) {
@@ -219,7 +221,7 @@ TEST_F(NewMatchTest, SlowMoveOfOnePointStillTaps) {
 TEST_F(NewMatchTest, RandomOpponentSignedOutShowsSettings) {
     iphoneMainMenu* menu = openNewMatch();
     tap(option(menu, 0));
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSettings);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenSettings);
 }
 
 // No sign-in starts, so nothing would switch the hub's touches on again: they stay on, and the
@@ -227,32 +229,32 @@ TEST_F(NewMatchTest, RandomOpponentSignedOutShowsSettings) {
 TEST_F(NewMatchTest, FacebookFriendWithoutFacebookSignInShowsSettingsWithHubTouchesOn) {
     iphoneMainMenu* menu = openNewMatch();
     tap(option(menu, 2));
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSettings);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenSettings);
     EXPECT_TRUE(menu->isTouchEnabled());
     EXPECT_EQ(bridgeCalls("openActiveSession"), 0u);
     settle();
-    tap(screenPoint(menu->carPicture));
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    tap(screenPoint(HubView(*menu).carPicture()));
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
 }
 
 // The options fit on the screen, so swipes either way only stretch the list a little and it
 // springs back: no swipe leaves the screen empty.
 TEST_F(NewMatchTest, SwipesLeaveEveryOptionOnScreen) {
     iphoneMainMenu* menu = openNewMatch();
-    const float listY = menu->newMatchList->getPositionY();
+    const float listY = HubView(*menu).newMatchList()->getPositionY();
     for (float dy : {250.0f, -250.0f}) {
         for (int swipe = 0; swipe < 3; ++swipe) {
             const Vec2 from(400, dy > 0 ? 40 : 280);
             drag(from, {from + Vec2(0, dy / 2), from + Vec2(0, dy)});
             // While the finger pulls, the list moves no more than a short stretch.
-            EXPECT_LE(std::abs(menu->newMatchList->getPositionY() - listY), 0.125f * menu->winSize.height + 1e-3f);
+            EXPECT_LE(std::abs(HubView(*menu).newMatchList()->getPositionY() - listY), 0.125f * HubView(*menu).winSize().height + 1e-3f);
         }
         settle();
-        EXPECT_FLOAT_EQ(menu->newMatchList->getPositionY(), listY);
+        EXPECT_FLOAT_EQ(HubView(*menu).newMatchList()->getPositionY(), listY);
         for (int i = 0; i < 5; ++i) {
             const Vec2 at = option(menu, i);
             EXPECT_GT(at.y, 0) << i;
-            EXPECT_LT(at.y, menu->winSize.height) << i;
+            EXPECT_LT(at.y, HubView(*menu).winSize().height) << i;
         }
     }
 }
@@ -266,8 +268,8 @@ TEST_F(NewMatchTest, ContactChallengeCarriesTheStoreAddress) {
 
 TEST_F(NewMatchTest, TouchFromTheListEndingOnTheCarPictureOpensTheGarage) {
     iphoneMainMenu* menu = openNewMatch();
-    drag(option(menu, 1), {screenPoint(menu->carPicture)});
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    drag(option(menu, 1), {screenPoint(HubView(*menu).carPicture())});
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
     EXPECT_EQ(eventCount("Choose a Car"), 1u);
 }
 
@@ -284,7 +286,7 @@ TEST_F(NewMatchTest, FacebookFriendSignedInToFacebookOpensTheSession) {
     iphoneMainMenu* menu = openNewMatch();
     tap(option(menu, 2));
     EXPECT_EQ(bridgeCalls("openActiveSession"), 1u);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenNewMatch);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenNewMatch);
     EXPECT_FALSE(menu->isTouchEnabled());  // until the sign-in answer arrives
     menu->fbLoginCallBack(2);
     EXPECT_TRUE(menu->isTouchEnabled());
@@ -293,18 +295,18 @@ TEST_F(NewMatchTest, FacebookFriendSignedInToFacebookOpensTheSession) {
 TEST_F(HubScreenTest, UpdateHeaderReplacesTheMatchHeaderInPlace) {
     iphoneMainMenu* menu = enterHub();
     menu->updateHeader("KVT_0010_Your-Turn@2x.png");
-    const Vec2 first = menu->matchHeader->getPosition();
+    const Vec2 first = HubView(*menu).matchHeader()->getPosition();
     menu->updateHeader("KVT_0009_You-Won@2x.png");
     size_t headers = 0;
-    for (Node* child : menu->matchScreen->getChildren())
+    for (Node* child : HubView(*menu).matchScreen()->getChildren())
         if (auto* sprite = dynamic_cast<Sprite*>(child))
             for (const char* header : {"KVT_0010_Your-Turn@2x.png", "KVT_0009_You-Won@2x.png",
                                        "KVT_0011_Wait-for-Your-Turn@2x.png"})
                 if (endsWith(texturePath(sprite), header)) ++headers;
     EXPECT_EQ(headers, 1u);
-    EXPECT_EQ(menu->matchHeader->getPosition(), first);
-    EXPECT_EQ(menu->matchHeader->getZOrder(), 1);
-    EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), "KVT_0009_You-Won@2x.png"));
+    EXPECT_EQ(HubView(*menu).matchHeader()->getPosition(), first);
+    EXPECT_EQ(HubView(*menu).matchHeader()->getZOrder(), 1);
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), "KVT_0009_You-Won@2x.png"));
 }
 
 // Leaving the settings screen closes the account form: its boxes, captions and create button go
@@ -314,46 +316,36 @@ TEST_F(HubScreenTest, LeavingSettingsClosesTheAccountForm) {
         SCOPED_TRACE(gameAccount);
         settings()->setBoolForKey(SettingsKeys::kSavUserLogin, gameAccount);
         iphoneMainMenu* menu = enterHub();
-        menu->layerTransition(menu->settingsScreen);
+        menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenSettings));
         settle();
 
-        // The form as the account flow opens it: the two buttons hidden, the pieces on the hub.
-        auto hiddenButton = [] {
-            MenuItem* button = MenuItemImage::create("dummyBtn.png", "dummyBtn.png", [](Ref*) {});
-            button->setPosition(100, 20);
-            button->setVisible(false);
-            button->setEnabled(false);
-            return button;
+        // The form as Create Account opens it: Sign In hidden, the form's pieces on the hub.
+        menu->actionCreateAccount(nullptr);
+        const HubView view(*menu);
+        ASSERT_TRUE(view.accountFormOpen());
+        const std::vector<const Node*> pieces = {view.userNameBox(), view.passwordBox(), view.userNameCaption(),
+                                                 view.passwordCaption(), view.accountFormButton()->getParent()};
+        auto onHub = [&](const Node* piece) {
+            const auto& children = menu->getChildren();
+            return std::find(children.begin(), children.end(), piece) != children.end();
         };
-        menu->signInButton = hiddenButton();
-        menu->createAccountButton = hiddenButton();
-        menu->settingsScreen->addChild(Menu::create({menu->signInButton, menu->createAccountButton}));
-        RefPtr<Node> nameBox(menu->userNameBox = EditBox::create(Size(200, 30)));
-        RefPtr<Node> passwordBox(menu->passwordBox = EditBox::create(Size(200, 30)));
-        RefPtr<Node> nameCaption(menu->userNameCaption = Sprite::create("dummyBtn.png"));
-        RefPtr<Node> passwordCaption(menu->passwordCaption = Sprite::create("dummyBtn.png"));
-        menu->accountFormButton = MenuItemImage::create("dummyBtn.png", "dummyBtn.png", [](Ref*) {});
-        RefPtr<Node> formMenu(Menu::create({menu->accountFormButton}));
-        for (Node* piece : {nameBox.get(), passwordBox.get(), nameCaption.get(), passwordCaption.get(), formMenu.get()})
-            menu->addChild(piece, 5);
-        menu->accountFormOpen = true;
+        for (const Node* piece : pieces) EXPECT_TRUE(onHub(piece));
 
-        menu->layerTransition(menu->welcomeScreen);
-        EXPECT_FALSE(menu->accountFormOpen);
-        for (Node* piece : {nameBox.get(), passwordBox.get(), nameCaption.get(), passwordCaption.get(), formMenu.get()})
-            EXPECT_EQ(piece->getParent(), nullptr);
-        EXPECT_EQ(menu->userNameBox, nullptr);
-        EXPECT_EQ(menu->accountFormButton, nullptr);
+        menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenWelcome));
+        EXPECT_FALSE(view.accountFormOpen());
+        for (const Node* piece : pieces) EXPECT_FALSE(onHub(piece));
+        EXPECT_EQ(view.userNameBox(), nullptr);
+        EXPECT_EQ(view.accountFormButton(), nullptr);
 
-        MenuItem* signIn = menu->signInButton;
-        MenuItem* create = menu->createAccountButton;
+        const MenuItem* signIn = view.signInButton();
+        const MenuItem* create = view.createAccountButton();
         if (gameAccount) {
             EXPECT_FALSE(signIn->isVisible());
             EXPECT_FALSE(create->isVisible());
         } else {
             EXPECT_TRUE(signIn->isVisible() && signIn->isEnabled());
             EXPECT_TRUE(create->isVisible() && create->isEnabled());
-            EXPECT_FLOAT_EQ(create->getPositionY(), menu->winSize.height / 2);
+            EXPECT_FLOAT_EQ(create->getPositionY(), HubView(*menu).winSize().height / 2);
             EXPECT_FLOAT_EQ(signIn->getPositionY(), create->getPositionY() - 2.2f * signIn->getContentSize().height);
         }
     }
@@ -363,19 +355,21 @@ TEST_F(HubScreenTest, LeavingSettingsClosesTheAccountForm) {
 // the hub is left.
 TEST_F(HubScreenTest, TroubleMakerIconsHideWithTheMatchScreenAndGoWithTheHub) {
     iphoneMainMenu* menu = enterHub();
-    menu->layerTransition(menu->matchScreen);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenMatch));
     settle();
-    RefPtr<Sprite> own(menu->ownTroubleMarker = Sprite::create("dummyBtn.png"));
-    RefPtr<Sprite> opp(menu->oppTroubleMarker = Sprite::create("dummyBtn.png"));
-    menu->matchScreen->addChild(own.get());
-    menu->matchScreen->addChild(opp.get());
+    // The two markers the match screen was built with, shown as a match with trouble makers shows them.
+    RefPtr<Node> own(tvo::runtime::findNode("name:ownTroubleMarker"));
+    RefPtr<Node> opp(tvo::runtime::findNode("name:oppTroubleMarker"));
+    ASSERT_TRUE(own && opp);
+    own->setVisible(true);
+    opp->setVisible(true);
 
-    menu->layerTransition(menu->welcomeScreen);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenWelcome));
     EXPECT_FALSE(own->isVisible());
     EXPECT_FALSE(opp->isVisible());
 
     own->setVisible(true);
-    menu->layerTransition(menu->newMatchScreen);  // from a screen other than the match screen
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenNewMatch));  // from a screen other than the match screen
     EXPECT_TRUE(own->isVisible());
 
     enterHub();

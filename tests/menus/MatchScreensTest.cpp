@@ -40,8 +40,8 @@ cloud::CloudResponse answer(long status, const std::vector<std::string>& jsons =
     return r;
 }
 
-std::string text(Node* root, int tag) {
-    auto* label = dynamic_cast<LabelTTF*>(root->getChildByTag(tag));
+std::string text(const Node* root, int tag) {
+    const auto* label = dynamic_cast<const LabelTTF*>(root->getChildByTag(tag));
     return label ? label->getString() : "<none>";
 }
 
@@ -96,11 +96,11 @@ protected:
                 doc("CCCCCCCCCC", "dan", {{"game_state", "end"}, {"game_winner", "ann"}})};
     }
     Vec2 rowPoint(iphoneMainMenu* menu, size_t g) {
-        if (g >= menu->matchRows.size()) {
+        if (g >= HubView(*menu).matchRows().size()) {
             ADD_FAILURE() << "no row " << g;
             return Vec2();
         }
-        return menu->convertToNodeSpace(menu->matchListContent->convertToWorldSpace(menu->matchRows[g]->getPosition()));
+        return menu->convertToNodeSpace(HubView(*menu).matchListContent()->convertToWorldSpace(HubView(*menu).matchRows()[g]->getPosition()));
     }
 };
 
@@ -109,26 +109,26 @@ TEST_F(MatchScreensTest, TheListSortsMatchesIntoThreeSectionsAndCountsThem) {
     settings()->setIntegerForKey(SettingsKeys::kMatchesWon, 7);
     menu->onLoadGameRequestCompleted(answer(200, threeKinds()));
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
-    ASSERT_EQ(menu->myTurnMatches.size(), 1u);
-    ASSERT_EQ(menu->theirTurnMatches.size(), 1u);
-    ASSERT_EQ(menu->completedMatches.size(), 1u);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatchList);
+    ASSERT_EQ(HubView(*menu).myTurnMatches().size(), 1u);
+    ASSERT_EQ(HubView(*menu).theirTurnMatches().size(), 1u);
+    ASSERT_EQ(HubView(*menu).completedMatches().size(), 1u);
     // Start, your-turn row, its hidden bottom bar, their-turn row, completed row.
-    ASSERT_EQ(menu->matchRows.size(), 5u);
-    EXPECT_FALSE(menu->matchRows[2]->isVisible());
+    ASSERT_EQ(HubView(*menu).matchRows().size(), 5u);
+    EXPECT_FALSE(HubView(*menu).matchRows()[2]->isVisible());
     EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kMatchesWon, -1), 1);
     EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kAllMatches, -1), 3);
     // Rows stack downwards in list order, on the column two thirds across.
-    for (size_t g = 1; g < menu->matchRows.size(); ++g)
-        EXPECT_LT(menu->matchRows[g]->getPositionY(), menu->matchRows[g - 1]->getPositionY()) << g;
-    EXPECT_NEAR(menu->matchRows[0]->getPositionX(), menu->winSize.width * 2 / 3 + 5, 1e-3);
-    EXPECT_NEAR(menu->matchRows[1]->getPositionX(), menu->winSize.width * 2 / 3 + 1, 1e-3);
+    for (size_t g = 1; g < HubView(*menu).matchRows().size(); ++g)
+        EXPECT_LT(HubView(*menu).matchRows()[g]->getPositionY(), HubView(*menu).matchRows()[g - 1]->getPositionY()) << g;
+    EXPECT_NEAR(HubView(*menu).matchRows()[0]->getPositionX(), HubView(*menu).winSize().width * 2 / 3 + 5, 1e-3);
+    EXPECT_NEAR(HubView(*menu).matchRows()[1]->getPositionX(), HubView(*menu).winSize().width * 2 / 3 + 1, 1e-3);
     // The start image touches the top edge of the screen.
     const Vec2 start = rowPoint(menu, 0);
-    EXPECT_NEAR(start.y + menu->matchRows[0]->getContentSize().height / 2, menu->winSize.height, 1e-3);
+    EXPECT_NEAR(start.y + HubView(*menu).matchRows()[0]->getContentSize().height / 2, HubView(*menu).winSize().height, 1e-3);
     // Each row carries the other player's name and its state.
     std::vector<std::string> labels;
-    for (Node* child : menu->matchListContent->getChildren())
+    for (Node* child : HubView(*menu).matchListContent()->getChildren())
         if (auto* l = dynamic_cast<LabelTTF*>(child)) labels.push_back(l->getString());
     EXPECT_EQ(labels, (std::vector<std::string>{"bob", "Round 1/3", "cid", "Round 1/3", "dan", "You Won"}));
 }
@@ -160,9 +160,9 @@ TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) 
         tvo::platform::recorders().messageBox->clear();
         menu->onLoadGameRequestCompleted(c.response);
         settle();
-        EXPECT_EQ(menu->currentScreen, c.screen);
+        EXPECT_EQ(HubView(*menu).currentScreen(), c.screen);
         // A list answer builds the list with only its start image; a failure builds nothing.
-        EXPECT_EQ(menu->matchRows.size(), c.response.statusCode == 200 ? 1u : 0u);
+        EXPECT_EQ(HubView(*menu).matchRows().size(), c.response.statusCode == 200 ? 1u : 0u);
         EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kMatchesWon, -1), 4);
         if (c.message) {
             ASSERT_EQ(messages().shown().size(), 1u);
@@ -185,35 +185,35 @@ TEST_F(MatchScreensTest, TapsOpenTheMatchOfTheirRowDragsDoNotAndAPullDownReloads
     const Vec2 mine = rowPoint(menu, 1);
     drag(mine, {mine + Vec2(0, 2)});
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatchList);
 
     // The hidden bar opens nothing; the their-turn row opens its match.
     tap(rowPoint(menu, 2));
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatchList);
     tap(rowPoint(menu, 3));
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatch);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
     EXPECT_EQ(shared()->currentMatch->gameId, "BBBBBBBBBB");
-    EXPECT_FALSE(menu->playButton->isVisible());
-    EXPECT_TRUE(menu->resignButton->isVisible());
-    EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), "KVT_0011_Wait-for-Your-Turn@2x.png"));
+    EXPECT_FALSE(HubView(*menu).playButton()->isVisible());
+    EXPECT_TRUE(HubView(*menu).resignButton()->isVisible());
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), "KVT_0011_Wait-for-Your-Turn@2x.png"));
     // 30 s with 2 loose nuts: 31.000 in round 1 and as the average.
-    EXPECT_EQ(text(menu->matchContent, 101), "31.000");
-    EXPECT_EQ(text(menu->matchContent, 104), "31.000");
+    EXPECT_EQ(text(HubView(*menu).matchContent(), 101), "31.000");
+    EXPECT_EQ(text(HubView(*menu).matchContent(), 104), "31.000");
     EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kCurrGameId, ""), "BBBBBBBBBB");
     EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kOppName, ""), "cid");
 
     // Back to the list (loaded, as by loadGames). The 2-point drag above left the content 2 points
     // up; a pull-down that takes it 26 points below where it was built reloads the list.
-    menu->matchListCurrent = true;
+    menu->setMatchListCurrentForTesting(true);
     menu->actionBackWithoutLoading(nullptr);
     settle();
-    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatchList);
-    const Vec2 from(menu->winSize.width * 2 / 3, 150);
+    ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatchList);
+    const Vec2 from(HubView(*menu).winSize().width * 2 / 3, 150);
     drag(from, {from - Vec2(0, 14), from - Vec2(0, 28)});
     EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr) << "no reload";
-    EXPECT_TRUE(menu->myTurnMatches.empty());
+    EXPECT_TRUE(HubView(*menu).myTurnMatches().empty());
 }
 
 TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
@@ -249,13 +249,13 @@ TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
         settle();
         tap(rowPoint(menu, 1));
         settle();
-        EXPECT_EQ(menu->currentScreen, c.screen);
-        EXPECT_EQ(menu->playButton->isVisible(), c.play);
-        EXPECT_EQ(menu->resignButton->isVisible(), c.resign);
-        EXPECT_EQ(menu->rematchButton->isVisible(), c.rematch);
-        EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), c.header)) << texturePath(menu->matchHeader);
-        EXPECT_EQ(menu->ownTroubleMarker->isVisible(), c.ownMarker);
-        EXPECT_EQ(menu->oppTroubleMarker->isVisible(), c.oppMarker);
+        EXPECT_EQ(HubView(*menu).currentScreen(), c.screen);
+        EXPECT_EQ(HubView(*menu).playButton()->isVisible(), c.play);
+        EXPECT_EQ(HubView(*menu).resignButton()->isVisible(), c.resign);
+        EXPECT_EQ(HubView(*menu).rematchButton()->isVisible(), c.rematch);
+        EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), c.header)) << texturePath(HubView(*menu).matchHeader());
+        EXPECT_EQ(HubView(*menu).ownTroubleMarker()->isVisible(), c.ownMarker);
+        EXPECT_EQ(HubView(*menu).oppTroubleMarker()->isVisible(), c.oppMarker);
         EXPECT_EQ(shared()->bJackDropActive, c.jackArmed);
         EXPECT_EQ(shared()->matchDetailScores.size(), 3u);
     }
@@ -267,35 +267,35 @@ TEST_F(MatchScreensTest, TheChooserShowsOnlyTheLastPickAndSendsItForTheOpponents
     settle();
     tap(rowPoint(menu, 1));
     settle();
-    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
+    ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
     auto picked = [&](int code) {
-        for (Node* child : menu->troubleMakerItems[code - 1]->getChildren())
+        for (Node* child : HubView(*menu).troubleMakerItem(code - 1)->getChildren())
             if (auto* s = dynamic_cast<Sprite*>(child); s && s->isVisible() && endsWith(texturePath(s), "Selected.png")) return true;
         return false;
     };
-    tap(screenPoint(menu->troubleMakerItems[0]));  // brake dust
-    tap(screenPoint(menu->troubleMakerItems[1]));  // then the jack drop
-    EXPECT_EQ(menu->chosenTroubleMaker, 2);
+    tap(screenPoint(HubView(*menu).troubleMakerItem(0)));  // brake dust
+    tap(screenPoint(HubView(*menu).troubleMakerItem(1)));  // then the jack drop
+    EXPECT_EQ(HubView(*menu).chosenTroubleMaker(), 2);
     EXPECT_FALSE(picked(1));
     EXPECT_TRUE(picked(2));
     EXPECT_FALSE(picked(3));
     bool continueShown = false;
-    for (Node* child : menu->troubleMakerButton->getChildren())
+    for (Node* child : HubView(*menu).troubleMakerButton()->getChildren())
         if (auto* s = dynamic_cast<Sprite*>(child)) continueShown |= endsWith(texturePath(s), "_0003_Continue@3x.png");
     EXPECT_TRUE(continueShown);
 
     // Continue: the match screen shows and the choice goes out with the loading overlay up.
-    tap(screenPoint(menu->troubleMakerButton));
+    tap(screenPoint(HubView(*menu).troubleMakerButton()));
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatch);
-    EXPECT_TRUE(menu->troubleMakerDecided);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
+    EXPECT_TRUE(HubView(*menu).troubleMakerDecided());
     EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
     // A failed look-up: the message, and the choice can be made again.
     menu->onTroubleMakerRequested(answer(0));
     EXPECT_EQ(messages().shown().back().message, "Check Your Internet Connection and try again.");
     EXPECT_EQ(messages().shown().back().title, "Network Error.");
-    EXPECT_FALSE(menu->troubleMakerDecided);
-    EXPECT_EQ(menu->chosenTroubleMaker, 0);
+    EXPECT_FALSE(HubView(*menu).troubleMakerDecided());
+    EXPECT_EQ(HubView(*menu).chosenTroubleMaker(), 0);
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
 }
 
@@ -305,27 +305,30 @@ TEST_F(MatchScreensTest, TheRoundSummaryCountsUpInHalfSeconds) {
     settings()->setIntegerForKey(SettingsKeys::kLooseNugNuts, 2);
     settings()->setFloatForKey(SettingsKeys::kOppTotalTime, 0.0f);
     iphoneMainMenu* menu = enterHub();
-    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenSummary);
-    EXPECT_EQ(menu->summaryTitle->getString(), "Round 1");
+    ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenSummary);
+    EXPECT_EQ(HubView(*menu).summaryTitle()->getString(), "Round 1");
     host->advance(2);
-    EXPECT_EQ(menu->summaryValues[0]->getString(), "12.300");
-    EXPECT_EQ(menu->summaryValues[1]->getString(), "2");
-    EXPECT_EQ(menu->summaryValues[2]->getString(), "1.000");
-    EXPECT_EQ(menu->summaryValues[3]->getString(), "13.300");
-    EXPECT_EQ(menu->summaryValues[7]->getString(), "0.000");
-    EXPECT_GT(menu->countUpStep, 8);
+    EXPECT_EQ(HubView(*menu).summaryValue(0)->getString(), "12.300");
+    EXPECT_EQ(HubView(*menu).summaryValue(1)->getString(), "2");
+    EXPECT_EQ(HubView(*menu).summaryValue(2)->getString(), "1.000");
+    EXPECT_EQ(HubView(*menu).summaryValue(3)->getString(), "13.300");
+    EXPECT_EQ(HubView(*menu).summaryValue(7)->getString(), "0.000");
+    EXPECT_GT(HubView(*menu).countUpStep(), 8);
     // The round is the match screen's round 1 and its average.
-    EXPECT_EQ(text(menu->matchContent, 101), "13.300");
-    EXPECT_EQ(text(menu->matchContent, 104), "13.300");
+    EXPECT_EQ(text(HubView(*menu).matchContent(), 101), "13.300");
+    EXPECT_EQ(text(HubView(*menu).matchContent(), 104), "13.300");
     EXPECT_EQ(settings()->getIntegerForKey("user_loose_nuts_1", -1), 2);
 
-    // Leaving it after a turn passed: the waiting header.
-    menu->roundOutcome = 4;
+    // Leaving it after a turn passed: the waiting header. The round goes to ann's match against bob,
+    // in which she moved first; the service's copies never answer.
+    settings()->setStringForKey(SettingsKeys::kUserName, "ann");
+    menu->onSubmitScoreRequested(answer(200, {doc("AAAAAAAAAA", "bob", {})}));
+    ASSERT_EQ(HubView(*menu).roundOutcome(), 4);
     menu->actionBackToMatch(nullptr);
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenMatch);
-    EXPECT_TRUE(endsWith(texturePath(menu->matchHeader), "KVT_0011_Wait-for-Your-Turn@2x.png"));
-    EXPECT_EQ(menu->roundOutcome, 0);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), "KVT_0011_Wait-for-Your-Turn@2x.png"));
+    EXPECT_EQ(HubView(*menu).roundOutcome(), 0);
 }
 
 TEST_F(MatchScreensTest, ResigningAsksFirstAndAFailedLookUpGivesTheButtonsBack) {
@@ -334,7 +337,7 @@ TEST_F(MatchScreensTest, ResigningAsksFirstAndAFailedLookUpGivesTheButtonsBack) 
     settle();
     tap(rowPoint(menu, 3));  // waiting for cid: no Play
     settle();
-    tap(screenPoint(menu->resignButton));
+    tap(screenPoint(HubView(*menu).resignButton()));
     EXPECT_EQ(bridgeCalls("showYesNoDialog Are you sure want to Resign?|Resign|1"), 1u);
     EXPECT_FALSE(menu->isTouchEnabled());
     ASSERT_TRUE(tvo::platform::recorders().yesNoDialog->answer(false));
@@ -342,12 +345,12 @@ TEST_F(MatchScreensTest, ResigningAsksFirstAndAFailedLookUpGivesTheButtonsBack) 
     EXPECT_TRUE(menu->isTouchEnabled());
 
     menu->actionResignYes(nullptr);
-    EXPECT_FALSE(menu->resignButton->isVisible());
+    EXPECT_FALSE(HubView(*menu).resignButton()->isVisible());
     menu->onResignRequested(answer(0));
     EXPECT_EQ(messages().shown().back().message, "Check Your Internet Connection and try again.");
     EXPECT_EQ(messages().shown().back().title, "Network Error.");
-    EXPECT_TRUE(menu->resignButton->isVisible());
-    EXPECT_FALSE(menu->playButton->isVisible()) << "a match waiting for the other player stays unplayable";
+    EXPECT_TRUE(HubView(*menu).resignButton()->isVisible());
+    EXPECT_FALSE(HubView(*menu).playButton()->isVisible()) << "a match waiting for the other player stays unplayable";
 }
 
 TEST_F(MatchScreensTest, ANotificationOpensOnlyAMatchThatIsThisPlayersTurnOrOver) {
@@ -360,7 +363,7 @@ TEST_F(MatchScreensTest, ANotificationOpensOnlyAMatchThatIsThisPlayersTurnOrOver
         settle();
         EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kFromPushNotification, true));
         const bool opens = std::string(id) != "BBBBBBBBBB";
-        EXPECT_EQ(menu->currentScreen, opens ? iphoneMainMenu::kScreenMatch : iphoneMainMenu::kScreenMatchList);
+        EXPECT_EQ(HubView(*menu).currentScreen(), opens ? iphoneMainMenu::kScreenMatch : iphoneMainMenu::kScreenMatchList);
         if (opens) {
             EXPECT_EQ(shared()->currentMatch->gameId, id);
         }

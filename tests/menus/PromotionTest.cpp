@@ -47,22 +47,22 @@ TEST_F(PromotionTest, FirstEntryShowsThePromotionAndLaterEntriesNeverAsk) {
     EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kGameLaunched, false));
     EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavPathLogo, ""), path);
     EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavUrlLogo, ""), "http://promo.example.test/page");
-    EXPECT_TRUE(menu->promoTile->isVisible());
-    EXPECT_EQ(texturePath(menu->promoTile), path);
-    EXPECT_EQ(menu->promoTile->getParent(), menu->matchListScreen);
+    EXPECT_TRUE(HubView(*menu).promoTile()->isVisible());
+    EXPECT_EQ(texturePath(HubView(*menu).promoTile()), path);
+    EXPECT_EQ(HubView(*menu).promoTile()->getParent(), HubView(*menu).matchListScreen());
 
     // A tap on the tile of the match list opens the link.
-    menu->layerTransition(menu->matchListScreen);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenMatchList));
     settle();
-    tap(screenPoint(menu->promoTile));
+    tap(screenPoint(HubView(*menu).promoTile()));
     EXPECT_EQ(eventCount("Ad space tapped"), 1u);
     EXPECT_EQ(bridgeCalls("openURL http://promo.example.test/page"), 1u);
 
     iphoneMainMenu* again = enterHub();
     host->stepFrames(2);
     EXPECT_TRUE(HttpClient::getInstance()->requestLog().empty());
-    EXPECT_FALSE(again->promoTile->isVisible());
-    EXPECT_EQ(texturePath(again->promoTile), path);
+    EXPECT_FALSE(HubView(*again).promoTile()->isVisible());
+    EXPECT_EQ(texturePath(HubView(*again).promoTile()), path);
 }
 
 // Answers that announce no promotion (or one the hub must not follow): nothing is shown, no
@@ -77,7 +77,7 @@ TEST_P(PromotionRefusedTest, ShowsNothing) {
     serve(GetParam().body);
     iphoneMainMenu* menu = firstEntry();
     EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), 1u);
-    EXPECT_FALSE(menu->promoTile->isVisible());
+    EXPECT_FALSE(HubView(*menu).promoTile()->isVisible());
     EXPECT_FALSE(settings()->hasKey(SettingsKeys::kSavUrlLogo));
     EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kGameLaunched, false));
 }
@@ -98,16 +98,16 @@ TEST_F(PromotionTest, PictureThatDoesNotDecodeShowsNothing) {
     server.put("/promo/art.png", "GIF89a not a png");
     iphoneMainMenu* menu = firstEntry();
     EXPECT_EQ(HttpClient::getInstance()->requestLog().size(), 2u);
-    EXPECT_FALSE(menu->promoTile->isVisible());
+    EXPECT_FALSE(HubView(*menu).promoTile()->isVisible());
     EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kSavPathLogo, "logo.png"), "logo.png");
     EXPECT_FALSE(std::filesystem::exists(host->writableDir() + "NEW_GAME_ICON.png"));
 }
 
 TEST_F(PromotionTest, HiddenTileOpensNothing) {
     iphoneMainMenu* menu = enterHub();  // promotion already checked on this install
-    menu->layerTransition(menu->matchListScreen);
+    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenMatchList));
     settle();
-    tap(screenPoint(menu->promoTile));
+    tap(screenPoint(HubView(*menu).promoTile()));
     EXPECT_EQ(eventCount("Ad space tapped"), 0u);
     EXPECT_EQ(bridgeCalls("openURL"), 0u);
 }

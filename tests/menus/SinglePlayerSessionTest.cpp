@@ -84,25 +84,25 @@ TEST_F(SinglePlayerSessionTest, FromTheSplashThroughTwoStopsAndBackToTheHub) {
     // Logo (4.0 s) and splash (4.5 s) lead to the hub.
     ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 10.0));
     iphoneMainMenu* menu = hub();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenWelcome);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenWelcome);
 
     // Garage: car 5 has no pictures yet; picking it downloads them and chooses it.
-    tap(screenPoint(menu->carPicture));
+    tap(screenPoint(HubView(*menu).carPicture()));
     settle();
-    ASSERT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
-    Node* tile5 = menu->garageList->getChildByTag(5);
+    ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
+    Node* tile5 = HubView(*menu).garageList()->getChildByTag(5);
     const Vec2 at = screenPoint(tile5);
-    const float lift = menu->winSize.height / 2 - at.y;
+    const float lift = HubView(*menu).winSize().height / 2 - at.y;
     drag(Vec2(at.x, 100), {Vec2(at.x, 100 + lift / 2), Vec2(at.x, 100 + lift)});
     tap(screenPoint(tile5));
     ASSERT_TRUE(waitForHttp());
     ASSERT_EQ(shared()->nCarType, 5);
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenGarage);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenGarage);
 
     // New Game, single player: the loading scene, then after 3.0 s the stop with car 5's pictures.
     menu->actionNewGame(nullptr);
     settle();
-    tap(screenPoint(menu->newMatchOptions[3]));
+    tap(screenPoint(HubView(*menu).newMatchOptions()[3]));
     ASSERT_NE(findInScene<iphoneLoading>(), nullptr);
     ASSERT_TRUE(stepUntil([] { return findInScene<iphoneInGame>() != nullptr; }, 3.5));
     iphoneInGame* stop = findInScene<iphoneInGame>();
@@ -124,12 +124,12 @@ TEST_F(SinglePlayerSessionTest, FromTheSplashThroughTwoStopsAndBackToTheHub) {
     ASSERT_NE(findInScene<iphoneLoading>(), nullptr);
     EXPECT_EQ(shared()->nNextScene, 1);
     ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 3.0));
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenWelcome);
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenWelcome);
     // A first clean stop unlocks car 3, and the first car ever unlocked becomes the chosen one:
     // a family tile the stop cannot draw, so the next stop drives the default car and the hub's
     // picture says so.
     EXPECT_EQ(shared()->nCarType, 3);
-    EXPECT_TRUE(endsWith(texturePath(hub()->carPicture), "M_0003_Blank-Car@2x.png"));
+    EXPECT_TRUE(endsWith(texturePath(HubView(*hub()).carPicture()), "M_0003_Blank-Car@2x.png"));
 }
 
 // The hub's car picture and the car the next stop drives agree, whatever number is chosen.
@@ -145,7 +145,7 @@ TEST_P(ChosenCarTest, HubPictureMatchesTheCarOfTheNextStop) {
     ASSERT_TRUE(shared()->unlockCarNumber(c.car));  // the first unlock makes it the chosen car
     ASSERT_EQ(shared()->nCarType, c.car);
     iphoneMainMenu* menu = enterHub();
-    EXPECT_TRUE(endsWith(texturePath(menu->carPicture), c.hubPicture)) << texturePath(menu->carPicture);
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).carPicture()), c.hubPicture)) << texturePath(HubView(*menu).carPicture());
 
     Director::getInstance()->replaceScene(iphoneInGame::scene());
     host->stepFrames(1);
@@ -165,14 +165,14 @@ INSTANTIATE_TEST_SUITE_P(Cars, ChosenCarTest,
 
 TEST_F(SinglePlayerSessionTest, HowToPlayRunsTheTutorialAndItsExitReturnsToTheHub) {
     ASSERT_TRUE(stepUntil([] { return hub() != nullptr; }, 10.0));
-    MenuItem* learn = nullptr;  // the first button of the welcome screen
-    std::function<void(Node*)> walk = [&](Node* node) {
-        for (Node* child : node->getChildren()) {
-            if (!learn) learn = dynamic_cast<MenuItem*>(child);
+    const MenuItem* learn = nullptr;  // the first button of the welcome screen
+    std::function<void(const Node*)> walk = [&](const Node* node) {
+        for (const Node* child : node->getChildren()) {
+            if (!learn) learn = dynamic_cast<const MenuItem*>(child);
             walk(child);
         }
     };
-    walk(hub()->welcomeScreen);
+    walk(HubView(*hub()).welcomeScreen());
     ASSERT_NE(learn, nullptr);
     tap(screenPoint(learn));
     ASSERT_NE(findInScene<iphoneLoading>(), nullptr);

@@ -11,14 +11,14 @@
 namespace {
 
 tvo::LabelTTF* row(iphoneMainMenu* hub, int tag) {
-    return dynamic_cast<tvo::LabelTTF*>(hub->leaderboardContainer->getChildByTag(tag));
+    return dynamic_cast<tvo::LabelTTF*>(HubView(*hub).leaderboardContainer()->getChildByTag(tag));
 }
 std::string text(iphoneMainMenu* hub, int tag) {
     tvo::LabelTTF* label = row(hub, tag);
     return label ? label->getString() : "<no row>";
 }
 std::string statText(iphoneMainMenu* hub, int tag) {
-    auto* label = dynamic_cast<tvo::LabelTTF*>(hub->recordsScreen->getChildByTag(tag));
+    auto* label = dynamic_cast<tvo::LabelTTF*>(HubView(*hub).recordsScreen()->getChildByTag(tag));
     return label ? label->getString() : "<no label>";
 }
 
@@ -43,7 +43,7 @@ protected:
     // Where the name row with `tag` is on the screen, a little right of its left end.
     tvo::Vec2 rowPoint(int tag) {
         tvo::LabelTTF* label = row(hub(), tag);
-        return hub()->leaderboardContainer->convertToWorldSpace(label->getPosition()) + tvo::Vec2(10, 0);
+        return HubView(*hub()).leaderboardContainer()->convertToWorldSpace(label->getPosition()) + tvo::Vec2(10, 0);
     }
 };
 
@@ -53,7 +53,7 @@ TEST_F(RecordsScreenTest, RowsAreBuiltForThePresentRanksWithTheirTextsAndPlaces)
     cache("fastest_pitstop", 4, "Zero", 0.0);  // a value of exactly 0 is no rank
     cache("matches_won", 1, "Cy", 7);
     iphoneMainMenu* menu = enterHub();
-    const float W = menu->winSize.width, H = menu->winSize.height;
+    const float W = HubView(*menu).winSize().width, H = HubView(*menu).winSize().height;
 
     EXPECT_EQ(text(menu, 1), " 1.  Al: ");
     EXPECT_EQ(text(menu, 26), "11.500 sec ");
@@ -71,10 +71,10 @@ TEST_F(RecordsScreenTest, RowsAreBuiltForThePresentRanksWithTheirTextsAndPlaces)
     // The averages are empty; the wins hang under the place the averages' first rank would take.
     EXPECT_FLOAT_EQ(row(menu, 101)->getPositionY(), rank3->getPositionY() - 112 - 112);
 
-    auto* scroll = dynamic_cast<tvo::ScrollView*>(menu->leaderboardContainer->getParent());
+    auto* scroll = dynamic_cast<tvo::ScrollView*>(HubView(*menu).leaderboardContainer()->getParent());
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->getContentOffset(), tvo::Vec2(0, -2.5f * H - 70));
-    EXPECT_FLOAT_EQ(menu->leaderboardContainer->getContentSize().height, 70 + 3.5f * H);
+    EXPECT_FLOAT_EQ(HubView(*menu).leaderboardContainer()->getContentSize().height, 70 + 3.5f * H);
 
     // A refresh rewrites the texts of existing rows; a rank that came later gets no row.
     cache("fastest_pitstop", 1, "Ann", 10.75);
@@ -94,32 +94,32 @@ TEST_F(RecordsScreenTest, TheTabsSwitchBetweenTheTwoViews) {
     settings()->setStringForKey(SettingsKeys::kUserName, "Al");
     iphoneMainMenu* menu = enterHub();
     auto ownViewShown = [&] {
-        bool shown = menu->recordsScreen->getChildByTag(501)->isVisible();
-        for (int tag = 601; tag <= 607; ++tag) shown = shown && menu->recordsScreen->getChildByTag(tag)->isVisible();
+        bool shown = HubView(*menu).recordsScreen()->getChildByTag(501)->isVisible();
+        for (int tag = 601; tag <= 607; ++tag) shown = shown && HubView(*menu).recordsScreen()->getChildByTag(tag)->isVisible();
         return shown;
     };
-    EXPECT_FALSE(menu->myRecordsTab->isEnabled());
-    EXPECT_TRUE(menu->leaderboardsTab->isEnabled());
-    EXPECT_FALSE(menu->leaderboardContainer->isVisible());
+    EXPECT_FALSE(HubView(*menu).myRecordsTab()->isEnabled());
+    EXPECT_TRUE(HubView(*menu).leaderboardsTab()->isEnabled());
+    EXPECT_FALSE(HubView(*menu).leaderboardContainer()->isVisible());
     EXPECT_TRUE(ownViewShown());
     EXPECT_EQ(statText(menu, 607), " ") << "the name comes when the screen is first shown";
 
     menu->actionRecord(nullptr);
     settle();
-    EXPECT_EQ(menu->currentScreen, iphoneMainMenu::kScreenRecords);
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenRecords);
     EXPECT_EQ(statText(menu, 603), "25.00 % ");
     EXPECT_EQ(statText(menu, 607), "Al");
 
     tap("leaderboardsTab");
-    EXPECT_TRUE(menu->myRecordsTab->isEnabled());
-    EXPECT_FALSE(menu->leaderboardsTab->isEnabled());
-    EXPECT_TRUE(menu->leaderboardContainer->isVisible());
+    EXPECT_TRUE(HubView(*menu).myRecordsTab()->isEnabled());
+    EXPECT_FALSE(HubView(*menu).leaderboardsTab()->isEnabled());
+    EXPECT_TRUE(HubView(*menu).leaderboardContainer()->isVisible());
     EXPECT_FALSE(ownViewShown());
     EXPECT_TRUE(menu->isTouchEnabled());
 
     tap("myRecordsTab");
-    EXPECT_FALSE(menu->myRecordsTab->isEnabled());
-    EXPECT_FALSE(menu->leaderboardContainer->isVisible());
+    EXPECT_FALSE(HubView(*menu).myRecordsTab()->isEnabled());
+    EXPECT_FALSE(HubView(*menu).leaderboardContainer()->isVisible());
     EXPECT_TRUE(ownViewShown());
 
     tap("leaderboardsTab");
@@ -142,15 +142,15 @@ TEST_F(RecordsScreenTest, ATappedNameIsOfferedAChallengeAndYesOpensTheChooserFor
 
     tvo::platform::postYesNoAnswer(false, 2);
     host->stepFrames(1);
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenRecords) << "no does nothing";
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenRecords) << "no does nothing";
 
     tapAt(rowPoint(101));
     EXPECT_EQ(setting(SettingsKeys::kOppName), "Bo");
     tvo::platform::postYesNoAnswer(true, 2);
     host->stepFrames(1);
     settle();
-    EXPECT_EQ(hub()->currentScreen, iphoneMainMenu::kScreenTroubleMaker);
-    EXPECT_EQ(hub()->pendingOpponent, "Bo");
+    EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
+    EXPECT_EQ(HubView(*hub()).pendingOpponent(), "Bo");
 }
 
 // A touch that moves 5 points or more between beginning and end is a scroll, never a question;

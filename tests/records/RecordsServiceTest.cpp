@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(waitForCloud());
     }
     std::string rowText(int tag) {
-        auto* label = dynamic_cast<tvo::LabelTTF*>(hub()->leaderboardContainer->getChildByTag(tag));
+        auto* label = dynamic_cast<tvo::LabelTTF*>(HubView(*hub()).leaderboardContainer()->getChildByTag(tag));
         return label ? label->getString() : "<no row>";
     }
 };

@@ -15,6 +15,7 @@
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/jni/JniAndroidBridge.h"
@@ -88,7 +89,7 @@ JNIEXPORT jboolean JNICALL Java_com_helper_facebook_HubMain_tap(JNIEnv* env, jcl
 
 JNIEXPORT jboolean JNICALL Java_com_helper_facebook_HubMain_tapFriendRow(JNIEnv*, jclass, jint row) {
     iphoneMainMenu* menu = hub();
-    tvo::Node* node = menu && menu->fbFriendList ? menu->fbFriendList->getChildByTag(row) : nullptr;
+    tvo::Node* node = menu && HubView(*menu).fbFriendList() ? HubView(*menu).fbFriendList()->getChildByTag(row) : nullptr;
     if (!node) return JNI_FALSE;
     tapAt(node->getParent()->convertToWorldSpace(node->getPosition()));
     return JNI_TRUE;
@@ -114,8 +115,8 @@ JNIEXPORT jstring JNICALL Java_com_helper_facebook_HubMain_state(JNIEnv* env, jc
     }
     tvo::UserDefault* s = tvo::UserDefault::getInstance();
     std::string rows;
-    for (int i = 1; menu->fbFriendList && menu->fbFriendList->getChildByTag(i); ++i) {
-        for (tvo::Node* child : menu->fbFriendList->getChildByTag(i)->getChildren())
+    for (int i = 1; HubView(*menu).fbFriendList() && HubView(*menu).fbFriendList()->getChildByTag(i); ++i) {
+        for (tvo::Node* child : HubView(*menu).fbFriendList()->getChildByTag(i)->getChildren())
             if (auto* label = dynamic_cast<tvo::LabelTTF*>(child); label && label->isVisible()) {
                 rows += (rows.empty() ? "" : ",") + label->getString();
                 break;
@@ -124,11 +125,11 @@ JNIEXPORT jstring JNICALL Java_com_helper_facebook_HubMain_state(JNIEnv* env, jc
     const auto& shown = tvo::platform::recorders().messageBox->shown();
     const std::string message = shown.empty() ? "" : shown.back().title + ": " + shown.back().message;
     const std::string text =
-        "screen=" + std::to_string(menu->currentScreen) + " user=" + s->getStringForKey(SettingsKeys::kUserName, "none") +
+        "screen=" + std::to_string(HubView(*menu).currentScreen()) + " user=" + s->getStringForKey(SettingsKeys::kUserName, "none") +
         " fb=" + (s->getBoolForKey(SettingsKeys::kSavFbLogin, false) ? "1" : "0") +
         " userLogin=" + (s->getBoolForKey(SettingsKeys::kSavUserLogin, false) ? "1" : "0") +
-        " shown=" + (menu->signedInName ? menu->signedInName->getString() : "") + " rows=[" + rows + "]" +
-        " pending=" + menu->pendingOpponent + " message=" + message;
+        " shown=" + (HubView(*menu).signedInName() ? HubView(*menu).signedInName()->getString() : "") + " rows=[" + rows + "]" +
+        " pending=" + HubView(*menu).pendingOpponent() + " message=" + message;
     return JniAndroidBridge::toJava(env, text);
 }
 
