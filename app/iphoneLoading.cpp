@@ -17,7 +17,6 @@ tvo::Scene* iphoneLoading::scene() {
     return scene;
 }
 
-void iphoneLoading::requestNextScene(int code) { SceneRegistry::requestNextScene(code); }
 
 iphoneLoading* iphoneLoading::create() { return tvo::createAutoreleased<iphoneLoading>(); }
 

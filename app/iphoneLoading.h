@@ -17,9 +17,6 @@ public:
     static constexpr float kWaitOther = 2.5f;
 
     static tvo::Scene* scene();
-    // SceneRegistry::requestNextScene under its older name, for the harnesses (bots, benchmarks,
-    // test fixtures) that ask by the loading scene; the screens call the registry.
-    static void requestNextScene(int code);
     [[nodiscard]] static iphoneLoading* create();
     [[nodiscard]] bool init() override;
 

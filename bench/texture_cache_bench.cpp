@@ -15,6 +15,7 @@
 #include "state/ZUV_SaveAndroid.h"
 #include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -127,7 +128,7 @@ void BM_TextureCacheAcrossScenes(benchmark::State& state) {
         SceneWatch watch(host);
         watch.step(660);  // the splash and the first load, then the hub
         tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-        iphoneLoading::requestNextScene(kNextScenePitStop);
+        SceneRegistry::requestNextScene(kNextScenePitStop);
         if (!playStop(host, watch, "first", error)) break;
         iphoneResults* results = findIn<iphoneResults>(Director::getInstance()->getRunningScene());
         if (!results) {

@@ -9,7 +9,8 @@
 
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -233,7 +234,7 @@ bool StopBot::startStopIfNeeded() {
     shared->bJackDropActive = shared->bJackDropActive || m_options.jackDrop;
     shared->bTearOffActive = shared->bTearOffActive || m_options.windshield;
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, m_options.online && !m_options.tutorial);
-    iphoneLoading::requestNextScene(m_options.tutorial ? kNextSceneTutorial : kNextScenePitStop);
+    SceneRegistry::requestNextScene(m_options.tutorial ? kNextSceneTutorial : kNextScenePitStop);
     note(m_options.tutorial ? "requested the tutorial" : (m_options.online ? "requested an online round" : "requested a stop"));
     if (!waitFor([] { return findPitStop() != nullptr; }, 5.0)) return fail("the loading scene built no pit stop");
     return true;

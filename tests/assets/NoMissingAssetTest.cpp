@@ -11,7 +11,8 @@
 #include "app/AppTestSupport.h"
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
@@ -63,7 +64,7 @@ protected:
     // Requests a scene through the loading scene, as the game does (code 1 hub, 2 stop, 3 tutorial).
     void requestScene(int code, bool online = false) {
         tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, online);
-        iphoneLoading::requestNextScene(code);
+        SceneRegistry::requestNextScene(code);
         host->advance(3.1);
     }
     void waitForPark() {

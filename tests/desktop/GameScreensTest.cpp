@@ -24,7 +24,8 @@
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SaveAndroid.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneInGame.h"
@@ -166,7 +167,7 @@ protected:
     iphoneInGame* startStop() {
         app.host().advance(9.0);
         UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, false);
-        iphoneLoading::requestNextScene(2);
+        SceneRegistry::requestNextScene(2);
         app.host().advance(3.2);
         return runtime::StopBot::findPitStop();
     }

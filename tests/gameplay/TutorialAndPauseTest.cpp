@@ -3,6 +3,8 @@
 
 #include "support/StopFixture.h"
 #include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/MenuItem.h"
 #include "gameplay/iphonePause.h"
 
@@ -244,7 +246,7 @@ TEST_F(PauseTest, AFingerLiftedOrCancelledDuringThePauseLetsGoOfWhatItHeld) {
     for (const Case& c : cases) {
         const std::string what = std::to_string(int(c.kind)) + (c.cancelled ? " cancelled" : " lifted");
         // The stop of the case before goes first, so that the new one is the one found.
-        iphoneLoading::requestNextScene(kNextSceneMainMenu);
+        SceneRegistry::requestNextScene(kNextSceneMainMenu);
         for (int i = 0; i < 10 && game(); ++i) host->stepFrames(1);
         ASSERT_EQ(game(), nullptr);
         ASSERT_NE(requestStop(), nullptr);

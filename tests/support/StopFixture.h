@@ -13,7 +13,8 @@
 #include "app/AppTestSupport.h"
 #include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
-#include "app/iphoneLoading.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -65,7 +66,7 @@ protected:
     // and waits until the pit stop scene is built; the car then needs 6.25 s to park.
     iphoneInGame* requestStop(bool online = false, bool tutorial = false) {
         settings()->setBoolForKey(SettingsKeys::kMultiplayerMode, online);
-        iphoneLoading::requestNextScene(tutorial ? 3 : 2);
+        SceneRegistry::requestNextScene(tutorial ? 3 : 2);
         for (int i = 0; i < 400 && !game(); ++i) host->stepFrames(1);
         return game();
     }
