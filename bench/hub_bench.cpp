@@ -84,8 +84,8 @@ BENCHMARK(BM_HubBuild)->Unit(benchmark::kMillisecond);
 
 // The answer to the match list request of a player with 50 matches: 17 waiting for this player, 17
 // for the opponent, 16 completed; created by either side, at every round.
-cloud::CloudResponse fiftyMatches(const std::string& me) {
-    cloud::CloudResponse response;
+tvo::cloud::CloudResponse fiftyMatches(const std::string& me) {
+    tvo::cloud::CloudResponse response;
     response.statusCode = 200;
     for (int i = 0; i < 50; ++i) {
         char id[16];
@@ -109,7 +109,7 @@ cloud::CloudResponse fiftyMatches(const std::string& me) {
             MatchDocument::setString(doc, "game_winner", i % 2 ? me : rival);
             break;
         }
-        cloud::StoredDocument stored;
+        tvo::cloud::StoredDocument stored;
         stored.jsonDoc = MatchDocument::print(doc);
         stored.docId = std::to_string(1000 + i);
         stored.revision = 3;
@@ -127,7 +127,7 @@ void BM_MatchListOpen50(benchmark::State& state) {
     // Signed in only now: the hub made no list request of its own.
     const std::string me = "benchplayer";
     tvo::UserDefault::getInstance()->setStringForKey(SettingsKeys::kUserName, me);
-    const cloud::CloudResponse answer = fiftyMatches(me);
+    const tvo::cloud::CloudResponse answer = fiftyMatches(me);
     Director* director = Director::getInstance();
     for (auto _ : state) {
         hub->onLoadGameRequestCompleted(answer);

@@ -10,7 +10,7 @@
 #include "cloud/RevisionMemory.h"
 #include "engine/Log.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::vector<std::string> CloudAPI::signedHeaders(const std::string& method, cons
     return headers;
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -14,7 +14,7 @@ namespace tvo {
 class Ref;
 }
 
-namespace cloud {
+namespace tvo::cloud {
 
 // Runs on the main thread when the call has finished, with the outcome. The target passed with a call
 // is retained until its completion has run.
@@ -49,4 +49,4 @@ public:
     static void resetForTesting();
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 CloudCall::~CloudCall() { releaseTarget(); }
 
@@ -132,4 +132,4 @@ std::string CloudRequestQueue::jsonText(const std::vector<std::pair<std::string,
     return text;
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

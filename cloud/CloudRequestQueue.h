@@ -18,7 +18,7 @@
 #include "cloud/CloudResponseParser.h"
 #include "engine/HttpRequest.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 struct CloudCall {
     tvo::HttpRequest::Type method = tvo::HttpRequest::Type::GET;
@@ -65,4 +65,4 @@ private:
     bool m_onWire = false;
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cloud {
+namespace tvo::cloud {
 
 struct UserRecord {
     std::string userName;
@@ -46,4 +46,4 @@ struct CloudResponse {
     std::string deviceToken;  // of a new device registration id
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

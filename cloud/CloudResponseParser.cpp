@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace cloud {
+namespace tvo::cloud {
 
 namespace {
 
@@ -115,4 +115,4 @@ void CloudResponseParser::parse(const std::string& body, CloudResponse& out, Clo
     cJSON_Delete(root);
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

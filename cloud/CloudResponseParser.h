@@ -8,7 +8,7 @@
 
 #include "cloud/CloudResponse.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 // What an answer carries besides the result lists.
 struct CloudAnswerExtras {
@@ -22,4 +22,4 @@ public:
     static void parse(const std::string& body, CloudResponse& out, CloudAnswerExtras& extras);
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -14,7 +14,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 namespace {
 
@@ -140,4 +140,4 @@ void CloudSession::clear() {
 
 void CloudSession::forgetCachedForTesting() { cache().loaded = false; }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace cloud {
+namespace tvo::cloud {
 
 class CloudSession {
 public:
@@ -23,4 +23,4 @@ public:
     static void forgetCachedForTesting();
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

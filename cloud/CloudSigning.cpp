@@ -4,7 +4,7 @@
 
 #include "protocol/RequestSignature.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::string CloudSigning::signature(const std::vector<uint8_t>& secretKey, const
 
 std::string CloudSigning::newNonce() { return protocol::RequestSignature::newNonce(); }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

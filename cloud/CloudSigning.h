@@ -8,7 +8,7 @@
 
 #include "protocol/RequestSignature.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 class CloudSigning {
 public:
@@ -26,4 +26,4 @@ public:
     static std::string newNonce();
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -4,7 +4,7 @@
 
 #include "cloud/CloudRequestQueue.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 using Type = tvo::HttpRequest::Type;
 
@@ -46,4 +46,4 @@ void PushNotificationService::newDeviceToken(tvo::Ref* target, Completion done) 
     CloudRequestQueue::getInstance()->submit(call);
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

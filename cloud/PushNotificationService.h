@@ -8,7 +8,7 @@
 
 #include "cloud/CloudAPI.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 class PushNotificationService {
 public:
@@ -21,4 +21,4 @@ public:
     void newDeviceToken(tvo::Ref* target, Completion done);
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

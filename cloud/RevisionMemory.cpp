@@ -5,7 +5,7 @@
 #include "cloud/CloudAPI.h"
 #include "online/readJsonString.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 RevisionMemory* RevisionMemory::getInstance() {
     static RevisionMemory memory;
@@ -93,4 +93,4 @@ void RevisionMemory::clear() {
     m_matches.clear();
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -17,7 +17,7 @@
 
 #include "cloud/CloudResponse.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 class RevisionMemory {
 public:
@@ -53,4 +53,4 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> m_matches;  // (db, game_id) -> id
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

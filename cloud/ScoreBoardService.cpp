@@ -4,7 +4,7 @@
 
 #include "cloud/CloudRequestQueue.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 using Type = tvo::HttpRequest::Type;
 
@@ -44,4 +44,4 @@ void ScoreBoardService::GetTopRankings(const std::string& listName, tvo::Ref* ta
     CloudRequestQueue::getInstance()->submit(call);
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

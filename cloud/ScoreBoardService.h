@@ -5,7 +5,7 @@
 
 #include "cloud/CloudAPI.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 class ScoreBoardService {
 public:
@@ -16,4 +16,4 @@ public:
     void GetTopRankings(const std::string& listName, tvo::Ref* target, Completion done);
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -3,7 +3,7 @@
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/RevisionMemory.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 using Type = tvo::HttpRequest::Type;
 
@@ -86,4 +86,4 @@ void StorageService::DeleteDocumentsById(const std::string& db, const std::strin
                                     "", true, target, std::move(done)));
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

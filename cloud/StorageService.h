@@ -7,7 +7,7 @@
 
 #include "cloud/CloudAPI.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 class StorageService {
 public:
@@ -29,4 +29,4 @@ public:
                              tvo::Ref* target, Completion done);
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

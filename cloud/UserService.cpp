@@ -3,7 +3,7 @@
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSession.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 using Type = tvo::HttpRequest::Type;
 
@@ -58,4 +58,4 @@ void UserService::SignOut(tvo::Ref* target, Completion done) {
     CloudRequestQueue::getInstance()->submit(call);
 }
 
-}  // namespace cloud
+}  // namespace tvo::cloud

@@ -5,7 +5,7 @@
 
 #include "cloud/CloudAPI.h"
 
-namespace cloud {
+namespace tvo::cloud {
 
 class UserService {
 public:
@@ -23,4 +23,4 @@ public:
     void SignOut(tvo::Ref* target, Completion done);
 };
 
-}  // namespace cloud
+}  // namespace tvo::cloud

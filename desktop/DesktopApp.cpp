@@ -28,7 +28,7 @@ namespace tvo::desktop {
 
 // Connectivity is whether the service the cloud client talks to accepts a connection (its address
 // may be given at run time).
-DesktopApp::DesktopApp() : m_android(cloud::CloudAPI::baseUrl()) {}
+DesktopApp::DesktopApp() : m_android(tvo::cloud::CloudAPI::baseUrl()) {}
 
 DesktopApp::~DesktopApp() { shutdown(); }
 

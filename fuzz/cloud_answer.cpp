@@ -13,20 +13,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLogs();
     const std::string body(reinterpret_cast<const char*>(data), size);
-    cloud::CloudResponse response;
+    tvo::cloud::CloudResponse response;
     response.statusCode = 200;
     response.body = body;
-    cloud::CloudAnswerExtras extras;
-    cloud::CloudResponseParser::parse(body, response, extras);
+    tvo::cloud::CloudAnswerExtras extras;
+    tvo::cloud::CloudResponseParser::parse(body, response, extras);
 
-    cloud::RevisionMemory* revisions = cloud::RevisionMemory::getInstance();
+    tvo::cloud::RevisionMemory* revisions = tvo::cloud::RevisionMemory::getInstance();
     revisions->rememberFound("VUZORU", "games_ann", "game_id", "g1", response.documents);
     revisions->rememberAll("VUZORU", "games_bob", response.documents);
     revisions->rememberUpdated("VUZORU", extras.updated);
     if (!response.docId.empty())
         revisions->rememberInsert("VUZORU", response.collectionName, body, response.docId, extras.insertRevision);
     (void)revisions->revisionFor("VUZORU", "games_ann", "game_id", "g1");
-    for (const cloud::StoredDocument& d : response.documents) {
+    for (const tvo::cloud::StoredDocument& d : response.documents) {
         GameProperties record;
         (void)MatchDocument::toGameProperties(d.jsonDoc, "ann", record);
         if (cJSON* document = MatchDocument::parse(d.jsonDoc)) {

@@ -33,11 +33,11 @@ namespace {
 constexpr float kFormShift = 30;
 constexpr const char* kDeviceType = "Android";
 
-void initUserService() { cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+void initUserService() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 
 // The first record of an answer whose name the game can use, or nullptr.
-const cloud::UserRecord* usableRecord(const cloud::CloudResponse& response) {
-    for (const cloud::UserRecord& record : response.users) {
+const tvo::cloud::UserRecord* usableRecord(const tvo::cloud::CloudResponse& response) {
+    for (const tvo::cloud::UserRecord& record : response.users) {
         if (AccountName::isUsableUserName(record.userName)) return &record;
         log("ACCOUNT: skipped a user record with an unusable name (%zu bytes)", record.userName.size());
     }
@@ -74,7 +74,7 @@ void iphoneMainMenu::actionUserLogin(Ref*) {
         m_settings.signedInName->setString(" ");
         m_settings.signedInAsImage->setVisible(false);
         initUserService();
-        cloud::UserService::getInstance()->SignOut(this, [](const cloud::CloudResponse& response) {
+        tvo::cloud::UserService::getInstance()->SignOut(this, [](const tvo::cloud::CloudResponse& response) {
             log("ACCOUNT: sign-out answered %ld", response.statusCode);
         });
         return;
@@ -84,8 +84,8 @@ void iphoneMainMenu::actionUserLogin(Ref*) {
         const std::string name = AccountName::userNameFrom(m_accountForm.userNameBox ? m_accountForm.userNameBox->getText() : std::string());
         const std::string password = m_accountForm.passwordBox ? m_accountForm.passwordBox->getText() : std::string();
         initUserService();
-        cloud::UserService::getInstance()->Authenticate(
-            name, password, this, [this](const cloud::CloudResponse& response) { onUserAuthenticated(response); });
+        tvo::cloud::UserService::getInstance()->Authenticate(
+            name, password, this, [this](const tvo::cloud::CloudResponse& response) { onUserAuthenticated(response); });
         m_settings.signInButton->setEnabled(false);
         return;
     }
@@ -101,8 +101,8 @@ void iphoneMainMenu::actionCreateUser(Ref*) {
     const std::string email = AccountName::emailFrom(typed);
     const std::string name = AccountName::userNameFrom(typed);
     initUserService();
-    cloud::UserService::getInstance()->CreateUser(
-        name, password, email, this, [this](const cloud::CloudResponse& response) { onUserRequestCompleted(response); });
+    tvo::cloud::UserService::getInstance()->CreateUser(
+        name, password, email, this, [this](const tvo::cloud::CloudResponse& response) { onUserRequestCompleted(response); });
 }
 
 void iphoneMainMenu::storeSignedInAccount(const std::string& userName, const std::string& email) {
@@ -121,9 +121,9 @@ void iphoneMainMenu::storeSignedInAccount(const std::string& userName, const std
     m_settings.signedInName->setString(userName + "  ");
 }
 
-void iphoneMainMenu::onUserRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onUserRequestCompleted(const tvo::cloud::CloudResponse& response) {
     hideLoading();
-    const cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
+    const tvo::cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
     if (response.statusCode == 400) {
         MainMenuServices::showMessage("User Creation Failed", "Username Already Taken!");
         m_settings.createAccountButton->setEnabled(true);
@@ -147,9 +147,9 @@ void iphoneMainMenu::onUserRequestCompleted(const cloud::CloudResponse& response
     }
 }
 
-void iphoneMainMenu::onUserAuthenticated(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onUserAuthenticated(const tvo::cloud::CloudResponse& response) {
     hideLoading();
-    const cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
+    const tvo::cloud::UserRecord* record = response.statusCode == 200 ? usableRecord(response) : nullptr;
     if (!record) {
         if (response.statusCode == 404) MainMenuServices::showMessage("Incorrect UserName/Password", "Login Failed");
         m_settings.signInButton->setEnabled(true);
@@ -167,10 +167,10 @@ void iphoneMainMenu::registerForPush(const std::string& userName) {
         return;
     }
     initUserService();
-    cloud::PushNotificationService::getInstance()->registerDeviceToken(
-        token, userName, kDeviceType, this, [this](const cloud::CloudResponse& response) { onPushRequestCompleted(response); });
+    tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(
+        token, userName, kDeviceType, this, [this](const tvo::cloud::CloudResponse& response) { onPushRequestCompleted(response); });
 }
 
-void iphoneMainMenu::onPushRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onPushRequestCompleted(const tvo::cloud::CloudResponse& response) {
     log("ACCOUNT: push registration answered %ld", response.statusCode);
 }

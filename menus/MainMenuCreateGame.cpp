@@ -38,7 +38,7 @@ using namespace tvo;
 
 namespace {
 
-void initCloud() { cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+void initCloud() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 
 // A uniform pick from 0 to count - 1 (count > 0) from a freshly seeded generator, so two devices
 // starting at the same moment do not pick alike.
@@ -79,11 +79,11 @@ const char* troubleMakerEvent(int code) {
 void iphoneMainMenu::getAllUsers() {
     showLoading();
     initCloud();
-    cloud::UserService::getInstance()->GetAllUsers(
-        this, [this](const cloud::CloudResponse& response) { onAllUserRequestCompleted(response); });
+    tvo::cloud::UserService::getInstance()->GetAllUsers(
+        this, [this](const tvo::cloud::CloudResponse& response) { onAllUserRequestCompleted(response); });
 }
 
-void iphoneMainMenu::onAllUserRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onAllUserRequestCompleted(const tvo::cloud::CloudResponse& response) {
     if (response.statusCode != 200) {
         hideLoading();
         MainMenuServices::showMessage("Connection Failed", "Network Error");
@@ -91,7 +91,7 @@ void iphoneMainMenu::onAllUserRequestCompleted(const cloud::CloudResponse& respo
     }
     const std::string me = signedInUser();
     std::vector<std::string> others;
-    for (const cloud::UserRecord& user : response.users)
+    for (const tvo::cloud::UserRecord& user : response.users)
         if (user.userName != me && AccountName::isUsableUserName(user.userName)) others.push_back(user.userName);
     if (others.empty()) {
         hideLoading();
@@ -168,12 +168,12 @@ void iphoneMainMenu::createGame(const std::string& opponent) {
 
     m_troubleMaker.ownCopyStored = false;
     initCloud();
-    cloud::StorageService* storage = cloud::StorageService::getInstance();
+    tvo::cloud::StorageService* storage = tvo::cloud::StorageService::getInstance();
     storage->InsertJsonDocument(MatchDocument::kDatabase, MatchDocument::collectionOf(me), document, this,
-                                [this](const cloud::CloudResponse& r) { onStorageRequestCompleted(r); });
+                                [this](const tvo::cloud::CloudResponse& r) { onStorageRequestCompleted(r); });
     initCloud();
     storage->InsertJsonDocument(MatchDocument::kDatabase, MatchDocument::collectionOf(opponent), document, this,
-                                [this, opponent](const cloud::CloudResponse& r) {
+                                [this, opponent](const tvo::cloud::CloudResponse& r) {
                                     onOppStorageRequestCompleted(r, opponent);
                                 });
 
@@ -182,12 +182,12 @@ void iphoneMainMenu::createGame(const std::string& opponent) {
     m_troubleMaker.pendingOpponent.clear();
 }
 
-void iphoneMainMenu::onStorageRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onStorageRequestCompleted(const tvo::cloud::CloudResponse& response) {
     hideLoading();
     if (response.statusCode == 200) m_troubleMaker.ownCopyStored = true;
 }
 
-void iphoneMainMenu::onOppStorageRequestCompleted(const cloud::CloudResponse& response, const std::string& opponent) {
+void iphoneMainMenu::onOppStorageRequestCompleted(const tvo::cloud::CloudResponse& response, const std::string& opponent) {
     hideLoading();
     const bool oppCopyStored = response.statusCode == 200;
     if (oppCopyStored && m_troubleMaker.ownCopyStored) {
@@ -203,9 +203,9 @@ void iphoneMainMenu::onOppStorageRequestCompleted(const cloud::CloudResponse& re
                 log("MATCH: the opponent's copy has no document id; it cannot be removed");
             } else {
                 initCloud();
-                cloud::StorageService::getInstance()->DeleteDocumentsById(
+                tvo::cloud::StorageService::getInstance()->DeleteDocumentsById(
                     MatchDocument::kDatabase, collection, response.docId, this,
-                    [this](const cloud::CloudResponse& r) { onStorageRequestCompleted(r); });
+                    [this](const tvo::cloud::CloudResponse& r) { onStorageRequestCompleted(r); });
             }
         }
         MainMenuServices::showMessage("Game creation Failed! Try Again.", "Network Error");

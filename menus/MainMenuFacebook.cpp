@@ -29,7 +29,7 @@ namespace {
 constexpr int kFacebookSignedIn = 2;
 constexpr int kFacebookSignedOut = 3;
 
-void initUserService() { cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+void initUserService() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 
 void showLoginFailed() { MainMenuServices::showMessage("Login failed!", "Facebook"); }
 
@@ -74,7 +74,7 @@ void iphoneMainMenu::fbLoginCallBack(int kind) {
         markMatchListStale();
         // The account's session goes with it, as on a game account's sign-out.
         initUserService();
-        cloud::UserService::getInstance()->SignOut(this, [](const cloud::CloudResponse& response) {
+        tvo::cloud::UserService::getInstance()->SignOut(this, [](const tvo::cloud::CloudResponse& response) {
             log("FACEBOOK: sign-out of the cloud account answered %ld", response.statusCode);
         });
         return;
@@ -95,16 +95,16 @@ void iphoneMainMenu::makeFBAccount() {
         return;
     }
     initUserService();
-    cloud::UserService::getInstance()->CreateUser(
+    tvo::cloud::UserService::getInstance()->CreateUser(
         name, BuildSettings::fbAccountPassword(), AccountName::emailFrom(name), this,
-        [this](const cloud::CloudResponse& response) { onFBUserRequestCompleted(response); });
+        [this](const tvo::cloud::CloudResponse& response) { onFBUserRequestCompleted(response); });
 }
 
-void iphoneMainMenu::onFBUserRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response) {
     hideLoading();
     if (response.statusCode == 200) {
         bool stored = false;
-        for (const cloud::UserRecord& record : response.users) {
+        for (const tvo::cloud::UserRecord& record : response.users) {
             if (!AccountName::isUsableUserName(record.userName)) {
                 log("FACEBOOK: skipped a user record with an unusable name (%zu bytes)", record.userName.size());
                 continue;
@@ -120,15 +120,15 @@ void iphoneMainMenu::onFBUserRequestCompleted(const cloud::CloudResponse& respon
         // The name is taken: it is this user's account only if the fixed password opens it.
         const std::string name = AccountName::userNameFrom(getFBUsername());
         initUserService();
-        cloud::UserService::getInstance()->Authenticate(
+        tvo::cloud::UserService::getInstance()->Authenticate(
             name, BuildSettings::fbAccountPassword(), this,
-            [this, name](const cloud::CloudResponse& r) { onFBUserAuthenticated(r, name); });
+            [this, name](const tvo::cloud::CloudResponse& r) { onFBUserAuthenticated(r, name); });
         return;
     }
     MainMenuServices::showMessage("Please Check your internet connection and try again!", "User Creation Failed");
 }
 
-void iphoneMainMenu::onFBUserAuthenticated(const cloud::CloudResponse& response, const std::string& userName) {
+void iphoneMainMenu::onFBUserAuthenticated(const tvo::cloud::CloudResponse& response, const std::string& userName) {
     if (response.statusCode != 200) {
         log("FACEBOOK: the taken name did not open with the Facebook password (%ld)", response.statusCode);
         showLoginFailed();

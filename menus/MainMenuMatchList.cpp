@@ -63,10 +63,10 @@ void iphoneMainMenu::loadGames() {
     m_matchList.completed.clear();
     m_matchList.createdHere.clear();
     m_matchList.rows.clear();
-    MatchCloud::findAll(this, [this](const cloud::CloudResponse& r) { onLoadGameRequestCompleted(r); });
+    MatchCloud::findAll(this, [this](const tvo::cloud::CloudResponse& r) { onLoadGameRequestCompleted(r); });
 }
 
-void iphoneMainMenu::onLoadGameRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse& response) {
     hideLoading();
     if (m_matchList.content) m_matchList.content->removeAllChildren();
     m_matchList.rows.clear();
@@ -82,7 +82,7 @@ void iphoneMainMenu::onLoadGameRequestCompleted(const cloud::CloudResponse& resp
         m_matchList.theirTurn.clear();
         m_matchList.completed.clear();
         m_matchList.createdHere.clear();
-        for (const cloud::StoredDocument& stored : response.documents) {
+        for (const tvo::cloud::StoredDocument& stored : response.documents) {
             cJSON* doc = MatchDocument::parse(stored.jsonDoc);
             if (!doc) {
                 log("MATCH: skipped a stored document that is not a JSON object");

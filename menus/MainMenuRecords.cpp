@@ -47,7 +47,7 @@ const char* const kHeaderImages[3] = {"records-kvt-_0002_Top-25-Pit-Stop-Times.p
                                       "records-kvt-_0001_Top-25-Match-Averages.png",
                                       "records-kvt-_0000_Top-25-Players.png"};
 
-void initCloud() { cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+void initCloud() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 
 // Offsets of the six numbers from W / 1.5, and their y.
 struct StatPlace {
@@ -57,8 +57,8 @@ struct StatPlace {
 constexpr StatPlace kStatPlaces[] = {{601, 0, 204}, {602, -11, 174}, {603, 5, 144},
                                      {604, 8, 116}, {605, 65, 88},   {606, 35, 58}};
 
-int nameTag(const records::TopList& list, int rank) { return list.nameTagBase + rank; }
-int valueTag(const records::TopList& list, int rank) { return list.nameTagBase + records::kRanks + rank; }
+int nameTag(const tvo::records::TopList& list, int rank) { return list.nameTagBase + rank; }
+int valueTag(const tvo::records::TopList& list, int rank) { return list.nameTagBase + tvo::records::kRanks + rank; }
 
 }  // namespace
 
@@ -106,8 +106,8 @@ void iphoneMainMenu::buildRecordsScreen() {
     LabelTTF* name = LabelTTF::create(" ", kFont, kNameFontSize, kNameBox, TextAlignment::Center);
     name->setColor(Color3B::BLACK);
     name->setPosition(picture->getPositionX(), bar->getPositionY() - 50);
-    m_records.screen->addChild(name, 1, records::kNameTag);
-    const records::OwnRecords own;  // all zero: the texts are set when the screen is shown
+    m_records.screen->addChild(name, 1, tvo::records::kNameTag);
+    const tvo::records::OwnRecords own;  // all zero: the texts are set when the screen is shown
     for (const StatPlace& place : kStatPlaces) {
         LabelTTF* stat = LabelTTF::create(own.labelText(place.tag), kFont, kStatFontSize);
         stat->setColor(kGreen);
@@ -117,11 +117,11 @@ void iphoneMainMenu::buildRecordsScreen() {
     }
 
     // The top lists: rows for the ranks cached now, in a scroll view that starts at their top.
-    const auto& lists = records::topLists();
-    std::array<std::array<bool, records::kRanks>, 3> present{};
+    const auto& lists = tvo::records::topLists();
+    std::array<std::array<bool, tvo::records::kRanks>, 3> present{};
     for (size_t l = 0; l < lists.size(); ++l)
-        for (int r = 1; r <= records::kRanks; ++r) present[l][size_t(r - 1)] = records::isPresent(lists[l], r);
-    const records::TopListLayout layout = records::layoutTopLists(m_winSize, picture->getPositionY(), present);
+        for (int r = 1; r <= tvo::records::kRanks; ++r) present[l][size_t(r - 1)] = tvo::records::isPresent(lists[l], r);
+    const tvo::records::TopListLayout layout = tvo::records::layoutTopLists(m_winSize, picture->getPositionY(), present);
 
     m_records.leaderboardContainer = Layer::create();
     m_records.leaderboardContainer->setContentSize(layout.contentSize);
@@ -137,16 +137,16 @@ void iphoneMainMenu::buildRecordsScreen() {
         Sprite* header = Sprite::create(kHeaderImages[l]);
         header->setPosition(picture->getPositionX(), layout.headerY[l]);
         m_records.leaderboardContainer->addChild(header, 0, kFirstHeaderTag + int(l));
-        for (int r = 1; r <= records::kRanks; ++r) {
+        for (int r = 1; r <= tvo::records::kRanks; ++r) {
             if (!present[l][size_t(r - 1)]) continue;
             const float y = layout.rowY[l][size_t(r - 1)];
             LabelTTF* rowName =
-                LabelTTF::create(records::rowNameText(r, records::cachedName(lists[l], r)), kFont, kRowFontSize);
+                LabelTTF::create(tvo::records::rowNameText(r, tvo::records::cachedName(lists[l], r)), kFont, kRowFontSize);
             rowName->setAnchorPoint(Vec2(0, 0.5f));
             rowName->setPosition(W / 2.2f, y);
             m_records.leaderboardContainer->addChild(rowName, 0, nameTag(lists[l], r));
             LabelTTF* rowValue = LabelTTF::create(
-                records::rowValueText(lists[l], records::cachedValue(lists[l], r), true), kFont, kRowFontSize);
+                tvo::records::rowValueText(lists[l], tvo::records::cachedValue(lists[l], r), true), kFont, kRowFontSize);
             rowValue->setAnchorPoint(Vec2(0, 0.5f));
             rowValue->setColor(kGreen);
             rowValue->setPosition(rowName->getPositionX() + rowName->getContentSize().width + 5, y);
@@ -166,19 +166,19 @@ void iphoneMainMenu::actionRecord(Ref*) {
 }
 
 void iphoneMainMenu::refreshRecordTexts() {
-    const records::OwnRecords own = records::OwnRecords::read();
-    for (int tag = records::kFirstStatTag; tag <= records::kNameTag; ++tag)
+    const tvo::records::OwnRecords own = tvo::records::OwnRecords::read();
+    for (int tag = tvo::records::kFirstStatTag; tag <= tvo::records::kNameTag; ++tag)
         if (auto* label = dynamic_cast<LabelTTF*>(m_records.screen->getChildByTag(tag))) label->setString(own.labelText(tag));
 
-    for (const records::TopList& list : records::topLists()) {
-        for (int r = 1; r <= records::kRanks; ++r) {
-            const double value = records::cachedValue(list, r);
+    for (const tvo::records::TopList& list : tvo::records::topLists()) {
+        for (int r = 1; r <= tvo::records::kRanks; ++r) {
+            const double value = tvo::records::cachedValue(list, r);
             if (value == 0.0) continue;
             auto* rowName = dynamic_cast<LabelTTF*>(m_records.leaderboardContainer->getChildByTag(nameTag(list, r)));
             auto* rowValue = dynamic_cast<LabelTTF*>(m_records.leaderboardContainer->getChildByTag(valueTag(list, r)));
             if (!rowName || !rowValue) continue;  // the rank came after the hub was built
-            rowName->setString(records::rowNameText(r, records::cachedName(list, r)));
-            rowValue->setString(records::rowValueText(list, value));
+            rowName->setString(tvo::records::rowNameText(r, tvo::records::cachedName(list, r)));
+            rowValue->setString(tvo::records::rowValueText(list, value));
             rowValue->setPositionX(rowName->getPositionX() + rowName->getContentSize().width + 5);
         }
     }
@@ -202,7 +202,7 @@ void iphoneMainMenu::setRecordsViewShown(bool ownRecords) {
     // The scroll view goes with its content, so it does not drag the hidden lists.
     if (Node* scroll = m_records.leaderboardContainer->getParent()) scroll->setVisible(!ownRecords);
     if (Node* picture = m_records.screen->getChildByTag(kPictureTag)) picture->setVisible(ownRecords);
-    for (int tag = records::kFirstStatTag; tag <= records::kNameTag; ++tag)
+    for (int tag = tvo::records::kFirstStatTag; tag <= tvo::records::kNameTag; ++tag)
         if (Node* label = m_records.screen->getChildByTag(tag)) label->setVisible(ownRecords);
 }
 
@@ -223,8 +223,8 @@ void iphoneMainMenu::touchInRecordScreec(int phase, Touch* touch) {
     const float moved = point.y - m_records.touchStartY;
     if (moved >= kTapSlop || moved <= -kTapSlop) return;
 
-    for (const records::TopList& list : records::topLists()) {
-        for (int r = 1; r <= records::kRanks; ++r) {
+    for (const tvo::records::TopList& list : tvo::records::topLists()) {
+        for (int r = 1; r <= tvo::records::kRanks; ++r) {
             auto* rowName = dynamic_cast<LabelTTF*>(m_records.leaderboardContainer->getChildByTag(nameTag(list, r)));
             if (!rowName) continue;
             const Vec2 world = m_records.leaderboardContainer->convertToWorldSpace(rowName->getPosition());
@@ -232,7 +232,7 @@ void iphoneMainMenu::touchInRecordScreec(int phase, Touch* touch) {
             const Size size = rowName->getContentSize();
             if (!touchInRect(point, centre, Size(4 * size.width, size.height))) continue;
 
-            const std::string opponent = records::nameFromRowText(rowName->getString());
+            const std::string opponent = tvo::records::nameFromRowText(rowName->getString());
             UserDefault::getInstance()->setStringForKey(SettingsKeys::kOppName, opponent);
             if (std::string(list.name) != "best_match_avg") log("selected player name :%s", opponent.c_str());
             showYesNoDialog("Challenge " + opponent + " to a Match?", "Challenge", 2);
@@ -247,17 +247,17 @@ void iphoneMainMenu::touchInRecordScreec(int phase, Touch* touch) {
 void iphoneMainMenu::submitScore(const std::string& listName, float value) {
     const std::string user = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, "Player");
     initCloud();
-    cloud::ScoreBoardService::getInstance()->SaveUserScore(
-        listName, user, double(value), this, [this](const cloud::CloudResponse& r) { onScoreSubmitCompleted(r); });
+    tvo::cloud::ScoreBoardService::getInstance()->SaveUserScore(
+        listName, user, double(value), this, [this](const tvo::cloud::CloudResponse& r) { onScoreSubmitCompleted(r); });
 }
 
 void iphoneMainMenu::retrieveScore(const std::string& listName) {
     initCloud();
-    cloud::ScoreBoardService::getInstance()->GetTopRankings(
-        listName, this, [this](const cloud::CloudResponse& r) { onScoreRetrieveCompleted(r); });
+    tvo::cloud::ScoreBoardService::getInstance()->GetTopRankings(
+        listName, this, [this](const tvo::cloud::CloudResponse& r) { onScoreRetrieveCompleted(r); });
 }
 
-void iphoneMainMenu::onScoreSubmitCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onScoreSubmitCompleted(const tvo::cloud::CloudResponse& response) {
     std::printf("\ncode=%d", int(response.statusCode));
     std::printf("\nResponse Body=%s", response.body.c_str());
     std::fflush(stdout);
@@ -265,6 +265,6 @@ void iphoneMainMenu::onScoreSubmitCompleted(const cloud::CloudResponse& response
 
 // The screen is not refreshed here: the texts change at the next actionRecord, the rows at the
 // next build of the hub.
-void iphoneMainMenu::onScoreRetrieveCompleted(const cloud::CloudResponse& response) {
-    records::cacheTopListAnswer(response);
+void iphoneMainMenu::onScoreRetrieveCompleted(const tvo::cloud::CloudResponse& response) {
+    tvo::records::cacheTopListAnswer(response);
 }

@@ -45,7 +45,7 @@ void iphoneMainMenu::actionResignNo(Ref*) {
 void iphoneMainMenu::actionResignYes(Ref* sender) {
     showLoading();
     const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
-    MatchCloud::findMatch(id, this, [this](const cloud::CloudResponse& r) { onResignRequested(r); });
+    MatchCloud::findMatch(id, this, [this](const tvo::cloud::CloudResponse& r) { onResignRequested(r); });
     // Play comes back after a failed look-up only if it was there before: a match waiting for the
     // other player must not become playable.
     m_match.playShownBeforeResign = m_match.playButton && m_match.playButton->isVisible();
@@ -57,7 +57,7 @@ void iphoneMainMenu::actionResignYes(Ref* sender) {
     actionResignNo(sender);
 }
 
-void iphoneMainMenu::onResignRequested(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onResignRequested(const tvo::cloud::CloudResponse& response) {
     auto restoreButtons = [this] {
         setMatchButtons(m_match.playShownBeforeResign, true, false);
     };
@@ -69,7 +69,7 @@ void iphoneMainMenu::onResignRequested(const cloud::CloudResponse& response) {
     }
     const std::string me = MatchCloud::signedInName();
     bool written = false;
-    for (const cloud::StoredDocument& stored : response.documents) {
+    for (const tvo::cloud::StoredDocument& stored : response.documents) {
         cJSON* doc = MatchDocument::parse(stored.jsonDoc);
         MatchWrite write;
         const bool ok = MatchTurn::resign(doc, me, write);
@@ -83,8 +83,8 @@ void iphoneMainMenu::onResignRequested(const cloud::CloudResponse& response) {
         MatchCloud::notify(write.recipient, write.alert, write.gameId, this);
         MatchCloud::updateBoth(
             write.gameId, write.creator, write.opponent, write.json, this,
-            [](const cloud::CloudResponse& r) { log("MATCH: resignation stored, status %ld", r.statusCode); },
-            [this](const cloud::CloudResponse& r) { onResignRequestedCompleted(r); });
+            [](const tvo::cloud::CloudResponse& r) { log("MATCH: resignation stored, status %ld", r.statusCode); },
+            [this](const tvo::cloud::CloudResponse& r) { onResignRequestedCompleted(r); });
     }
     if (!written) {
         // The match had already ended (or was not this player's): nothing to resign.
@@ -93,7 +93,7 @@ void iphoneMainMenu::onResignRequested(const cloud::CloudResponse& response) {
     }
 }
 
-void iphoneMainMenu::onResignRequestedCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onResignRequestedCompleted(const tvo::cloud::CloudResponse& response) {
     log("MATCH: resignation stored in the second collection, status %ld", response.statusCode);
     UserDefault::getInstance()->setIntegerForKey(SettingsKeys::kWinStreak, 0);
     hideLoading();

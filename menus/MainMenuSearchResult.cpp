@@ -87,9 +87,9 @@ void iphoneMainMenu::actionSearchUser(Ref*) {
     const std::string name = m_search.box->getText();
     removeSearchPopup();
     showLoading();
-    cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
-    cloud::UserService::getInstance()->GetUser(
-        name, this, [this](const cloud::CloudResponse& response) { onSearchUserRequestCompleted(response); });
+    tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
+    tvo::cloud::UserService::getInstance()->GetUser(
+        name, this, [this](const tvo::cloud::CloudResponse& response) { onSearchUserRequestCompleted(response); });
 }
 
 void iphoneMainMenu::actionRemoveSearchPopup(Ref*) {
@@ -98,10 +98,10 @@ void iphoneMainMenu::actionRemoveSearchPopup(Ref*) {
     removeSearchPopup();
 }
 
-void iphoneMainMenu::onSearchUserRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onSearchUserRequestCompleted(const tvo::cloud::CloudResponse& response) {
     hideLoading();
     if (response.statusCode == 200) {
-        for (const cloud::UserRecord& user : response.users) {
+        for (const tvo::cloud::UserRecord& user : response.users) {
             if (!AccountName::isUsableUserName(user.userName)) continue;
             if (auto* label = dynamic_cast<LabelTTF*>(m_search.resultScreen->getChildByTag(kSearchResultNameTag)))
                 label->setString(user.userName);

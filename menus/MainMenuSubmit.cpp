@@ -18,10 +18,10 @@ using namespace tvo;
 
 void iphoneMainMenu::submitScore() {
     const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
-    MatchCloud::findMatch(id, this, [this](const cloud::CloudResponse& r) { onSubmitScoreRequested(r); });
+    MatchCloud::findMatch(id, this, [this](const tvo::cloud::CloudResponse& r) { onSubmitScoreRequested(r); });
 }
 
-void iphoneMainMenu::onSubmitScoreRequested(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onSubmitScoreRequested(const tvo::cloud::CloudResponse& response) {
     if (response.statusCode != 200) {
         // Nothing is written: the match stays at the same move and the round can be played again.
         log("MATCH: the match to submit was not found (status %ld)", response.statusCode);
@@ -31,7 +31,7 @@ void iphoneMainMenu::onSubmitScoreRequested(const cloud::CloudResponse& response
     const std::string me = MatchCloud::signedInName();
     const PlayedRound round = PlayedRound::fromSettings();
 
-    for (const cloud::StoredDocument& stored : response.documents) {
+    for (const tvo::cloud::StoredDocument& stored : response.documents) {
         cJSON* doc = MatchDocument::parse(stored.jsonDoc);
         MatchWrite write;
         const bool ok = MatchTurn::submitRound(doc, me, round, write);
@@ -51,11 +51,11 @@ void iphoneMainMenu::onSubmitScoreRequested(const cloud::CloudResponse& response
             }
         }
         MatchCloud::notify(write.recipient, write.alert, write.gameId, this);
-        auto logged = [this](const cloud::CloudResponse& r) { onSubmitScoreRequestCompleted(r); };
+        auto logged = [this](const tvo::cloud::CloudResponse& r) { onSubmitScoreRequestCompleted(r); };
         MatchCloud::updateBoth(write.gameId, write.creator, write.opponent, write.json, this, logged, logged);
     }
 }
 
-void iphoneMainMenu::onSubmitScoreRequestCompleted(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onSubmitScoreRequestCompleted(const tvo::cloud::CloudResponse& response) {
     log("MATCH: round stored, status %ld", response.statusCode);
 }

@@ -150,13 +150,13 @@ void iphoneMainMenu::actionHideOppTroubleMaker() {
     showLoading();
     m_troubleMaker.decided = true;
     const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
-    MatchCloud::findMatch(id, this, [this](const cloud::CloudResponse& r) { onTroubleMakerRequested(r); });
+    MatchCloud::findMatch(id, this, [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerRequested(r); });
 }
 
-void iphoneMainMenu::onTroubleMakerRequested(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onTroubleMakerRequested(const tvo::cloud::CloudResponse& response) {
     if (response.statusCode == 200) {
         bool written = false;
-        for (const cloud::StoredDocument& stored : response.documents) {
+        for (const tvo::cloud::StoredDocument& stored : response.documents) {
             cJSON* doc = MatchDocument::parse(stored.jsonDoc);
             MatchWrite write;
             const bool ok = MatchTurn::chooseCreatorTroubleMaker(doc, m_troubleMaker.chosen, random32(), write);
@@ -167,8 +167,8 @@ void iphoneMainMenu::onTroubleMakerRequested(const cloud::CloudResponse& respons
             }
             written = true;
             MatchCloud::updateBoth(write.gameId, write.creator, write.opponent, write.json, this,
-                                   [this](const cloud::CloudResponse& r) { onTroubleMakerUpdated(r); },
-                                   [this](const cloud::CloudResponse& r) { onTroubleMakerUpdated2(r); });
+                                   [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated(r); },
+                                   [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated2(r); });
         }
         if (!written) hideLoading();
     } else {
@@ -179,11 +179,11 @@ void iphoneMainMenu::onTroubleMakerRequested(const cloud::CloudResponse& respons
     m_troubleMaker.decided = false;
 }
 
-void iphoneMainMenu::onTroubleMakerUpdated(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onTroubleMakerUpdated(const tvo::cloud::CloudResponse& response) {
     log("MATCH: trouble maker stored in the creator's collection, status %ld", response.statusCode);
 }
 
-void iphoneMainMenu::onTroubleMakerUpdated2(const cloud::CloudResponse& response) {
+void iphoneMainMenu::onTroubleMakerUpdated2(const tvo::cloud::CloudResponse& response) {
     hideLoading();
     log("MATCH: trouble maker stored in the opponent's collection, status %ld", response.statusCode);
 }

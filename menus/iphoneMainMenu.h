@@ -27,7 +27,7 @@
 #include "social/FBFriend.h"
 #include "social/FBHelperDelegate.h"
 
-namespace cloud {
+namespace tvo::cloud {
 struct CloudResponse;
 }
 
@@ -171,12 +171,12 @@ public:
     void submitScore(const std::string& listName, float value);
     // Asks for a top list; the answer fills its cache in the settings store.
     void retrieveScore(const std::string& listName);
-    void onScoreSubmitCompleted(const cloud::CloudResponse& response);
-    void onScoreRetrieveCompleted(const cloud::CloudResponse& response);
+    void onScoreSubmitCompleted(const tvo::cloud::CloudResponse& response);
+    void onScoreRetrieveCompleted(const tvo::cloud::CloudResponse& response);
 
     // ---- Facebook sign-in and the friends screen (MainMenuFacebook.cpp, MainMenuFBFriends.cpp) ----
-    void onFBUserRequestCompleted(const cloud::CloudResponse& response);
-    void onFBUserAuthenticated(const cloud::CloudResponse& response, const std::string& userName);
+    void onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response);
+    void onFBUserAuthenticated(const tvo::cloud::CloudResponse& response, const std::string& userName);
     void actionInviteFBFriends(tvo::Ref* sender);
 
     // ---- settings screen and account form (MainMenuSettings.cpp, MainMenuAccounts.cpp) ----
@@ -186,24 +186,24 @@ public:
     void enterUserDetails();
     void actionCreateUser(tvo::Ref* sender);
     void actionFacebookLogin(tvo::Ref* sender);
-    void onUserRequestCompleted(const cloud::CloudResponse& response);
-    void onUserAuthenticated(const cloud::CloudResponse& response);
-    void onPushRequestCompleted(const cloud::CloudResponse& response);
+    void onUserRequestCompleted(const tvo::cloud::CloudResponse& response);
+    void onUserAuthenticated(const tvo::cloud::CloudResponse& response);
+    void onPushRequestCompleted(const tvo::cloud::CloudResponse& response);
     // Push registration of this device under the signed-in name ("reg_id" holds its token).
     void registerForPush(const std::string& userName);
 
     // ---- finding an opponent and creating a match (MainMenuSearchResult.cpp, MainMenuCreateGame.cpp) ----
     static constexpr int kSearchPopupTag = 998;
     static constexpr int kSearchResultNameTag = 1;  // the found name's label on the search result screen
-    void onAllUserRequestCompleted(const cloud::CloudResponse& response);
+    void onAllUserRequestCompleted(const tvo::cloud::CloudResponse& response);
     void actionSearchUser(tvo::Ref* sender);
     void actionRemoveSearchPopup(tvo::Ref* sender);
-    void onSearchUserRequestCompleted(const cloud::CloudResponse& response);
+    void onSearchUserRequestCompleted(const tvo::cloud::CloudResponse& response);
     void actionCreateGameWithSearchUser(tvo::Ref* sender);
     void actionRematch(tvo::Ref* sender);
     void createGame(const std::string& opponent);
-    void onStorageRequestCompleted(const cloud::CloudResponse& response);
-    void onOppStorageRequestCompleted(const cloud::CloudResponse& response, const std::string& opponent);
+    void onStorageRequestCompleted(const tvo::cloud::CloudResponse& response);
+    void onOppStorageRequestCompleted(const tvo::cloud::CloudResponse& response, const std::string& opponent);
 
     // ---- match screen pieces the hub touches (MainMenuMatch.cpp) and the trouble maker chooser ----
     void hideTroubleMakerMarkers();
@@ -212,7 +212,7 @@ public:
     void removeTroubleMaker();
 
     // ---- match list (MainMenuMatchList.cpp) ----
-    void onLoadGameRequestCompleted(const cloud::CloudResponse& response);
+    void onLoadGameRequestCompleted(const tvo::cloud::CloudResponse& response);
     void buildMatchRows();
     void openNotifiedMatch();
     void loadMyTurnMatch(int index);
@@ -231,15 +231,15 @@ public:
     void actionBackToMatch(tvo::Ref* sender);
     void showPendingRound();
     void updateScore(float dt);
-    void onSubmitScoreRequested(const cloud::CloudResponse& response);
-    void onSubmitScoreRequestCompleted(const cloud::CloudResponse& response);
+    void onSubmitScoreRequested(const tvo::cloud::CloudResponse& response);
+    void onSubmitScoreRequestCompleted(const tvo::cloud::CloudResponse& response);
 
     // ---- resignation (MainMenuResign.cpp) ----
     void actionResign(tvo::Ref* sender);
     void actionResignYes(tvo::Ref* sender);
     void actionResignNo(tvo::Ref* sender);
-    void onResignRequested(const cloud::CloudResponse& response);
-    void onResignRequestedCompleted(const cloud::CloudResponse& response);
+    void onResignRequested(const tvo::cloud::CloudResponse& response);
+    void onResignRequestedCompleted(const tvo::cloud::CloudResponse& response);
 
     // ---- trouble maker chooser (MainMenuTroubleMaker.cpp) ----
     // Shows the built chooser with every item normal and the Skip button enabled.
@@ -247,9 +247,9 @@ public:
     void actionTroubleMakerSelect(tvo::Ref* sender);
     void actionHideTroubleMaker(tvo::Ref* sender);
     void actionHideOppTroubleMaker();
-    void onTroubleMakerRequested(const cloud::CloudResponse& response);
-    void onTroubleMakerUpdated(const cloud::CloudResponse& response);
-    void onTroubleMakerUpdated2(const cloud::CloudResponse& response);
+    void onTroubleMakerRequested(const tvo::cloud::CloudResponse& response);
+    void onTroubleMakerUpdated(const tvo::cloud::CloudResponse& response);
+    void onTroubleMakerUpdated2(const tvo::cloud::CloudResponse& response);
 
     // ---- text edit box delegate (account form) ----
     void editBoxEditingDidBegin(tvo::EditBox* box) override;

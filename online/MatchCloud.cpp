@@ -13,7 +13,7 @@
 namespace MatchCloud {
 
 namespace {
-void prepare() { cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+void prepare() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 }  // namespace
 
 std::string signedInName() {
@@ -22,22 +22,22 @@ std::string signedInName() {
 
 std::string ownCollection() { return MatchDocument::collectionOf(signedInName()); }
 
-void findAll(tvo::Ref* target, cloud::Completion done) {
+void findAll(tvo::Ref* target, tvo::cloud::Completion done) {
     prepare();
-    cloud::StorageService::getInstance()->FindAllDocuments(MatchDocument::kDatabase, ownCollection(), target,
+    tvo::cloud::StorageService::getInstance()->FindAllDocuments(MatchDocument::kDatabase, ownCollection(), target,
                                                            std::move(done));
 }
 
-void findMatch(const std::string& gameId, tvo::Ref* target, cloud::Completion done) {
+void findMatch(const std::string& gameId, tvo::Ref* target, tvo::cloud::Completion done) {
     prepare();
-    cloud::StorageService::getInstance()->FindDocumentByKeyValue(MatchDocument::kDatabase, ownCollection(), "game_id",
+    tvo::cloud::StorageService::getInstance()->FindDocumentByKeyValue(MatchDocument::kDatabase, ownCollection(), "game_id",
                                                                  gameId, target, std::move(done));
 }
 
 void updateBoth(const std::string& gameId, const std::string& creator, const std::string& opponent,
-                const std::string& json, tvo::Ref* target, cloud::Completion creatorDone,
-                cloud::Completion opponentDone) {
-    cloud::StorageService* storage = cloud::StorageService::getInstance();
+                const std::string& json, tvo::Ref* target, tvo::cloud::Completion creatorDone,
+                tvo::cloud::Completion opponentDone) {
+    tvo::cloud::StorageService* storage = tvo::cloud::StorageService::getInstance();
     prepare();
     storage->UpdateDocumentByKeyValue(MatchDocument::kDatabase, MatchDocument::collectionOf(creator), "game_id", gameId,
                                       json, target, std::move(creatorDone));
@@ -50,9 +50,9 @@ void notify(const std::string& userName, const std::string& alert, const std::st
     prepare();
     const std::map<std::string, std::string> payload = {
         {"alert", alert}, {"sound", MatchTurn::kPushSound}, {"badge", MatchTurn::kPushBadge}, {"game_id", gameId}};
-    cloud::PushNotificationService::getInstance()->sendPushMessageToUser(
+    tvo::cloud::PushNotificationService::getInstance()->sendPushMessageToUser(
         userName, payload, target,
-        [](const cloud::CloudResponse& r) { tvo::log("MATCH: notification sent, status %ld", r.statusCode); });
+        [](const tvo::cloud::CloudResponse& r) { tvo::log("MATCH: notification sent, status %ld", r.statusCode); });
 }
 
 }  // namespace MatchCloud

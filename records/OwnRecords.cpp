@@ -5,7 +5,7 @@
 #include "state/SettingsKeys.h"
 #include "engine/UserDefault.h"
 
-namespace records {
+namespace tvo::records {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::string OwnRecords::labelText(int tag) const {
     }
 }
 
-}  // namespace records
+}  // namespace tvo::records

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace records {
+namespace tvo::records {
 
 inline constexpr int kFirstStatTag = 601;
 inline constexpr int kNameTag = 607;
@@ -25,4 +25,4 @@ struct OwnRecords {
     std::string labelText(int tag) const;
 };
 
-}  // namespace records
+}  // namespace tvo::records

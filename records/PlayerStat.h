@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace records {
+namespace tvo::records {
 
 struct PlayerStat {
     std::string userName;
@@ -30,4 +30,4 @@ inline FlippedMap flip_map(const std::vector<PlayerStat>& byUser, bool ascending
     return flipped;
 }
 
-}  // namespace records
+}  // namespace tvo::records

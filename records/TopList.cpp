@@ -5,7 +5,7 @@
 #include "state/SettingsKeys.h"
 #include "engine/UserDefault.h"
 
-namespace records {
+namespace tvo::records {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::string nameFromRowText(const std::string& text) {
     return text.substr(kRankPrefix, text.size() - kRankPrefix - kNameSuffix);
 }
 
-}  // namespace records
+}  // namespace tvo::records

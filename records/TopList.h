@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace records {
+namespace tvo::records {
 
 inline constexpr int kRanks = 25;
 
@@ -38,4 +38,4 @@ std::string rowValueText(const TopList& list, double value, bool firstBuild = fa
 // front and the ": " behind (empty for a text too short to hold them).
 std::string nameFromRowText(const std::string& text);
 
-}  // namespace records
+}  // namespace tvo::records

@@ -10,7 +10,7 @@
 #include "engine/UserDefault.h"
 #include "social/AccountName.h"
 
-namespace records {
+namespace tvo::records {
 
 namespace {
 
@@ -22,7 +22,7 @@ bool fitsCache(const TopList& list, double score) {
 
 }  // namespace
 
-std::vector<PlayerStat> reduceEntries(const TopList& list, const std::vector<cloud::RankEntry>& entries) {
+std::vector<PlayerStat> reduceEntries(const TopList& list, const std::vector<tvo::cloud::RankEntry>& entries) {
     // Visiting the entries in this order and letting each visit overwrite leaves the user's first
     // entry for a count list and the last one for the time lists.
     const bool firstCounts = list.wholeNumber;
@@ -31,7 +31,7 @@ std::vector<PlayerStat> reduceEntries(const TopList& list, const std::vector<clo
     const size_t n = entries.size();
     for (size_t step = 0; step < n; ++step) {
         const size_t i = firstCounts ? n - 1 - step : step;
-        const cloud::RankEntry& entry = entries[i];
+        const tvo::cloud::RankEntry& entry = entries[i];
         if (!AccountName::isUsableUserName(entry.userName) || !fitsCache(list, entry.score)) {
             ++skipped;
             continue;
@@ -49,14 +49,14 @@ std::vector<PlayerStat> reduceEntries(const TopList& list, const std::vector<clo
     return byUser;
 }
 
-std::vector<PlayerStat> rankedUsers(const TopList& list, const std::vector<cloud::RankEntry>& entries) {
+std::vector<PlayerStat> rankedUsers(const TopList& list, const std::vector<tvo::cloud::RankEntry>& entries) {
     std::vector<PlayerStat> ranked;
     for (const auto& [score, user] : flip_map(reduceEntries(list, entries), list.ascending))
         ranked.push_back({user, score});
     return ranked;
 }
 
-bool cacheTopListAnswer(const cloud::CloudResponse& response) {
+bool cacheTopListAnswer(const tvo::cloud::CloudResponse& response) {
     if (response.statusCode != 200) {
         tvo::log("RECORDS: top list '%s' answered %ld; cache unchanged", response.listName.c_str(), response.statusCode);
         return false;
@@ -80,4 +80,4 @@ bool cacheTopListAnswer(const cloud::CloudResponse& response) {
     return true;
 }
 
-}  // namespace records
+}  // namespace tvo::records

@@ -18,14 +18,14 @@
 #include "records/PlayerStat.h"
 #include "records/TopList.h"
 
-namespace records {
+namespace tvo::records {
 
 // One score per user, in the service's order of the entries that count.
-std::vector<PlayerStat> reduceEntries(const TopList& list, const std::vector<cloud::RankEntry>& entries);
+std::vector<PlayerStat> reduceEntries(const TopList& list, const std::vector<tvo::cloud::RankEntry>& entries);
 // The users of an answer in rank order (all of them, not only the first 25).
-std::vector<PlayerStat> rankedUsers(const TopList& list, const std::vector<cloud::RankEntry>& entries);
+std::vector<PlayerStat> rankedUsers(const TopList& list, const std::vector<tvo::cloud::RankEntry>& entries);
 // Writes the answer into the cache of the list it names; answers false (and writes nothing) for
 // another status or list name.
-bool cacheTopListAnswer(const cloud::CloudResponse& response);
+bool cacheTopListAnswer(const tvo::cloud::CloudResponse& response);
 
-}  // namespace records
+}  // namespace tvo::records

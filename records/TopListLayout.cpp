@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace records {
+namespace tvo::records {
 
 TopListLayout layoutTopLists(const tvo::Size& win, float pictureY,
                              const std::array<std::array<bool, kRanks>, 3>& present) {
@@ -44,4 +44,4 @@ TopListLayout layoutTopLists(const tvo::Size& win, float pictureY,
     return layout;
 }
 
-}  // namespace records
+}  // namespace tvo::records

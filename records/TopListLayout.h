@@ -19,7 +19,7 @@
 #include "engine/Geometry.h"
 #include "records/TopList.h"
 
-namespace records {
+namespace tvo::records {
 
 struct TopListLayout {
     static constexpr float kRowStep = 22;
@@ -35,4 +35,4 @@ struct TopListLayout {
 TopListLayout layoutTopLists(const tvo::Size& win, float pictureY,
                              const std::array<std::array<bool, kRanks>, 3>& present);
 
-}  // namespace records
+}  // namespace tvo::records

@@ -77,7 +77,7 @@ bool AccountBot::waitForAnswers() {
         if (std::chrono::steady_clock::now() > deadline) return fail("the service did not answer within 30 s");
         m_host.stepFrames(1);
         iphoneMainMenu* hub = runningHub();
-        const bool busy = cloud::CloudAPI::pendingCalls() > 0 ||
+        const bool busy = tvo::cloud::CloudAPI::pendingCalls() > 0 ||
                           (hub && hub->getChildByTag(iphoneMainMenu::kLoadingTag));
         idle = busy ? 0 : idle + 1;
         if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));

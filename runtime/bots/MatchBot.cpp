@@ -109,7 +109,7 @@ bool MatchBot::waitIdle(double realSeconds) {
     // Completions may issue their follow-up calls a frame later, so idle must last a few frames.
     while (quietFrames < 10) {
         iphoneMainMenu* hub = runningHub();
-        const bool busy = cloud::CloudRequestQueue::getInstance()->pendingCount() > 0 ||
+        const bool busy = tvo::cloud::CloudRequestQueue::getInstance()->pendingCount() > 0 ||
                           HttpClient::getInstance()->pendingCount() > 0 ||
                           (hub && hub->getChildByTag(iphoneMainMenu::kLoadingTag));
         quietFrames = busy ? 0 : quietFrames + 1;
@@ -384,10 +384,10 @@ void printReport(std::ostream& out, const char* what, bool ok, const MatchBotRep
 
 // Waits (bounded in real time) for one cloud call's completion.
 template <class Start>
-bool callAndWait(GameHost& host, Start start, cloud::CloudResponse& out) {
+bool callAndWait(GameHost& host, Start start, tvo::cloud::CloudResponse& out) {
     bool done = false;
-    cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
-    start([&](const cloud::CloudResponse& r) {
+    tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
+    start([&](const tvo::cloud::CloudResponse& r) {
         out = r;
         done = true;
     });
@@ -432,26 +432,26 @@ void registerMatchBot(ScriptRunner& runner) {
     });
     // The signed-in player's match documents, one JSON text a line.
     runner.registerCommand("games", [](ScriptRunner& r, const std::vector<std::string>&, std::string& error) {
-        cloud::CloudResponse response;
+        tvo::cloud::CloudResponse response;
         const std::string me = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, "none");
-        if (!callAndWait(r.host(), [&](cloud::Completion done) {
-                cloud::StorageService::getInstance()->FindAllDocuments(MatchDocument::kDatabase,
+        if (!callAndWait(r.host(), [&](tvo::cloud::Completion done) {
+                tvo::cloud::StorageService::getInstance()->FindAllDocuments(MatchDocument::kDatabase,
                                                                        MatchDocument::collectionOf(me), nullptr, done);
             }, response))
             return (error = "games: no answer", false);
         r.out() << "games: status=" << response.statusCode << " count=" << response.documents.size() << "\n";
-        for (const cloud::StoredDocument& d : response.documents) r.out() << "game " << d.jsonDoc << "\n";
+        for (const tvo::cloud::StoredDocument& d : response.documents) r.out() << "game " << d.jsonDoc << "\n";
         return true;
     });
     runner.registerCommand("toplist", [](ScriptRunner& r, const std::vector<std::string>& args, std::string& error) {
         if (args.size() != 1) return (error = "usage: toplist NAME", false);
-        cloud::CloudResponse response;
-        if (!callAndWait(r.host(), [&](cloud::Completion done) {
-                cloud::ScoreBoardService::getInstance()->GetTopRankings(args[0], nullptr, done);
+        tvo::cloud::CloudResponse response;
+        if (!callAndWait(r.host(), [&](tvo::cloud::Completion done) {
+                tvo::cloud::ScoreBoardService::getInstance()->GetTopRankings(args[0], nullptr, done);
             }, response))
             return (error = "toplist: no answer", false);
         r.out() << "toplist " << args[0] << ": status=" << response.statusCode << "\n";
-        for (const cloud::RankEntry& e : response.rankings) r.out() << "rank " << args[0] << " " << e.userName << " " << e.score << "\n";
+        for (const tvo::cloud::RankEntry& e : response.rankings) r.out() << "rank " << args[0] << " " << e.userName << " " << e.score << "\n";
         return true;
     });
 }

@@ -86,8 +86,8 @@ void ServicePushDevice::begin(HttpRequest::Type method, const std::string& path,
     // Not autoreleased: a check or fetch may run where no frame drains the pool.
     auto* request = new HttpRequest();
     request->setRequestType(method);
-    request->setUrl(cloud::CloudAPI::urlFor(path));
-    request->setHeaders(cloud::CloudAPI::signedHeaders(HttpRequest::typeName(method), path, body, false));
+    request->setUrl(tvo::cloud::CloudAPI::urlFor(path));
+    request->setHeaders(tvo::cloud::CloudAPI::signedHeaders(HttpRequest::typeName(method), path, body, false));
     request->setRequestData(body.data(), body.size());
     request->setTimeouts(std::chrono::seconds(kConnectTimeoutSeconds), std::chrono::seconds(timeoutSeconds));
     request->setMaxResponseBytes(kMaxAnswerBytes);
@@ -121,9 +121,9 @@ void ServicePushDevice::fail(const char* what, long status) {
 }
 
 void ServicePushDevice::finished(long status, const std::string& body) {
-    cloud::CloudResponse response;
-    cloud::CloudAnswerExtras extras;
-    if (status == 200) cloud::CloudResponseParser::parse(body, response, extras);
+    tvo::cloud::CloudResponse response;
+    tvo::cloud::CloudAnswerExtras extras;
+    if (status == 200) tvo::cloud::CloudResponseParser::parse(body, response, extras);
     switch (m_phase) {
         case Phase::Registering:
             if (status != 200 || !isDeviceToken(extras.token)) return fail("no registration id from the service", status);
@@ -139,7 +139,7 @@ void ServicePushDevice::finished(long status, const std::string& body) {
                 return fail("the service does not know this device", status);
             }
             if (status != 200) return fail("fetching messages failed", status);
-            for (cloud::PushMessage& m : response.messages) {
+            for (tvo::cloud::PushMessage& m : response.messages) {
                 if (m.id.empty()) continue;
                 m_toAcknowledge.push_back(m.id);
                 if (!m_seen.insert(m.id).second) continue;  // shown already; its acknowledgement was lost

@@ -60,7 +60,7 @@ protected:
         host = hubboot::bootHost(options);
         ASSERT_TRUE(host->isBooted());
     }
-    void useService(const std::string& url) { cloud::CloudAPI::setBaseUrl(url); }
+    void useService(const std::string& url) { tvo::cloud::CloudAPI::setBaseUrl(url); }
 
     static tvo::UserDefault* settings() { return tvo::UserDefault::getInstance(); }
     static std::string setting(const char* key) { return settings()->getStringForKey(key, "<unset>"); }
@@ -79,7 +79,7 @@ protected:
     // Steps frames until every cloud call has completed (bounded in real time).
     bool waitForCloud() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (cloud::CloudAPI::pendingCalls() > 0) {
+        while (tvo::cloud::CloudAPI::pendingCalls() > 0) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             host->stepFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -64,11 +64,11 @@ protected:
         submitForm("createAccountButton", name, password);
     }
     // The documents of the signed-in player's own collection, as the service holds them.
-    std::vector<cloud::StoredDocument> ownMatches() {
-        std::vector<cloud::StoredDocument> out;
-        cloud::StorageService::getInstance()->FindAllDocuments(
+    std::vector<tvo::cloud::StoredDocument> ownMatches() {
+        std::vector<tvo::cloud::StoredDocument> out;
+        tvo::cloud::StorageService::getInstance()->FindAllDocuments(
             "VUZORU", "games_" + setting(SettingsKeys::kUserName), nullptr,
-            [&out](const cloud::CloudResponse& r) { out = r.documents; });
+            [&out](const tvo::cloud::CloudResponse& r) { out = r.documents; });
         EXPECT_TRUE(waitForCloud());
         return out;
     }
@@ -99,10 +99,10 @@ TEST_F(RealServiceTest, AnAccountIsCreatedSignedOutAndSignedInAgain) {
     waitForCloud();
     EXPECT_EQ(setting(SettingsKeys::kUserName), SettingsKeys::kUserNameNone);
     // The old session is revoked: the service refuses it.
-    std::vector<cloud::StoredDocument> docs;
+    std::vector<tvo::cloud::StoredDocument> docs;
     long status = 0;
-    cloud::StorageService::getInstance()->FindAllDocuments(
-        "VUZORU", "games_SpeedyJone", nullptr, [&](const cloud::CloudResponse& r) { status = r.statusCode; });
+    tvo::cloud::StorageService::getInstance()->FindAllDocuments(
+        "VUZORU", "games_SpeedyJone", nullptr, [&](const tvo::cloud::CloudResponse& r) { status = r.statusCode; });
     waitForCloud();
     EXPECT_EQ(status, 401);
 
@@ -176,7 +176,7 @@ TEST_F(RealServiceTest, MatchesAreCreatedAgainstRandomSearchedAndRematchedOppone
     EXPECT_NE(firstId, secondId);
     EXPECT_NE(secondId, thirdId);
 
-    const std::vector<cloud::StoredDocument> mine = ownMatches();
+    const std::vector<tvo::cloud::StoredDocument> mine = ownMatches();
     ASSERT_EQ(mine.size(), 3u);
     EXPECT_EQ(member(mine[0].jsonDoc, "game_id"), firstId);
     EXPECT_EQ(member(mine[0].jsonDoc, "game_opp_trouble_maker"), "1");
@@ -191,7 +191,7 @@ TEST_F(RealServiceTest, MatchesAreCreatedAgainstRandomSearchedAndRematchedOppone
 
     // The opponent holds the same three documents.
     onDevice(rivalDir);
-    const std::vector<cloud::StoredDocument> theirs = ownMatches();
+    const std::vector<tvo::cloud::StoredDocument> theirs = ownMatches();
     ASSERT_EQ(theirs.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(theirs[i].jsonDoc, mine[i].jsonDoc);

@@ -9,7 +9,7 @@
 #include "CloudTestSupport.h"
 #include "engine/HttpClient.h"
 
-using namespace cloud;
+using namespace tvo::cloud;
 using cloudtest::ClientRuntime;
 using cloudtest::Probe;
 

@@ -2,7 +2,7 @@
 
 #include "cloud/CloudResponseParser.h"
 
-using namespace cloud;
+using namespace tvo::cloud;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "online/genRandomID.h"
 #include "ServiceProcess.h"
 
-using namespace cloud;
+using namespace tvo::cloud;
 using cloudtest::ClientRuntime;
 using cloudtest::Probe;
 

@@ -9,7 +9,7 @@
 #include "engine/UserDefault.h"
 #include "support/TempDir.h"
 
-using cloud::CloudSession;
+using tvo::cloud::CloudSession;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSigning.h"
 
-using cloud::CloudAPI;
-using cloud::CloudSigning;
+using tvo::cloud::CloudAPI;
+using tvo::cloud::CloudSigning;
 
 TEST(CloudSigningTest, HmacMatchesKnownVectors) {
     // RFC 4231, test case 2.
@@ -109,7 +109,7 @@ TEST(CloudSigningTest, SignedHeadersVerifyAgainstTheSecretKey) {
 }
 
 TEST(CloudSigningTest, PathSegmentsArePercentEncoded) {
-    using cloud::CloudRequestQueue;
+    using tvo::cloud::CloudRequestQueue;
     EXPECT_EQ(CloudRequestQueue::encode("games_ann-1.x~"), "games_ann-1.x~");
     EXPECT_EQ(CloudRequestQueue::encode("a b/c?d&e=f%"), "a%20b%2Fc%3Fd%26e%3Df%25");
     EXPECT_EQ(CloudRequestQueue::encode("../x"), "..%2Fx");

@@ -48,18 +48,18 @@ inline int closedPort() {
 // The engine without the game, a fresh writable directory (so a fresh session), the build's keys.
 class ClientRuntime {
 public:
-    explicit ClientRuntime(const std::string& baseUrl) : m_previousUrl(cloud::CloudAPI::baseUrl()) {
+    explicit ClientRuntime(const std::string& baseUrl) : m_previousUrl(tvo::cloud::CloudAPI::baseUrl()) {
         tvo::runtime::GameHost::Options options;
         options.bootGame = false;
         m_host = std::make_unique<tvo::runtime::GameHost>(options);
-        cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
-        cloud::CloudAPI::setBaseUrl(baseUrl);
-        cloud::CloudAPI::resetForTesting();
+        tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
+        tvo::cloud::CloudAPI::setBaseUrl(baseUrl);
+        tvo::cloud::CloudAPI::resetForTesting();
     }
     ~ClientRuntime() {
         m_host.reset();
-        cloud::CloudAPI::setBaseUrl(m_previousUrl);
-        cloud::CloudAPI::resetForTesting();
+        tvo::cloud::CloudAPI::setBaseUrl(m_previousUrl);
+        tvo::cloud::CloudAPI::resetForTesting();
     }
 
     tvo::runtime::GameHost& host() { return *m_host; }
@@ -75,15 +75,15 @@ public:
         return true;
     }
     bool drain() {
-        return stepUntil([] { return cloud::CloudAPI::pendingCalls() == 0; });
+        return stepUntil([] { return tvo::cloud::CloudAPI::pendingCalls() == 0; });
     }
 
     // Makes one call and runs frames until its completion has run; status -1 if it never did.
-    cloud::CloudResponse run(const std::function<void(cloud::Completion)>& issue) {
-        std::optional<cloud::CloudResponse> got;
-        issue([&got](const cloud::CloudResponse& r) { got = r; });
+    tvo::cloud::CloudResponse run(const std::function<void(tvo::cloud::Completion)>& issue) {
+        std::optional<tvo::cloud::CloudResponse> got;
+        issue([&got](const tvo::cloud::CloudResponse& r) { got = r; });
         if (!stepUntil([&got] { return got.has_value(); })) {
-            cloud::CloudResponse none;
+            tvo::cloud::CloudResponse none;
             none.statusCode = -1;
             return none;
         }

@@ -3,9 +3,9 @@
 #include "cloud/CloudAPI.h"
 #include "cloud/RevisionMemory.h"
 
-using cloud::CloudAPI;
-using cloud::RevisionMemory;
-using cloud::StoredDocument;
+using tvo::cloud::CloudAPI;
+using tvo::cloud::RevisionMemory;
+using tvo::cloud::StoredDocument;
 
 namespace {
 

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(ServiceProcess::available()) << "no " << ServiceProcess::binary();
         service = std::make_unique<ServiceProcess>();
         ASSERT_FALSE(service->url().empty()) << service->log();
-        previousUrl = cloud::CloudAPI::baseUrl();
+        previousUrl = tvo::cloud::CloudAPI::baseUrl();
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
         desktop::Options o;
@@ -57,13 +57,13 @@ protected:
         // machine is tried again soon, not after the device's back-off of several seconds.
         app.pushDevice().setWaitSeconds(3);
         app.pushDevice().setRetryDelay(std::chrono::milliseconds(100));
-        cloud::CloudAPI::setBaseUrl(service->url());
-        cloud::CloudAPI::resetForTesting();
+        tvo::cloud::CloudAPI::setBaseUrl(service->url());
+        tvo::cloud::CloudAPI::resetForTesting();
     }
     void TearDown() override {
         app.shutdown();
-        cloud::CloudAPI::setBaseUrl(previousUrl);
-        cloud::CloudAPI::resetForTesting();
+        tvo::cloud::CloudAPI::setBaseUrl(previousUrl);
+        tvo::cloud::CloudAPI::resetForTesting();
         ZUV_SaveAndroid::resetForTesting();
         ZUV_SharedClass::sharedInstance()->resetForTesting();
         if (HasFailure() && service) std::cerr << "service log:\n" << service->log() << "\n";
@@ -81,10 +81,10 @@ protected:
         }
         return true;
     }
-    long call(const std::function<void(cloud::Completion)>& issue) {
+    long call(const std::function<void(tvo::cloud::Completion)>& issue) {
         long status = -1;
         bool done = false;
-        issue([&](const cloud::CloudResponse& r) {
+        issue([&](const tvo::cloud::CloudResponse& r) {
             status = r.statusCode;
             done = true;
         });
@@ -92,8 +92,8 @@ protected:
         return status;
     }
     long createUser(const std::string& name) {
-        return call([&](cloud::Completion d) {
-            cloud::UserService::getInstance()->CreateUser(name, "pw-1234", name + "@players.test", nullptr, d);
+        return call([&](tvo::cloud::Completion d) {
+            tvo::cloud::UserService::getInstance()->CreateUser(name, "pw-1234", name + "@players.test", nullptr, d);
         });
     }
     long send(const std::string& alert, const std::string& gameId) {
@@ -101,8 +101,8 @@ protected:
                                                             {"sound", "Push-Notification-Lug-Nut-Tighten.wav"},
                                                             {"badge", "2"},
                                                             {"game_id", gameId}};
-        return call([&](cloud::Completion d) {
-            cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr, d);
+        return call([&](tvo::cloud::Completion d) {
+            tvo::cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr, d);
         });
     }
     // The same message sent over a blocking connection of its own with ann's session.
@@ -112,9 +112,9 @@ protected:
                                  gameId + "\"}}";
         CURL* easy = curl_easy_init();
         curl_slist* headers = nullptr;
-        for (const std::string& h : cloud::CloudAPI::signedHeaders("POST", "/v1/push/messages", body, true))
+        for (const std::string& h : tvo::cloud::CloudAPI::signedHeaders("POST", "/v1/push/messages", body, true))
             headers = curl_slist_append(headers, h.c_str());
-        const std::string url = cloud::CloudAPI::urlFor("/v1/push/messages");
+        const std::string url = tvo::cloud::CloudAPI::urlFor("/v1/push/messages");
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -133,16 +133,16 @@ protected:
             << "no registration id";
         EXPECT_EQ(createUser("bob"), 200);
         const std::string regId = UserDefault::getInstance()->getStringForKey("reg_id", "");
-        EXPECT_EQ(call([&](cloud::Completion d) {
-                      cloud::PushNotificationService::getInstance()->registerDeviceToken(regId, "bob", "Android",
+        EXPECT_EQ(call([&](tvo::cloud::Completion d) {
+                      tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(regId, "bob", "Android",
                                                                                          nullptr, d);
                   }),
                   200);
         EXPECT_EQ(createUser("ann"), 200);
         const std::string json = MatchDocument::create(gameId, "ann", "bob", 2, 1);
         for (const char* owner : {"games_ann", "games_bob"})
-            EXPECT_EQ(call([&](cloud::Completion d) {
-                          cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr, d);
+            EXPECT_EQ(call([&](tvo::cloud::Completion d) {
+                          tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr, d);
                       }),
                       200);
         return gameId;

@@ -91,8 +91,8 @@ TEST_F(FacebookSignInTest, TheButtonMakesTheAccountOnTheServiceAndASecondDeviceF
 
     // The account is on the service under the cut name, with the build's Facebook password.
     long status = 0;
-    cloud::UserService::getInstance()->Authenticate(kCut, BuildSettings::fbAccountPassword(), nullptr,
-                                                    [&](const cloud::CloudResponse& r) { status = r.statusCode; });
+    tvo::cloud::UserService::getInstance()->Authenticate(kCut, BuildSettings::fbAccountPassword(), nullptr,
+                                                    [&](const tvo::cloud::CloudResponse& r) { status = r.statusCode; });
     waitForCloud();
     EXPECT_EQ(status, 200);
 
@@ -119,8 +119,8 @@ TEST_F(FacebookSignInTest, ATakenNameThatTheFacebookPasswordDoesNotOpenIsNoSignI
     ASSERT_TRUE(error.empty()) << error;
     useService(server.url());
     long created = 0;
-    cloud::UserService::getInstance()->CreateUser(kCut, "someone-elses", "x@example.test", nullptr,
-                                                  [&](const cloud::CloudResponse& r) { created = r.statusCode; });
+    tvo::cloud::UserService::getInstance()->CreateUser(kCut, "someone-elses", "x@example.test", nullptr,
+                                                  [&](const tvo::cloud::CloudResponse& r) { created = r.statusCode; });
     waitForCloud();
     ASSERT_EQ(created, 200);
     settings()->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);

@@ -33,10 +33,10 @@ std::string doc(const std::string& id, const std::string& opp,
     return text;
 }
 
-cloud::CloudResponse answer(long status, const std::vector<std::string>& jsons = {}) {
-    cloud::CloudResponse r;
+tvo::cloud::CloudResponse answer(long status, const std::vector<std::string>& jsons = {}) {
+    tvo::cloud::CloudResponse r;
     r.statusCode = status;
-    for (const std::string& j : jsons) r.documents.push_back(cloud::StoredDocument{j, "id", 1});
+    for (const std::string& j : jsons) r.documents.push_back(tvo::cloud::StoredDocument{j, "id", 1});
     return r;
 }
 
@@ -74,11 +74,11 @@ protected:
     void SetUp() override {
         HubFixture::SetUp();
         ASSERT_FALSE(silent.url().empty());
-        cloud::CloudAPI::setBaseUrl(silent.url());
+        tvo::cloud::CloudAPI::setBaseUrl(silent.url());
     }
     void TearDown() override {
         HubFixture::TearDown();
-        cloud::CloudAPI::setBaseUrl(BuildSettings::cloudBaseUrl());
+        tvo::cloud::CloudAPI::setBaseUrl(BuildSettings::cloudBaseUrl());
     }
     SilentService silent;
 
@@ -136,7 +136,7 @@ TEST_F(MatchScreensTest, TheListSortsMatchesIntoThreeSectionsAndCountsThem) {
 TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) {
     struct Case {
         const char* what;
-        cloud::CloudResponse response;
+        tvo::cloud::CloudResponse response;
         int screen;
         const char* message;
         const char* title;

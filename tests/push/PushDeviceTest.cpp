@@ -226,9 +226,9 @@ TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
     ASSERT_TRUE(service.up()) << service.log();
     ZUV_SaveAndroid::resetForTesting();
     ZUV_SharedClass::sharedInstance()->resetForTesting();
-    const std::string previousUrl = cloud::CloudAPI::baseUrl();
-    cloud::CloudAPI::setBaseUrl(service.url());
-    cloud::CloudAPI::resetForTesting();
+    const std::string previousUrl = tvo::cloud::CloudAPI::baseUrl();
+    tvo::cloud::CloudAPI::setBaseUrl(service.url());
+    tvo::cloud::CloudAPI::resetForTesting();
     {
         tvo::runtime::GameHost host;
         ASSERT_TRUE(host.isBooted());
@@ -244,40 +244,40 @@ TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
         EXPECT_TRUE(isHexToken(regId()));
 
         // Another player's turn for this device's player (the cloud calls step this game's frames).
-        auto run = [&](const std::function<void(cloud::Completion)>& issue) {
+        auto run = [&](const std::function<void(tvo::cloud::Completion)>& issue) {
             long status = -1;
             bool done = false;
-            issue([&](const cloud::CloudResponse& r) { status = r.statusCode, done = true; });
+            issue([&](const tvo::cloud::CloudResponse& r) { status = r.statusCode, done = true; });
             for (int i = 0; i < 30000 && !done; ++i) {
                 host.stepFrames(1);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             return status;
         };
-        ASSERT_EQ(run([](cloud::Completion d) {
-                      cloud::UserService::getInstance()->CreateUser("bob", "pw-1234", "bob@players.test", nullptr, d);
+        ASSERT_EQ(run([](tvo::cloud::Completion d) {
+                      tvo::cloud::UserService::getInstance()->CreateUser("bob", "pw-1234", "bob@players.test", nullptr, d);
                   }),
                   200);
-        ASSERT_EQ(run([](cloud::Completion d) {
-                      cloud::PushNotificationService::getInstance()->registerDeviceToken(regId(), "bob", "Android",
+        ASSERT_EQ(run([](tvo::cloud::Completion d) {
+                      tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(regId(), "bob", "Android",
                                                                                          nullptr, d);
                   }),
                   200);
-        ASSERT_EQ(run([](cloud::Completion d) {
-                      cloud::UserService::getInstance()->CreateUser("ann", "pw-1234", "ann@players.test", nullptr, d);
+        ASSERT_EQ(run([](tvo::cloud::Completion d) {
+                      tvo::cloud::UserService::getInstance()->CreateUser("ann", "pw-1234", "ann@players.test", nullptr, d);
                   }),
                   200);
         const std::string gameId = genRandomID();
         const std::string json = MatchDocument::create(gameId, "ann", "bob", 2, 1);
         for (const char* owner : {"games_ann", "games_bob"})
-            ASSERT_EQ(run([&](cloud::Completion d) {
-                          cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr, d);
+            ASSERT_EQ(run([&](tvo::cloud::Completion d) {
+                          tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr, d);
                       }),
                       200);
         const std::map<std::string, std::string> payload = {
             {"alert", "ann is waiting for your turn."}, {"sound", pushtest::kSound}, {"badge", "2"}, {"game_id", gameId}};
-        ASSERT_EQ(run([&](cloud::Completion d) {
-                      cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr, d);
+        ASSERT_EQ(run([&](tvo::cloud::Completion d) {
+                      tvo::cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr, d);
                   }),
                   200);
 
@@ -297,8 +297,8 @@ TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
         host.shutdown();
         tvo::platform::installRecorders();
     }
-    cloud::CloudAPI::setBaseUrl(previousUrl);
-    cloud::CloudAPI::resetForTesting();
+    tvo::cloud::CloudAPI::setBaseUrl(previousUrl);
+    tvo::cloud::CloudAPI::resetForTesting();
     ZUV_SaveAndroid::resetForTesting();
     ZUV_SharedClass::sharedInstance()->resetForTesting();
 }

@@ -40,23 +40,23 @@ struct Players {
 
     long createUser(const std::string& name) {
         return client
-            .run([&](cloud::Completion done) {
-                cloud::UserService::getInstance()->CreateUser(name, "pw-1234", name + "@players.test", nullptr, done);
+            .run([&](tvo::cloud::Completion done) {
+                tvo::cloud::UserService::getInstance()->CreateUser(name, "pw-1234", name + "@players.test", nullptr, done);
             })
             .statusCode;
     }
     long signIn(const std::string& name) {
         return client
-            .run([&](cloud::Completion done) {
-                cloud::UserService::getInstance()->Authenticate(name, "pw-1234", nullptr, done);
+            .run([&](tvo::cloud::Completion done) {
+                tvo::cloud::UserService::getInstance()->Authenticate(name, "pw-1234", nullptr, done);
             })
             .statusCode;
     }
     // The signed-in player registers the device's id for itself, as the game does after a sign-in.
     long registerDevice(const std::string& token, const std::string& user) {
         return client
-            .run([&](cloud::Completion done) {
-                cloud::PushNotificationService::getInstance()->registerDeviceToken(token, user, "Android", nullptr, done);
+            .run([&](tvo::cloud::Completion done) {
+                tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(token, user, "Android", nullptr, done);
             })
             .statusCode;
     }
@@ -66,8 +66,8 @@ struct Players {
         const std::string json = MatchDocument::create(gameId, creator, opponent, 2, 1);
         for (const std::string& owner : {creator, opponent}) {
             long status = client
-                              .run([&](cloud::Completion done) {
-                                  cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", "games_" + owner,
+                              .run([&](tvo::cloud::Completion done) {
+                                  tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", "games_" + owner,
                                                                                           json, nullptr, done);
                               })
                               .statusCode;
@@ -79,8 +79,8 @@ struct Players {
         const std::map<std::string, std::string> payload = {
             {"alert", alert}, {"sound", kSound}, {"badge", "2"}, {"game_id", gameId}};
         return client
-            .run([&](cloud::Completion done) {
-                cloud::PushNotificationService::getInstance()->sendPushMessageToUser(to, payload, nullptr, done);
+            .run([&](tvo::cloud::Completion done) {
+                tvo::cloud::PushNotificationService::getInstance()->sendPushMessageToUser(to, payload, nullptr, done);
             })
             .statusCode;
     }

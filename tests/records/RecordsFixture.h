@@ -8,10 +8,10 @@
 
 class RecordsFixture : public AccountsFixture {
 protected:
-    static const records::TopList& list(const char* name) { return *records::topListNamed(name); }
+    static const tvo::records::TopList& list(const char* name) { return *tvo::records::topListNamed(name); }
     // Writes one cached rank of a list (a count list takes the value as an int).
     static void cache(const char* listName, int rank, const std::string& user, double value) {
-        const records::TopList& l = list(listName);
+        const tvo::records::TopList& l = list(listName);
         const std::string valueKey = SettingsKeys::settingsKey(l.valueKeyFmt, rank);
         if (l.wholeNumber)
             settings()->setIntegerForKey(valueKey.c_str(), int(value));
@@ -21,14 +21,14 @@ protected:
     }
     // "name=value" of a cached rank, "-" when absent.
     static std::string cached(const char* listName, int rank) {
-        const records::TopList& l = list(listName);
-        if (!records::isPresent(l, rank)) return "-";
+        const tvo::records::TopList& l = list(listName);
+        if (!tvo::records::isPresent(l, rank)) return "-";
         char value[64];
         if (l.wholeNumber)
-            std::snprintf(value, sizeof value, "%d", int(records::cachedValue(l, rank)));
+            std::snprintf(value, sizeof value, "%d", int(tvo::records::cachedValue(l, rank)));
         else
-            std::snprintf(value, sizeof value, "%.3f", records::cachedValue(l, rank));
-        return records::cachedName(l, rank) + "=" + value;
+            std::snprintf(value, sizeof value, "%.3f", tvo::records::cachedValue(l, rank));
+        return tvo::records::cachedName(l, rank) + "=" + value;
     }
     static std::vector<std::string> cachedRanks(const char* listName, int upTo) {
         std::vector<std::string> out;

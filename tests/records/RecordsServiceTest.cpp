@@ -18,8 +18,8 @@ protected:
     // A new account, signed in on this device's client, that posts its scores.
     void playerPosts(const std::string& name, std::initializer_list<std::pair<const char*, double>> scores) {
         long created = 0;
-        cloud::UserService::getInstance()->CreateUser(name, "pw-" + name, name + "@example.test", nullptr,
-                                                      [&](const cloud::CloudResponse& r) { created = r.statusCode; });
+        tvo::cloud::UserService::getInstance()->CreateUser(name, "pw-" + name, name + "@example.test", nullptr,
+                                                      [&](const tvo::cloud::CloudResponse& r) { created = r.statusCode; });
         ASSERT_TRUE(waitForCloud());
         ASSERT_EQ(created, 200) << name;
         settings()->setStringForKey(SettingsKeys::kUserName, name);

@@ -12,15 +12,15 @@
 
 namespace {
 
-cloud::CloudResponse answer(const std::string& listName, std::vector<cloud::RankEntry> entries, long status = 200) {
-    cloud::CloudResponse r;
+tvo::cloud::CloudResponse answer(const std::string& listName, std::vector<tvo::cloud::RankEntry> entries, long status = 200) {
+    tvo::cloud::CloudResponse r;
     r.statusCode = status;
     r.listName = listName;
     r.rankings = std::move(entries);
     return r;
 }
 
-std::vector<std::string> namesOf(const std::vector<records::PlayerStat>& stats) {
+std::vector<std::string> namesOf(const std::vector<tvo::records::PlayerStat>& stats) {
     std::vector<std::string> out;
     for (const auto& s : stats) out.push_back(s.userName + "=" + std::to_string(int(std::lround(s.score * 10))));
     return out;
@@ -34,7 +34,7 @@ class TopListAnswerTest : public RecordsFixture {};
 TEST_F(TopListAnswerTest, EntriesAreReducedPerUserAndOrderedKeepingTiesInTheServiceOrder) {
     struct Case {
         const char* list;
-        std::vector<cloud::RankEntry> entries;
+        std::vector<tvo::cloud::RankEntry> entries;
         std::vector<std::string> ranked;
     };
     const Case cases[] = {
@@ -52,35 +52,35 @@ TEST_F(TopListAnswerTest, EntriesAreReducedPerUserAndOrderedKeepingTiesInTheServ
         {"matches_won", {{"Amy", 4.0}, {"Zed", 4.0}, {"Amy", 1.0}}, {"Amy=40", "Zed=40"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(namesOf(records::rankedUsers(list(c.list), c.entries)), c.ranked) << c.list;
+        EXPECT_EQ(namesOf(tvo::records::rankedUsers(list(c.list), c.entries)), c.ranked) << c.list;
     }
 }
 
 TEST_F(TopListAnswerTest, TheFirst25AreCachedAndRanksBeyondTheAnswerKeepTheirEntries) {
     for (int r = 1; r <= 25; ++r) cache("fastest_pitstop", r, "old" + std::to_string(r), 100.0 + r);
-    ASSERT_TRUE(records::cacheTopListAnswer(answer("fastest_pitstop", {{"Cy", 13.5}, {"Al", 11.25}, {"Bo", 12.0}})));
+    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer("fastest_pitstop", {{"Cy", 13.5}, {"Al", 11.25}, {"Bo", 12.0}})));
     EXPECT_EQ(cachedRanks("fastest_pitstop", 5),
               (std::vector<std::string>{"Al=11.250", "Bo=12.000", "Cy=13.500", "old4=104.000", "old5=105.000"}));
 
-    std::vector<cloud::RankEntry> many;
+    std::vector<tvo::cloud::RankEntry> many;
     for (int i = 0; i < 40; ++i) many.push_back({"p" + std::to_string(i), double(40 - i)});
-    ASSERT_TRUE(records::cacheTopListAnswer(answer("matches_won", many)));
+    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer("matches_won", many)));
     EXPECT_EQ(cached("matches_won", 1), "p0=40");
     EXPECT_EQ(cached("matches_won", 25), "p24=16");
     EXPECT_EQ(settings()->getStringForKey("sav_name_matches_won_26", "<unset>"), "<unset>");
 }
 
 TEST_F(TopListAnswerTest, AWinsScoreIsCachedTruncatedAsAnInteger) {
-    ASSERT_TRUE(records::cacheTopListAnswer(answer("matches_won", {{"Al", 7.9}, {"Bo", 2.2}})));
+    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer("matches_won", {{"Al", 7.9}, {"Bo", 2.2}})));
     EXPECT_EQ(settings()->getIntegerForKey("sav_matches_won_1", -1), 7);
     EXPECT_EQ(settings()->getIntegerForKey("sav_matches_won_2", -1), 2);
 }
 
 TEST_F(TopListAnswerTest, AFailedOrForeignAnswerLeavesTheCacheAlone) {
     cache("best_match_avg", 1, "Keep", 20.0);
-    EXPECT_FALSE(records::cacheTopListAnswer(answer("best_match_avg", {{"New", 1.0}}, 500)));
-    EXPECT_FALSE(records::cacheTopListAnswer(answer("best_match_avg", {{"New", 1.0}}, 0)));
-    EXPECT_FALSE(records::cacheTopListAnswer(answer("fastest_laps", {{"New", 1.0}})));
+    EXPECT_FALSE(tvo::records::cacheTopListAnswer(answer("best_match_avg", {{"New", 1.0}}, 500)));
+    EXPECT_FALSE(tvo::records::cacheTopListAnswer(answer("best_match_avg", {{"New", 1.0}}, 0)));
+    EXPECT_FALSE(tvo::records::cacheTopListAnswer(answer("fastest_laps", {{"New", 1.0}})));
     EXPECT_EQ(cached("best_match_avg", 1), "Keep=20.000");
     EXPECT_EQ(cached("fastest_pitstop", 1), "-");
 }
@@ -89,20 +89,20 @@ TEST_F(TopListAnswerTest, AFailedOrForeignAnswerLeavesTheCacheAlone) {
 // of the answer is taken. Thousands of entries with many duplicates are handled.
 TEST_F(TopListAnswerTest, HostileEntriesAreSkippedAndTheRestIsTaken) {
     const double huge = 1e300;
-    ASSERT_TRUE(records::cacheTopListAnswer(answer(
+    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer(
         "matches_won", {{"", 50.0}, {"Bad\nName", 40.0}, {std::string(65, 'x'), 30.0}, {"Over", huge},
                         {"Neg", -huge}, {"Ok \xF0\x9F\x8F\x81 <b>%s</b>", 3.0}, {"Al", 2.0}})));
     EXPECT_EQ(cachedRanks("matches_won", 3),
               (std::vector<std::string>{"Ok \xF0\x9F\x8F\x81 <b>%s</b>=3", "Al=2", "-"}));
-    ASSERT_TRUE(records::cacheTopListAnswer(
+    ASSERT_TRUE(tvo::records::cacheTopListAnswer(
         answer("fastest_pitstop", {{"Over", huge}, {"Al", 9.5}, {"Inf", std::numeric_limits<double>::infinity()}})));
     EXPECT_EQ(cachedRanks("fastest_pitstop", 2), (std::vector<std::string>{"Al=9.500", "-"}));
 
-    std::vector<cloud::RankEntry> flood;
+    std::vector<tvo::cloud::RankEntry> flood;
     for (int i = 0; i < 5000; ++i) flood.push_back({"u" + std::to_string(i % 700), double(1 + i % 977)});
-    ASSERT_TRUE(records::cacheTopListAnswer(answer("best_match_avg", flood)));
+    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer("best_match_avg", flood)));
     // u0 posted 1.0 first and later 701, 425, ...: the last entry of each user counts.
-    const std::vector<records::PlayerStat> ranked = records::rankedUsers(list("best_match_avg"), flood);
+    const std::vector<tvo::records::PlayerStat> ranked = tvo::records::rankedUsers(list("best_match_avg"), flood);
     EXPECT_EQ(ranked.size(), 700u);
     for (size_t i = 1; i < ranked.size(); ++i) ASSERT_LE(ranked[i - 1].score, ranked[i].score);
     EXPECT_EQ(cached("best_match_avg", 1), ranked[0].userName + "=" + [&] {
@@ -115,7 +115,7 @@ TEST_F(TopListAnswerTest, HostileEntriesAreSkippedAndTheRestIsTaken) {
 // Own statistics with their formats; the win percentage only counts when matches were played.
 TEST_F(TopListAnswerTest, OwnRecordsTexts) {
     const auto texts = [] {
-        const records::OwnRecords own = records::OwnRecords::read();
+        const tvo::records::OwnRecords own = tvo::records::OwnRecords::read();
         std::vector<std::string> out;
         for (int tag = 601; tag <= 607; ++tag) out.push_back(own.labelText(tag));
         return out;
@@ -140,11 +140,11 @@ TEST_F(TopListAnswerTest, OwnRecordsTexts) {
 TEST_F(TopListAnswerTest, RowsKeepTheirGapsAndEachListHangsUnderTheLastPresentRowAbove) {
     const tvo::Size win(568, 320);
     const float H = 320, pictureY = 160;
-    std::array<std::array<bool, records::kRanks>, 3> present{};
+    std::array<std::array<bool, tvo::records::kRanks>, 3> present{};
     present[0][0] = present[0][1] = present[0][4] = true;  // ranks 1, 2 and 5 of the times
     present[1][0] = true;
     present[2][2] = true;
-    const records::TopListLayout l = records::layoutTopLists(win, pictureY, present);
+    const tvo::records::TopListLayout l = tvo::records::layoutTopLists(win, pictureY, present);
     const float first = 2.5f * H + 267;
     EXPECT_FLOAT_EQ(l.headerY[0], pictureY + 2.5f * H + 70);
     EXPECT_FLOAT_EQ(l.rowY[0][0], first);
@@ -163,17 +163,17 @@ TEST_F(TopListAnswerTest, RowsKeepTheirGapsAndEachListHangsUnderTheLastPresentRo
 // lists grow the content downward so their last rows can be scrolled to.
 TEST_F(TopListAnswerTest, EmptyAndFullListsStayReachable) {
     const tvo::Size win(568, 320);
-    std::array<std::array<bool, records::kRanks>, 3> present{};
-    const records::TopListLayout empty = records::layoutTopLists(win, 160, present);
+    std::array<std::array<bool, tvo::records::kRanks>, 3> present{};
+    const tvo::records::TopListLayout empty = tvo::records::layoutTopLists(win, 160, present);
     EXPECT_GT(empty.headerY[1], 0);
     EXPECT_LT(empty.headerY[1], empty.headerY[0] - 36) << "below the first header, not on it";
     EXPECT_LT(empty.headerY[2], empty.headerY[1] - 36);
 
     for (auto& l : present) l.fill(true);
-    const records::TopListLayout full = records::layoutTopLists(win, 160, present);
-    const float lowest = full.rowY[2][records::kRanks - 1];
-    EXPECT_GE(lowest, records::TopListLayout::kBottomMargin - 0.01f);
-    EXPECT_FLOAT_EQ(full.rowY[0][0] - full.rowY[2][records::kRanks - 1],
+    const tvo::records::TopListLayout full = tvo::records::layoutTopLists(win, 160, present);
+    const float lowest = full.rowY[2][tvo::records::kRanks - 1];
+    EXPECT_GE(lowest, tvo::records::TopListLayout::kBottomMargin - 0.01f);
+    EXPECT_FLOAT_EQ(full.rowY[0][0] - full.rowY[2][tvo::records::kRanks - 1],
                     2 * (24 * 22 + 112) + 24 * 22) << "the lists keep their spacing";
     // The start offset still shows the top of the content.
     EXPECT_FLOAT_EQ(full.startOffset.y, -(full.contentSize.height - win.height));

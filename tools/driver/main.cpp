@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         std::cerr << "driver: the game did not start\n";
         return 2;
     }
-    if (!cloudUrl.empty()) cloud::CloudAPI::setBaseUrl(cloudUrl);
+    if (!cloudUrl.empty()) tvo::cloud::CloudAPI::setBaseUrl(cloudUrl);
     if (demo) tvo::Director::getInstance()->runWithScene(tvo::runtime::createEngineDemoScene());
     // One frame so the first scene is entered and drawn before the script looks at it.
     host.stepFrames(1);

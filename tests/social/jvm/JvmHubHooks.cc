@@ -60,7 +60,7 @@ JNIEXPORT jboolean JNICALL Java_com_helper_facebook_HubMain_boot(JNIEnv* env, jc
     tvo::platform::Services services;
     services.android = g_bridge.get();
     tvo::platform::install(services);
-    cloud::CloudAPI::setBaseUrl(JniAndroidBridge::fromJava(env, serviceUrl));
+    tvo::cloud::CloudAPI::setBaseUrl(JniAndroidBridge::fromJava(env, serviceUrl));
     tvo::UserDefault::getInstance()->setBoolForKey(SettingsKeys::kGameLaunched, true);
     tvo::Director::getInstance()->replaceScene(iphoneMainMenu::scene());
     g_host->stepFrames(1);
@@ -71,7 +71,7 @@ JNIEXPORT jboolean JNICALL Java_com_helper_facebook_HubMain_boot(JNIEnv* env, jc
 JNIEXPORT void JNICALL Java_com_helper_facebook_HubMain_frames(JNIEnv*, jclass, jint n) {
     for (int i = 0; i < n; ++i) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (cloud::CloudAPI::pendingCalls() > 0 && std::chrono::steady_clock::now() < deadline) {
+        while (tvo::cloud::CloudAPI::pendingCalls() > 0 && std::chrono::steady_clock::now() < deadline) {
             g_host->stepFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
