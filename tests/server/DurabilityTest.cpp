@@ -22,7 +22,7 @@ protected:
         std::vector<std::thread> writers;
         for (int w = 0; w < 2; ++w) {
             writers.emplace_back([&, w] {
-                TestClient c(server_.baseUrl());
+                TestClient c(m_server.baseUrl());
                 c.token = token;
                 c.timeoutMs = 5000;
                 for (int i = 0; !stop.load(); ++i) {
@@ -34,7 +34,7 @@ protected:
             });
         }
         std::this_thread::sleep_for(before);
-        server_.kill9();
+        m_server.kill9();
         stop = true;
         for (auto& t : writers) t.join();
         return acknowledged;
@@ -48,7 +48,7 @@ TEST_P(Durability, AcknowledgedWritesSurviveKill9) {
     size_t total = acknowledged[0].size() + acknowledged[1].size();
     ASSERT_GT(total, 10u) << "the writers got going before the kill";
 
-    ASSERT_TRUE(startServer(server_, {})) << readFile(logFile());
+    ASSERT_TRUE(startServer(m_server, {})) << readFile(logFile());
     auto after = client();
     after->token = alice->token;  // the session, too, was acknowledged
     Reply all = after->call("GET", "/v1/db/VUZORU/games_alice");
@@ -78,7 +78,7 @@ TEST_P(Durability, AcknowledgedWritesSurviveRepeatedKill9) {
             alice->token, "r" + std::to_string(round), std::chrono::milliseconds(20 + random() % 180));
         for (const auto& list : written) acknowledged.insert(list.begin(), list.end());
 
-        ASSERT_TRUE(startServer(server_, {})) << readFile(logFile());
+        ASSERT_TRUE(startServer(m_server, {})) << readFile(logFile());
         auto after = client();
         after->token = alice->token;
         Reply all = after->call("GET", "/v1/db/VUZORU/games_alice");

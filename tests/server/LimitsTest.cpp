@@ -28,16 +28,16 @@ TEST_P(Configured, SignInsAreRateLimitedPerAddressAndPerAccount) {
     // empty, and a restart quicker than the refill of one token made the first call of the second
     // half fail).
     // Many per address, two a minute per account name.
-    ASSERT_TRUE(startServer(server_, {"--auth-limit", "1000:2"}));
+    ASSERT_TRUE(startServer(m_server, {"--auth-limit", "1000:2"}));
     auto d = client();
     ASSERT_EQ(d->createUser("target").status, 200);  // one attempt on "target"
     EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "guess")).status, 404);
     EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("target", "secret-pw")).status, 429);
     EXPECT_EQ(d->call("POST", "/v1/sessions", credentials("someone-else", "x")).status, 404);
-    server_.stop();
+    m_server.stop();
 
     // Three attempts a minute per address, many per account.
-    ASSERT_TRUE(startServer(server_, {"--auth-limit", "3:1000"}));
+    ASSERT_TRUE(startServer(m_server, {"--auth-limit", "3:1000"}));
     auto c = client();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(c->call("POST", "/v1/sessions", credentials("n" + std::to_string(i), "x")).status, 404);
     Reply limited = c->call("POST", "/v1/sessions", credentials("n9", "x"));
@@ -47,15 +47,15 @@ TEST_P(Configured, SignInsAreRateLimitedPerAddressAndPerAccount) {
 }
 
 TEST_P(Configured, StaticFilesAreServedReadOnlyFromTheFolderOnly) {
-    std::string root = dir_ + "/static";
+    std::string root = m_dir + "/static";
     mkdir(root.c_str(), 0755);
     mkdir((root + "/cars").c_str(), 0755);
     mkdir((root + "/cars/front").c_str(), 0755);
     std::ofstream(root + "/cars/front/FrontRightCar5.png") << "PNGDATA";
     std::ofstream(root + "/promotion") << R"({"link":"x"})";
-    std::ofstream(dir_ + "/outside.txt") << "SECRET";
-    ASSERT_EQ(symlink((dir_ + "/outside.txt").c_str(), (root + "/link.txt").c_str()), 0);
-    ASSERT_TRUE(startServer(server_, {"--static", root}));
+    std::ofstream(m_dir + "/outside.txt") << "SECRET";
+    ASSERT_EQ(symlink((m_dir + "/outside.txt").c_str(), (root + "/link.txt").c_str()), 0);
+    ASSERT_TRUE(startServer(m_server, {"--static", root}));
     auto c = client();
     Signing none;
     none.sign = false;
@@ -100,16 +100,16 @@ TEST_P(Configured, PasswordsAreKeptAsArgon2idHashesOfTheProductionCost) {
     std::vector<std::string> args = serverArgs({});
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--password-hash-cost") args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    ASSERT_TRUE(server_.start(args, logFile()));
+    ASSERT_TRUE(m_server.start(args, logFile()));
     ASSERT_EQ(client()->createUser("hashed", "correct horse").status, 200);
-    server_.stop();
-    std::string hash = storedHash(database_, dir_);
+    m_server.stop();
+    std::string hash = storedHash(m_database, m_dir);
     EXPECT_EQ(hash.rfind("$argon2id$v=19$m=19456,t=2,", 0), 0u) << hash;
     EXPECT_EQ(hash.find("correct horse"), std::string::npos);
 }
 
 TEST_P(Configured, NothingSecretIsLogged) {
-    ASSERT_TRUE(startServer(server_, {"--log-requests"}));
+    ASSERT_TRUE(startServer(m_server, {"--log-requests"}));
     auto alice = client();
     ASSERT_EQ(alice->createUser("alice", "hunter2-password").status, 200);
     auto again = client();
@@ -120,7 +120,7 @@ TEST_P(Configured, NothingSecretIsLogged) {
     alice->call("GET", "/v1/users", "", forged);
     std::string device = jsonString(alice->call("POST", "/v1/push/registrations").json(), "token");
     alice->call("GET", "/v1/push/devices/" + device + "/messages?wait=0");
-    server_.stop();
+    m_server.stop();
     std::string log = readFile(logFile());
     EXPECT_NE(log.find("POST /v1/sessions -> 200"), std::string::npos) << log;
     for (const std::string& secret : {std::string("hunter2-password"), alice->token, jsonString(signIn.json(), "token"),
@@ -130,7 +130,7 @@ TEST_P(Configured, NothingSecretIsLogged) {
 }
 
 TEST_P(Configured, SigtermAnswersWaitingRequestsAndStopsCleanly) {
-    ASSERT_TRUE(startServer(server_, {}));
+    ASSERT_TRUE(startServer(m_server, {}));
     auto bob = client();
     ASSERT_EQ(bob->createUser("bob").status, 200);
     std::string device = jsonString(bob->call("POST", "/v1/push/registrations").json(), "token");
@@ -138,10 +138,10 @@ TEST_P(Configured, SigtermAnswersWaitingRequestsAndStopsCleanly) {
     auto poller = client();
     std::thread poll([&] { waited = poller->call("GET", "/v1/push/devices/" + device + "/messages?wait=60"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(server_.stop(), 0);
+    EXPECT_EQ(m_server.stop(), 0);
     poll.join();
     EXPECT_EQ(waited.status, 200) << "the long poll was answered before the service stopped";
-    ASSERT_TRUE(startServer(server_, {}));
+    ASSERT_TRUE(startServer(m_server, {}));
     auto again = client();
     EXPECT_EQ(again->call("POST", "/v1/sessions", credentials("bob", "secret-pw")).status, 200) << "the data survived";
 }

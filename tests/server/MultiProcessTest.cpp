@@ -13,19 +13,19 @@ protected:
     void SetUp() override {
         Service::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(startServer(second_, {})) << readFile(logFile());
+        ASSERT_TRUE(startServer(m_second, {})) << readFile(logFile());
     }
     void TearDown() override {
-        second_.stop();
+        m_second.stop();
         Service::TearDown();
     }
-    ServerProcess second_;
+    ServerProcess m_second;
 };
 
 TEST_P(TwoProcesses, WritesAndSessionsAreShared) {
     auto alice = player("alice");  // through the first process
     auto bob = player("bob");
-    TestClient aliceThere(second_.baseUrl());
+    TestClient aliceThere(m_second.baseUrl());
     aliceThere.token = alice->token;
     std::string doc = matchDoc("TWOPROCESS", "alice", "bob");
     ASSERT_EQ(alice->call("POST", "/v1/db/VUZORU/games_alice", doc).status, 200);
@@ -54,7 +54,7 @@ TEST_P(TwoProcesses, APushQueuedThroughOneIsFetchedThroughTheOther) {
     ASSERT_EQ(bob->call("POST", "/v1/push/devices", R"({"token":")" + device + R"(","user":"bob","type":"Android"})").status,
               200);
 
-    TestClient deviceThere(second_.baseUrl());
+    TestClient deviceThere(m_second.baseUrl());
     // The poll's own deadline would also bring the message: the client gives up long before it, so only
     // a wake from the other process answers in time.
     deviceThere.timeoutMs = 15000;

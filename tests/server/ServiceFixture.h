@@ -18,8 +18,8 @@ namespace servertest {
 class Service : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        dir_ = makeTempDir("svc");
-        ASSERT_FALSE(dir_.empty());
+        m_dir = makeTempDir("svc");
+        ASSERT_FALSE(m_dir.empty());
         if (GetParam() == "postgresql") {
             if (postgresMissing()) {
                 GTEST_SKIP() << "PostgreSQL server binaries are not installed";
@@ -27,24 +27,24 @@ protected:
             std::string why;
             std::string conninfo = freshPostgresDatabase(why);
             ASSERT_FALSE(conninfo.empty()) << why;
-            database_ = "postgresql:" + conninfo;
+            m_database = "postgresql:" + conninfo;
         } else {
-            database_ = "sqlite:" + dir_ + "/torvalo.sqlite";
+            m_database = "sqlite:" + m_dir + "/torvalo.sqlite";
         }
         if (startInSetUp()) {
-            ASSERT_TRUE(startServer(server_, {})) << readFile(logFile());
+            ASSERT_TRUE(startServer(m_server, {})) << readFile(logFile());
         }
     }
 
     void TearDown() override {
-        server_.stop();
-        removeTree(dir_);
+        m_server.stop();
+        removeTree(m_dir);
     }
 
     virtual bool startInSetUp() const { return true; }
 
     std::vector<std::string> serverArgs(const std::vector<std::string>& extra) const {
-        std::vector<std::string> args{"--database", database_, "--password-hash-cost", "1:1", "--auth-limit",
+        std::vector<std::string> args{"--database", m_database, "--password-hash-cost", "1:1", "--auth-limit",
                                       "100000:100000", "--db-connections", "3", "--threads", "2"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
@@ -52,12 +52,12 @@ protected:
     bool startServer(ServerProcess& process, const std::vector<std::string>& extra) {
         return process.start(serverArgs(extra), logFile());
     }
-    std::string logFile() const { return dir_ + "/server.log"; }
+    std::string logFile() const { return m_dir + "/server.log"; }
 
     std::unique_ptr<TestClient> client(const ServerProcess& process) {
         return std::make_unique<TestClient>(process.baseUrl());
     }
-    std::unique_ptr<TestClient> client() { return client(server_); }
+    std::unique_ptr<TestClient> client() { return client(m_server); }
     // A client signed in as a new account `name`.
     std::unique_ptr<TestClient> player(const std::string& name) {
         auto c = client();
@@ -66,9 +66,9 @@ protected:
         return c;
     }
 
-    std::string dir_;
-    std::string database_;
-    ServerProcess server_;
+    std::string m_dir;
+    std::string m_database;
+    ServerProcess m_server;
 };
 
 // A match document as the game writes it: every value a string.

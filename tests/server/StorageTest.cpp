@@ -206,7 +206,7 @@ TEST_P(Storage, ConcurrentTurnsFromOneReadLoseNothing) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w) {
         writers.emplace_back([&, w] {
-            TestClient c(server_.baseUrl());
+            TestClient c(m_server.baseUrl());
             c.token = w % 2 ? bob->token : alice->token;
             std::string collection = w % 2 ? "games_bob" : "games_alice";
             for (int i = 0; i < 10; ++i) {

@@ -33,7 +33,7 @@ bool ServerProcess::start(const std::vector<std::string>& args, const std::strin
     tvo::test::ServiceLauncher::Options options;
     options.args = args;
     options.logFile = logFile;
-    const std::string error = launcher_.start(options);
+    const std::string error = m_launcher.start(options);
     if (!error.empty()) std::ofstream(logFile, std::ios::app) << "test: " << error << "\n";
     return error.empty();
 }

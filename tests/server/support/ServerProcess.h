@@ -15,14 +15,14 @@ public:
     // failed goes to the log file too, so the tests that print the log on failure show it.
     bool start(const std::vector<std::string>& args, const std::string& logFile);
     // SIGTERM, then the exit status (-1 when it had to be killed).
-    int stop() { return launcher_.stop(); }
-    void kill9() { launcher_.kill9(); }
-    bool running() const { return launcher_.running(); }
-    const std::string& baseUrl() const { return launcher_.url(); }
-    int port() const { return launcher_.port(); }
+    int stop() { return m_launcher.stop(); }
+    void kill9() { m_launcher.kill9(); }
+    bool running() const { return m_launcher.running(); }
+    const std::string& baseUrl() const { return m_launcher.url(); }
+    int port() const { return m_launcher.port(); }
 
 private:
-    tvo::test::ServiceLauncher launcher_;
+    tvo::test::ServiceLauncher m_launcher;
 };
 
 std::string serverBinary();

@@ -49,28 +49,28 @@ size_t headerLine(char* data, size_t size, size_t count, void* out) {
 
 std::string apiKeyHex() { return TORVALO_CLOUD_API_KEY; }
 
-Reply::~Reply() { cJSON_Delete(parsed_); }
+Reply::~Reply() { cJSON_Delete(m_parsed); }
 Reply::Reply(Reply&& o) noexcept
     : status(o.status), body(std::move(o.body)), retryAfter(std::move(o.retryAfter)),
-      contentType(std::move(o.contentType)), parsed_(o.parsed_) {
-    o.parsed_ = nullptr;
+      contentType(std::move(o.contentType)), m_parsed(o.m_parsed) {
+    o.m_parsed = nullptr;
 }
 Reply& Reply::operator=(Reply&& o) noexcept {
     if (this != &o) {
-        cJSON_Delete(parsed_);
+        cJSON_Delete(m_parsed);
         status = o.status;
         body = std::move(o.body);
         retryAfter = std::move(o.retryAfter);
         contentType = std::move(o.contentType);
-        parsed_ = o.parsed_;
-        o.parsed_ = nullptr;
+        m_parsed = o.m_parsed;
+        o.m_parsed = nullptr;
     }
     return *this;
 }
 
 cJSON* Reply::json() const {
-    if (!parsed_) parsed_ = cJSON_Parse(body.c_str());
-    return parsed_;
+    if (!m_parsed) m_parsed = cJSON_Parse(body.c_str());
+    return m_parsed;
 }
 
 std::string jsonString(const cJSON* object, const char* name) {

@@ -26,7 +26,7 @@ struct Reply {
     Reply& operator=(Reply&& other) noexcept;
 
 private:
-    mutable cJSON* parsed_ = nullptr;
+    mutable cJSON* m_parsed = nullptr;
 };
 
 struct Signing {
