@@ -28,23 +28,23 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 JNIEXPORT void JNICALL Java_com_helper_facebook_FacebookHelper_nativeFBLoginCallback(JNIEnv*, jclass,
-                                                                                      jboolean success) {
+                                                                                     jboolean success) {
     tvo::platform::postLoginAnswer(success == JNI_TRUE);
 }
 
 JNIEXPORT void JNICALL Java_com_helper_facebook_FacebookHelper_nativeFBLogoutCallback(JNIEnv*, jclass,
-                                                                                       jboolean success) {
+                                                                                      jboolean success) {
     tvo::platform::postLogoutAnswer(success == JNI_TRUE);
 }
 
 JNIEXPORT void JNICALL Java_com_helper_facebook_FacebookHelper_nativeFriendListCallback(JNIEnv* env, jclass,
-                                                                                         jboolean success,
-                                                                                         jstring list) {
+                                                                                        jboolean success,
+                                                                                        jstring list) {
     tvo::platform::postFriendListAnswer(success == JNI_TRUE, JniAndroidBridge::fromJava(env, list));
 }
 
 JNIEXPORT void JNICALL Java_com_helper_facebook_FacebookHelper_yesNoDialogCallback(JNIEnv*, jclass, jboolean yes,
-                                                                                    jint kind) {
+                                                                                   jint kind) {
     tvo::platform::postYesNoAnswer(yes == JNI_TRUE, static_cast<int>(kind));
 }
 

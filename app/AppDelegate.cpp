@@ -1,14 +1,8 @@
 #include "app/AppDelegate.h"
 
-#include "state/BuildSettings.h"
 #include "app/FontAliases.h"
-#include "state/GameMusic.h"
 #include "app/SearchPaths.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
-#include "state/SettingsKeys.h"
 #include "app/ZUV_FirstLoad.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -16,6 +10,12 @@
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "social/FBCallbacks.h"
+#include "state/BuildSettings.h"
+#include "state/GameMusic.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 AppDelegate::AppDelegate() { GameMusic::forget(); }
 AppDelegate::~AppDelegate() = default;

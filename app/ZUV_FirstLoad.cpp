@@ -1,16 +1,16 @@
 #include "app/ZUV_FirstLoad.h"
 
-#include "state/GameMusic.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
-#include "state/SoundSwitch.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "platform/Services.h"
+#include "state/GameMusic.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SoundSwitch.h"
+#include "state/ZUV_SharedClass.h"
 
 namespace {
 constexpr const char* kSplashPicture = "Splash2-iPhone@2x.jpg";
@@ -46,9 +46,10 @@ bool ZUV_FirstLoad::init() {
     m_splash = tvo::Sprite::create(kSplashPicture);
     m_splash->setPosition(tvo::Vec2(m_winSize.width / 2, m_winSize.height / 2));
     addChild(m_splash);
-    m_splash->runAction(tvo::Sequence::create(
-        tvo::DelayTime::create(1.0f), tvo::FadeOut::create(0.5f), tvo::CallFunc::create([this] { changeBg(); }),
-        tvo::FadeIn::create(0.5f), tvo::DelayTime::create(2.5f), tvo::CallFunc::create([this] { loadmenu(); })));
+    m_splash->runAction(tvo::Sequence::create(tvo::DelayTime::create(1.0f), tvo::FadeOut::create(0.5f),
+                                              tvo::CallFunc::create([this] { changeBg(); }), tvo::FadeIn::create(0.5f),
+                                              tvo::DelayTime::create(2.5f),
+                                              tvo::CallFunc::create([this] { loadmenu(); })));
     return true;
 }
 

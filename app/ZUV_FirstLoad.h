@@ -10,7 +10,7 @@
 namespace tvo {
 class Scene;
 class Sprite;
-}
+}  // namespace tvo
 
 class ZUV_FirstLoad : public tvo::Layer {
 public:

@@ -1,8 +1,5 @@
 #include "app/iphoneLoading.h"
 
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -10,13 +7,15 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/ZUV_SharedClass.h"
 
 tvo::Scene* iphoneLoading::scene() {
     tvo::Scene* scene = tvo::Scene::create();
     if (iphoneLoading* layer = iphoneLoading::create()) scene->addChild(layer);
     return scene;
 }
-
 
 iphoneLoading* iphoneLoading::create() { return tvo::createAutoreleased<iphoneLoading>(); }
 
@@ -43,18 +42,13 @@ void iphoneLoading::runNextScene() {
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     const int code = shared->nNextScene;
     switch (code) {
-    case kNextSceneMainMenu:
-        break;
-    case kNextScenePitStop:
-        shared->bTutorialMode = false;
-        break;
-    case kNextSceneTutorial:
-        shared->bTutorialMode = true;
-        break;
-    default:
-        // No other code is requested; the picture stays.
-        tvo::log("LOADING: %d is no next-scene code; the loading picture stays", code);
-        return;
+        case kNextSceneMainMenu: break;
+        case kNextScenePitStop: shared->bTutorialMode = false; break;
+        case kNextSceneTutorial: shared->bTutorialMode = true; break;
+        default:
+            // No other code is requested; the picture stays.
+            tvo::log("LOADING: %d is no next-scene code; the loading picture stays", code);
+            return;
     }
     SceneRegistry::replaceWith(code);
 }

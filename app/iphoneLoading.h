@@ -3,9 +3,9 @@
 // the scene registry (state/SceneRegistry.h).
 #pragma once
 
-#include "state/SceneCodes.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "state/SceneCodes.h"
 
 namespace tvo {
 class Scene;

@@ -35,10 +35,10 @@ void BM_FrameStep200Sprites(benchmark::State& state) {
         Sprite* s = Sprite::createWithTexture(texture);
         s->setPosition(float(i % 20) * 28, float(i / 20) * 32);
         scene->addChild(s, i % 3);
-        s->runAction(RepeatForever::create(Sequence::create(
-            EaseOut::create(MoveBy::create(0.5f + float(i % 7) * 0.1f, Vec2(20, 10)), 2),
-            Spawn::create(RotateBy::create(0.3f, 45), FadeTo::create(0.3f, 128), nullptr),
-            MoveBy::create(0.4f, Vec2(-20, -10)), FadeIn::create(0.2f), nullptr)));
+        s->runAction(RepeatForever::create(
+            Sequence::create(EaseOut::create(MoveBy::create(0.5f + float(i % 7) * 0.1f, Vec2(20, 10)), 2),
+                             Spawn::create(RotateBy::create(0.3f, 45), FadeTo::create(0.3f, 128), nullptr),
+                             MoveBy::create(0.4f, Vec2(-20, -10)), FadeIn::create(0.2f), nullptr)));
         if (i % 10 == 0) s->schedule([](float) {}, "tick", 0.1f);
     }
     director->mainLoop(1.0f / 60);

@@ -7,9 +7,6 @@
 
 #include <string>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SaveAndroid.h"
-#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -20,6 +17,9 @@
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchDocument.h"
 #include "runtime/host/GameHost.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 
 namespace {
 
@@ -101,13 +101,13 @@ tvo::cloud::CloudResponse fiftyMatches(const std::string& me) {
             MatchDocument::setString(doc, MatchDocument::scoreKey(false, n).c_str(), "11.500000");
         }
         switch (i % 3) {
-        case 0: MatchDocument::setString(doc, "game_next_move", me); break;
-        case 1: MatchDocument::setString(doc, "game_next_move", rival); break;
-        default:
-            MatchDocument::setString(doc, "game_state", "end");
-            MatchDocument::setString(doc, "game_next_move", "over");
-            MatchDocument::setString(doc, "game_winner", i % 2 ? me : rival);
-            break;
+            case 0: MatchDocument::setString(doc, "game_next_move", me); break;
+            case 1: MatchDocument::setString(doc, "game_next_move", rival); break;
+            default:
+                MatchDocument::setString(doc, "game_state", "end");
+                MatchDocument::setString(doc, "game_next_move", "over");
+                MatchDocument::setString(doc, "game_winner", i % 2 ? me : rival);
+                break;
         }
         tvo::cloud::StoredDocument stored;
         stored.jsonDoc = MatchDocument::print(doc);
@@ -134,7 +134,8 @@ void BM_MatchListOpen50(benchmark::State& state) {
         game.host->stepFrames(1);
         benchmark::DoNotOptimize(director->getDrawList().size());
     }
-    const size_t listed = HubView(*hub).myTurnMatches().size() + HubView(*hub).theirTurnMatches().size() + HubView(*hub).completedMatches().size();
+    const size_t listed = HubView(*hub).myTurnMatches().size() + HubView(*hub).theirTurnMatches().size() +
+                          HubView(*hub).completedMatches().size();
     if (listed != 50) return state.SkipWithError(("the list shows " + std::to_string(listed) + " matches").c_str());
     state.counters["matches"] = double(listed);
     state.counters["rows"] = double(HubView(*hub).matchRows().size());

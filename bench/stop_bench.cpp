@@ -4,16 +4,18 @@
 
 #include <string>
 
+#include "engine/Log.h"
+#include "gameplay/iphoneInGame.h"
+#include "runtime/bots/StopBot.h"
+#include "runtime/host/GameHost.h"
 #include "state/ZUV_SaveAndroid.h"
 #include "state/ZUV_SharedClass.h"
-#include "engine/Log.h"
-#include "runtime/host/GameHost.h"
-#include "runtime/bots/StopBot.h"
-#include "gameplay/iphoneInGame.h"
 
 namespace {
 
-void quiet() { tvo::setLogSink([](const std::string&) {}); }
+void quiet() {
+    tvo::setLogSink([](const std::string&) {});
+}
 
 void freshProcess() {
     ZUV_SaveAndroid::resetForTesting();
@@ -35,8 +37,7 @@ void BM_WholeStopByBot(benchmark::State& state) {
         simulated += bot.report().simulatedSeconds;
     }
     state.counters["simulated_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-    state.counters["simulated_s_per_stop"] =
-        benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+    state.counters["simulated_s_per_stop"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WholeStopByBot)->Unit(benchmark::kMillisecond);
 

@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "state/SceneCodes.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SaveAndroid.h"
-#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -24,8 +19,13 @@
 #include "gameplay/iphoneInGame.h"
 #include "menus/iphoneMainMenu.h"
 #include "results/iphoneResults.h"
-#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/host/GameHost.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "state/BuildSettings.h"
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudSigning.h"
 #include "cloud/RevisionMemory.h"
 #include "engine/Log.h"
+#include "state/BuildSettings.h"
 
 namespace tvo::cloud {
 
@@ -93,7 +93,8 @@ std::vector<std::string> CloudAPI::signedHeaders(const std::string& method, cons
         headers.push_back("X-Torvalo-Signature: " +
                           CloudSigning::signature(k.secret, method, requestTarget(path), time, nonce, body));
     }
-    if (withToken && !CloudSession::token().empty()) headers.push_back("Authorization: Bearer " + CloudSession::token());
+    if (withToken && !CloudSession::token().empty())
+        headers.push_back("Authorization: Bearer " + CloudSession::token());
     if (!body.empty()) headers.push_back("Content-Type: application/json");
     // libcurl would otherwise add "Expect: 100-continue" to larger bodies and wait for an answer.
     headers.push_back("Expect:");

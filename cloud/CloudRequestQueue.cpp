@@ -66,8 +66,8 @@ void CloudRequestQueue::sendNext() {
     auto* request = new tvo::HttpRequest();
     request->setRequestType(call->method);
     request->setUrl(CloudAPI::urlFor(call->path));
-    std::vector<std::string> headers =
-        CloudAPI::signedHeaders(tvo::HttpRequest::typeName(call->method), call->path, call->body, call->withToken);
+    std::vector<std::string> headers = CloudAPI::signedHeaders(tvo::HttpRequest::typeName(call->method), call->path,
+                                                               call->body, call->withToken);
     if (call->headers)
         for (std::string& line : call->headers()) headers.push_back(std::move(line));
     request->setHeaders(std::move(headers));

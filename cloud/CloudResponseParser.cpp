@@ -34,8 +34,7 @@ bool readId(const cJSON* object, const char* key, std::string& out) {
 
 long readRevision(const cJSON* object, const char* key) {
     const cJSON* item = member(object, key);
-    if (!cJSON_IsNumber(item) || !std::isfinite(item->valuedouble) || std::fabs(item->valuedouble) > 9.0e15)
-        return 0;
+    if (!cJSON_IsNumber(item) || !std::isfinite(item->valuedouble) || std::fabs(item->valuedouble) > 9.0e15) return 0;
     return long(item->valuedouble);
 }
 

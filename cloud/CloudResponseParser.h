@@ -12,9 +12,9 @@ namespace tvo::cloud {
 
 // What an answer carries besides the result lists.
 struct CloudAnswerExtras {
-    std::string token;                     // "token": a session token or a new device token
-    long insertRevision = 0;               // "revision" of an insert
-    std::vector<StoredDocument> updated;   // "updated": id and new revision of each document changed
+    std::string token;                    // "token": a session token or a new device token
+    long insertRevision = 0;              // "revision" of an insert
+    std::vector<StoredDocument> updated;  // "updated": id and new revision of each document changed
 };
 
 class CloudResponseParser {

@@ -108,8 +108,8 @@ Cache& current() {
 bool CloudSession::isTokenText(const std::string& text) {
     if (text.empty() || text.size() > kMaxTokenBytes) return false;
     for (char ch : text) {
-        const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                        ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '+' || ch == '/' || ch == '=';
+        const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '-' ||
+                        ch == '.' || ch == '_' || ch == '~' || ch == '+' || ch == '/' || ch == '=';
         if (!ok) return false;
     }
     return true;

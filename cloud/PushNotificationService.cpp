@@ -14,17 +14,16 @@ PushNotificationService* PushNotificationService::getInstance() {
 }
 
 void PushNotificationService::registerDeviceToken(const std::string& deviceToken, const std::string& userName,
-                                                  const std::string& deviceType, tvo::Ref* target,
-                                                  Completion done) {
+                                                  const std::string& deviceType, tvo::Ref* target, Completion done) {
     CloudRequestQueue::getInstance()->submit(CloudRequestQueue::makeCall(
         Type::POST, "/v1/push/devices",
-        CloudRequestQueue::jsonText({{"token", deviceToken}, {"user", userName}, {"type", deviceType}}), true,
-        target, std::move(done)));
+        CloudRequestQueue::jsonText({{"token", deviceToken}, {"user", userName}, {"type", deviceType}}), true, target,
+        std::move(done)));
 }
 
 void PushNotificationService::sendPushMessageToUser(const std::string& userName,
-                                                    const std::map<std::string, std::string>& payload,
-                                                    tvo::Ref* target, Completion done) {
+                                                    const std::map<std::string, std::string>& payload, tvo::Ref* target,
+                                                    Completion done) {
     cJSON* body = cJSON_CreateObject();
     cJSON_AddStringToObject(body, "user", userName.c_str());
     cJSON* members = cJSON_AddObjectToObject(body, "payload");
@@ -38,8 +37,7 @@ void PushNotificationService::sendPushMessageToUser(const std::string& userName,
 }
 
 void PushNotificationService::newDeviceToken(tvo::Ref* target, Completion done) {
-    auto call =
-        CloudRequestQueue::makeCall(Type::POST, "/v1/push/registrations", "", false, target, std::move(done));
+    auto call = CloudRequestQueue::makeCall(Type::POST, "/v1/push/registrations", "", false, target, std::move(done));
     call->before = [](CloudResponse& response, const CloudAnswerExtras& extras) {
         if (response.statusCode == 200) response.deviceToken = extras.token;
     };

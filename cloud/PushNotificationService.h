@@ -13,8 +13,8 @@ namespace tvo::cloud {
 class PushNotificationService {
 public:
     static PushNotificationService* getInstance();
-    void registerDeviceToken(const std::string& deviceToken, const std::string& userName,
-                             const std::string& deviceType, tvo::Ref* target, Completion done);
+    void registerDeviceToken(const std::string& deviceToken, const std::string& userName, const std::string& deviceType,
+                             tvo::Ref* target, Completion done);
     void sendPushMessageToUser(const std::string& userName, const std::map<std::string, std::string>& payload,
                                tvo::Ref* target, Completion done);
     // Device side: a fresh device token in `deviceToken`.

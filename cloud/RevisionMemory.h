@@ -47,7 +47,7 @@ private:
     // Starts afresh when the service address changed or too much is remembered.
     void keepBounded();
 
-    std::string m_service;  // the address the revisions came from
+    std::string m_service;                                            // the address the revisions came from
     std::map<std::pair<std::string, std::string>, long> m_revisions;  // (db, id) -> revision
     std::map<std::tuple<std::string, std::string, std::string, std::string>, std::string> m_located;
     std::map<std::pair<std::string, std::string>, std::string> m_matches;  // (db, game_id) -> id

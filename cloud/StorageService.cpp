@@ -26,22 +26,21 @@ StorageService* StorageService::getInstance() {
     return &instance;
 }
 
-void StorageService::InsertJsonDocument(const std::string& db, const std::string& collection,
-                                        const std::string& json, tvo::Ref* target, Completion done) {
+void StorageService::InsertJsonDocument(const std::string& db, const std::string& collection, const std::string& json,
+                                        tvo::Ref* target, Completion done) {
     auto call = CloudRequestQueue::makeCall(Type::POST, collectionPath(db, collection), json, true, target,
                                             std::move(done));
     call->before = [db, collection, json](CloudResponse& response, const CloudAnswerExtras& extras) {
         if (response.statusCode == 200 && !response.docId.empty())
-            RevisionMemory::getInstance()->rememberInsert(db, collection, json, response.docId,
-                                                          extras.insertRevision);
+            RevisionMemory::getInstance()->rememberInsert(db, collection, json, response.docId, extras.insertRevision);
     };
     CloudRequestQueue::getInstance()->submit(call);
 }
 
 void StorageService::FindAllDocuments(const std::string& db, const std::string& collection, tvo::Ref* target,
                                       Completion done) {
-    auto call =
-        CloudRequestQueue::makeCall(Type::GET, collectionPath(db, collection), "", true, target, std::move(done));
+    auto call = CloudRequestQueue::makeCall(Type::GET, collectionPath(db, collection), "", true, target,
+                                            std::move(done));
     call->before = [db, collection](CloudResponse& response, const CloudAnswerExtras&) {
         if (response.statusCode == 200) RevisionMemory::getInstance()->rememberAll(db, collection, response.documents);
     };
@@ -61,8 +60,8 @@ void StorageService::FindDocumentByKeyValue(const std::string& db, const std::st
 }
 
 void StorageService::UpdateDocumentByKeyValue(const std::string& db, const std::string& collection,
-                                              const std::string& key, const std::string& value,
-                                              const std::string& json, tvo::Ref* target, Completion done) {
+                                              const std::string& key, const std::string& value, const std::string& json,
+                                              tvo::Ref* target, Completion done) {
     auto call = CloudRequestQueue::makeCall(Type::PUT, findPath(db, collection, key, value), json, true, target,
                                             std::move(done));
     // Looked up when the call is sent, so it sees what the calls before it answered.
@@ -78,12 +77,11 @@ void StorageService::UpdateDocumentByKeyValue(const std::string& db, const std::
     CloudRequestQueue::getInstance()->submit(call);
 }
 
-void StorageService::DeleteDocumentsById(const std::string& db, const std::string& collection,
-                                         const std::string& docId, tvo::Ref* target, Completion done) {
-    CloudRequestQueue::getInstance()->submit(
-        CloudRequestQueue::makeCall(Type::DELETE, collectionPath(db, collection) + "/docs/" +
-                                                      CloudRequestQueue::encode(docId),
-                                    "", true, target, std::move(done)));
+void StorageService::DeleteDocumentsById(const std::string& db, const std::string& collection, const std::string& docId,
+                                         tvo::Ref* target, Completion done) {
+    CloudRequestQueue::getInstance()->submit(CloudRequestQueue::makeCall(
+        Type::DELETE, collectionPath(db, collection) + "/docs/" + CloudRequestQueue::encode(docId), "", true, target,
+        std::move(done)));
 }
 
 }  // namespace tvo::cloud

@@ -22,8 +22,7 @@ public:
                                 const std::string& value, tvo::Ref* target, Completion done);
     // Each matching document replaced by `json`; 409 when the last find of it is stale.
     void UpdateDocumentByKeyValue(const std::string& db, const std::string& collection, const std::string& key,
-                                  const std::string& value, const std::string& json, tvo::Ref* target,
-                                  Completion done);
+                                  const std::string& value, const std::string& json, tvo::Ref* target, Completion done);
     // Removes the document from that collection only.
     void DeleteDocumentsById(const std::string& db, const std::string& collection, const std::string& docId,
                              tvo::Ref* target, Completion done);

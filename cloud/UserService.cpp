@@ -23,10 +23,10 @@ UserService* UserService::getInstance() {
 
 void UserService::CreateUser(const std::string& name, const std::string& password, const std::string& email,
                              tvo::Ref* target, Completion done) {
-    auto call = CloudRequestQueue::makeCall(
-        Type::POST, "/v1/users",
-        CloudRequestQueue::jsonText({{"name", name}, {"password", password}, {"email", email}}), false, target,
-        std::move(done));
+    auto call = CloudRequestQueue::makeCall(Type::POST, "/v1/users",
+                                            CloudRequestQueue::jsonText(
+                                                {{"name", name}, {"password", password}, {"email", email}}),
+                                            false, target, std::move(done));
     call->before = keepToken;
     CloudRequestQueue::getInstance()->submit(call);
 }

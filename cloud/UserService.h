@@ -11,8 +11,8 @@ class UserService {
 public:
     static UserService* getInstance();
     // 200 with one user record; 400 when the name is taken.
-    void CreateUser(const std::string& name, const std::string& password, const std::string& email,
-                    tvo::Ref* target, Completion done);
+    void CreateUser(const std::string& name, const std::string& password, const std::string& email, tvo::Ref* target,
+                    Completion done);
     // 200 with one user record; 404 for a wrong name or password.
     void Authenticate(const std::string& name, const std::string& password, tvo::Ref* target, Completion done);
     // 200 with a one-user list; 404 when there is no such user.

@@ -15,8 +15,8 @@ std::string writableDirectory(const std::string& dataDirOption, const char* xdgD
     return "";
 }
 
-std::string assetsDirectory(const std::string& assetsOption, const std::string& programDir,
-                            const char* assetsEnv, const std::string& builtInDir) {
+std::string assetsDirectory(const std::string& assetsOption, const std::string& programDir, const char* assetsEnv,
+                            const std::string& builtInDir) {
     std::error_code ec;
     if (!assetsOption.empty()) return fs::is_directory(assetsOption, ec) ? assetsOption : "";
     if (!programDir.empty()) {

@@ -11,8 +11,8 @@ std::string writableDirectory(const std::string& dataDirOption, const char* xdgD
 
 // `--assets` if given, else ../assets next to the program's folder (build/<x>/bin -> build/<x>/assets),
 // else $TORVALO_ASSETS, else the pack of the build tree; "" when none of them is a directory.
-std::string assetsDirectory(const std::string& assetsOption, const std::string& programDir,
-                            const char* assetsEnv, const std::string& builtInDir);
+std::string assetsDirectory(const std::string& assetsOption, const std::string& programDir, const char* assetsEnv,
+                            const std::string& builtInDir);
 
 // Creates the directory and its parents; false with `error` when it cannot.
 bool makeDirectories(const std::string& dir, std::string& error);

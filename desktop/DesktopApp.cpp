@@ -13,12 +13,12 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "platform/Services.h"
+#include "runtime/bots/AccountBot.h"
 #include "runtime/host/EngineDemo.h"
-#include "runtime/host/OpenPushNotification.h"
 #include "runtime/host/GameHost.h"
+#include "runtime/host/OpenPushNotification.h"
 #include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
-#include "runtime/bots/AccountBot.h"
 
 #include "cloud/CloudAPI.h"
 #include "runtime/bots/MatchBot.h"
@@ -84,11 +84,11 @@ bool DesktopApp::start(const Options& options, const std::string& programDir, st
         return false;
     }
     if (!makeDirectories(writable, error)) return false;
-    std::string assets = assetsDirectory(options.assetsDir, programDir, std::getenv("TORVALO_ASSETS"), TORVALO_ASSET_DIR);
+    std::string assets = assetsDirectory(options.assetsDir, programDir, std::getenv("TORVALO_ASSETS"),
+                                         TORVALO_ASSET_DIR);
     if (assets.empty()) {
-        error = options.assetsDir.empty()
-                    ? "the art pack is missing: build the `assets` target or give --assets DIR"
-                    : "--assets '" + options.assetsDir + "' is not a directory";
+        error = options.assetsDir.empty() ? "the art pack is missing: build the `assets` target or give --assets DIR"
+                                          : "--assets '" + options.assetsDir + "' is not a directory";
         return false;
     }
 
@@ -156,9 +156,7 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED:
-                updateSizes();
-                break;
+            case SDL_WINDOWEVENT_RESIZED: updateSizes(); break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!m_minimised) {
                     m_minimised = true;
@@ -177,12 +175,8 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
                     m_banners.showHeld();
                 }
                 break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                m_input.cancelAll(m_inputFit);
-                break;
-            case SDL_WINDOWEVENT_CLOSE:
-                m_quit = true;
-                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: m_input.cancelAll(m_inputFit); break;
+            case SDL_WINDOWEVENT_CLOSE: m_quit = true; break;
         }
         return;
     }
@@ -242,8 +236,7 @@ void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
     runtime::registerAccountBot(runner);
     runtime::registerPushCommands(runner);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
-    runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a,
-                                            std::string& e) {
+    runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
         if (a.size() != 1 || (a[0] != "yes" && a[0] != "no")) return (e = "usage: answer yes|no", false);
         if (!m_dialogs.isOpen()) return (e = "no dialog is shown", false);
         m_dialogs.press(a[0] == "yes");

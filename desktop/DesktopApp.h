@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include "desktop/DesktopAndroidBridge.h"
+#include "desktop/DesktopPushBanners.h"
 #include "desktop/DialogOverlay.h"
 #include "desktop/DrawListRenderer.h"
 #include "desktop/ExactFit.h"
@@ -26,7 +27,6 @@
 #include "desktop/InputRouter.h"
 #include "desktop/MixerAudioEngine.h"
 #include "desktop/Options.h"
-#include "desktop/DesktopPushBanners.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
 #include "runtime/host/ServicePushDevice.h"

@@ -11,12 +11,10 @@ namespace tvo::desktop {
 namespace {
 const std::string kEmpty;
 
-bool inside(const SDL_FRect& r, Vec2 p) {
-    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
-}
+bool inside(const SDL_FRect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
-void drawText(SDL_Renderer* renderer, TextCache& texts, const std::string& text, int pixelSize, int wrap,
-              float centreX, float topY, SDL_Color color) {
+void drawText(SDL_Renderer* renderer, TextCache& texts, const std::string& text, int pixelSize, int wrap, float centreX,
+              float topY, SDL_Color color) {
     const TextCache::Entry* e = texts.get(FontResolver::defaultFontPath(), pixelSize, text, wrap, 1);
     if (!e) return;
     SDL_SetTextureColorMod(e->texture, color.r, color.g, color.b);
@@ -38,9 +36,7 @@ void DialogOverlay::show(const std::string& message, const std::string& title, i
 }
 
 const std::string& DialogOverlay::currentTitle() const { return m_queue.empty() ? kEmpty : m_queue.front().title; }
-const std::string& DialogOverlay::currentMessage() const {
-    return m_queue.empty() ? kEmpty : m_queue.front().message;
-}
+const std::string& DialogOverlay::currentMessage() const { return m_queue.empty() ? kEmpty : m_queue.front().message; }
 
 DialogOverlay::Layout DialogOverlay::layout(Size window) const {
     Layout l;
@@ -95,24 +91,22 @@ bool DialogOverlay::handle(const SDL_Event& e, Size window) {
         case SDL_FINGERDOWN:
             m_pressed = buttonAt(Vec2(e.tfinger.x * window.width, e.tfinger.y * window.height), window);
             return true;
-        case SDL_FINGERUP:
-            release(Vec2(e.tfinger.x * window.width, e.tfinger.y * window.height));
-            return true;
+        case SDL_FINGERUP: release(Vec2(e.tfinger.x * window.width, e.tfinger.y * window.height)); return true;
         case SDL_MOUSEMOTION:
         case SDL_FINGERMOTION:
         case SDL_MOUSEWHEEL:
         case SDL_TEXTINPUT:
         case SDL_TEXTEDITING:
-        case SDL_KEYUP:
-            return true;
+        case SDL_KEYUP: return true;
         case SDL_KEYDOWN: {
             SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_y) press(true);
-            else if (k == SDLK_ESCAPE || k == SDLK_n) press(!m_queue.front().question);
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_y)
+                press(true);
+            else if (k == SDLK_ESCAPE || k == SDLK_n)
+                press(!m_queue.front().question);
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -149,8 +143,7 @@ void DialogOverlay::draw(SDL_Renderer* renderer, TextCache& texts, Size window) 
         SDL_RenderFillRectF(renderer, &b);
         SDL_SetRenderDrawColor(renderer, 40, 40, 48, 255);
         SDL_RenderDrawRectF(renderer, &b);
-        drawText(renderer, texts, labels[i], textSize, 0, b.x + b.w * 0.5f, b.y + (b.h - textSize * 1.2f) * 0.5f,
-                 ink);
+        drawText(renderer, texts, labels[i], textSize, 0, b.x + b.w * 0.5f, b.y + (b.h - textSize * 1.2f) * 0.5f, ink);
     }
 }
 

@@ -34,9 +34,8 @@ SDL_Rect DrawListRenderer::clipToPixels(const Rect& clip, const ExactFit& fit) {
 }
 
 void DrawListRenderer::setBatch(SDL_Texture* tex, bool clipped, const SDL_Rect& clip) {
-    bool sameClip = clipped == m_batchClipped &&
-                    (!clipped || (clip.x == m_batchClip.x && clip.y == m_batchClip.y &&
-                                  clip.w == m_batchClip.w && clip.h == m_batchClip.h));
+    bool sameClip = clipped == m_batchClipped && (!clipped || (clip.x == m_batchClip.x && clip.y == m_batchClip.y &&
+                                                               clip.w == m_batchClip.w && clip.h == m_batchClip.h));
     if (tex == m_batchTexture && sameClip) return;
     flush();
     m_batchTexture = tex;
@@ -168,13 +167,10 @@ void DrawListRenderer::render(const DrawList& list, const ExactFit& fit) {
                 const TextureStore::Entry* e = m_textures.get(*q.texture);
                 if (!e) break;
                 setBatch(e->texture, q.clipped, clip);
-                drawQuad(e->texture, float(e->width), float(e->height), q.u0, q.v0, q.u1, q.v1, px, q.color,
-                         e->opaque);
+                drawQuad(e->texture, float(e->width), float(e->height), q.u0, q.v0, q.u1, q.v1, px, q.color, e->opaque);
                 break;
             }
-            case DrawQuad::Kind::Text:
-                addText(q, fit, clip);
-                break;
+            case DrawQuad::Kind::Text: addText(q, fit, clip); break;
         }
     }
     flush();

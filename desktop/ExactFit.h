@@ -16,12 +16,8 @@ public:
     float scaleX() const { return m_window.width / m_design.width; }
     float scaleY() const { return m_window.height / m_design.height; }
 
-    Vec2 designToWindow(Vec2 design) const {
-        return {design.x * scaleX(), (m_design.height - design.y) * scaleY()};
-    }
-    Vec2 windowToDesign(Vec2 pixel) const {
-        return {pixel.x / scaleX(), m_design.height - pixel.y / scaleY()};
-    }
+    Vec2 designToWindow(Vec2 design) const { return {design.x * scaleX(), (m_design.height - design.y) * scaleY()}; }
+    Vec2 windowToDesign(Vec2 pixel) const { return {pixel.x / scaleX(), m_design.height - pixel.y / scaleY()}; }
 
 private:
     Size m_design;

@@ -53,14 +53,14 @@ bool InputRouter::handle(const SDL_Event& e, const ExactFit& fit) {
             if (!down && !known) return true;
             int id = idForFinger(e.tfinger.fingerId, down);
             m_fingers[e.tfinger.fingerId].last = pixel;
-            TouchPhase phase = down ? TouchPhase::Began
-                                    : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            TouchPhase phase = down                     ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
             queue(phase, id, pixel, fit);
             if (e.type == SDL_FINGERUP) m_fingers.erase(e.tfinger.fingerId);
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -121,9 +121,7 @@ void MixerAudioEngine::resumeBackgroundMusic() {
     if (m_open) Mix_ResumeMusic();
 }
 
-bool MixerAudioEngine::isBackgroundMusicPlaying() const {
-    return m_open && Mix_PlayingMusic() && !Mix_PausedMusic();
-}
+bool MixerAudioEngine::isBackgroundMusicPlaying() const { return m_open && Mix_PlayingMusic() && !Mix_PausedMusic(); }
 
 void MixerAudioEngine::preloadEffect(const std::string& file) {
     if (m_open) chunk(file);

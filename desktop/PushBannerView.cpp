@@ -63,16 +63,13 @@ bool PushBannerView::handle(const SDL_Event& e, Size window, Click& click) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
             return lift(Vec2(float(e.button.x), float(e.button.y)));
-        case SDL_FINGERDOWN:
-            return press(Vec2(e.tfinger.x * window.width, e.tfinger.y * window.height));
-        case SDL_FINGERUP:
-            return lift(Vec2(e.tfinger.x * window.width, e.tfinger.y * window.height));
+        case SDL_FINGERDOWN: return press(Vec2(e.tfinger.x * window.width, e.tfinger.y * window.height));
+        case SDL_FINGERUP: return lift(Vec2(e.tfinger.x * window.width, e.tfinger.y * window.height));
         case SDL_MOUSEMOTION:
         case SDL_FINGERMOTION:
             // A press that began on the banner stays the banner's until it is lifted.
             return m_pressed != Click::None;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -20,11 +20,8 @@ bool SdlTextInput::handle(const SDL_Event& e) {
     EditBox* box = EditBox::focused();
     if (!m_active || !box) return false;
     switch (e.type) {
-        case SDL_TEXTINPUT:
-            box->insertText(e.text.text);
-            return true;
-        case SDL_TEXTEDITING:
-            return true;
+        case SDL_TEXTINPUT: box->insertText(e.text.text); return true;
+        case SDL_TEXTEDITING: return true;
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
                 case SDLK_BACKSPACE: box->deleteBackward(); return true;
@@ -33,10 +30,8 @@ bool SdlTextInput::handle(const SDL_Event& e) {
                 case SDLK_ESCAPE: box->endEditing(); return true;
                 default: return true;
             }
-        case SDL_KEYUP:
-            return true;
-        default:
-            return false;
+        case SDL_KEYUP: return true;
+        default: return false;
     }
 }
 

@@ -57,7 +57,7 @@ const TextCache::Entry* TextCache::get(const std::string& fontPath, int pixelSiz
     Entry entry;
     if (TTF_Font* f = font(fontPath, pixelSize)) {
         const SDL_Color white{255, 255, 255, 255};
-        TTF_SetFontWrappedAlign(f, align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+        TTF_SetFontWrappedAlign(f, align == 1   ? TTF_WRAPPED_ALIGN_CENTER
                                    : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                 : TTF_WRAPPED_ALIGN_LEFT);
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, wrapWidth > 0 ? wrapWidth : 0);

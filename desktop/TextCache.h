@@ -32,8 +32,7 @@ public:
     // The text set in `fontPath` at `pixelSize`; lines break at "\n" and, when `wrapWidth` > 0, at
     // that many pixels. `align` 0 left, 1 centre, 2 right (for several lines). nullptr when the
     // font does not open or the text is empty.
-    const Entry* get(const std::string& fontPath, int pixelSize, const std::string& text, int wrapWidth,
-                     int align);
+    const Entry* get(const std::string& fontPath, int pixelSize, const std::string& text, int wrapWidth, int align);
     void clear();
     size_t size() const { return m_entries.size(); }
     size_t fontCount() const { return m_fonts.size(); }

@@ -45,8 +45,7 @@ SDL_Texture* TextureStore::load(const Texture2D& texture, Entry& entry) {
     SDL_Surface* surface = nullptr;
     if (!texture.getPath().empty()) {
         surface = IMG_Load(texture.getPath().c_str());
-        if (!surface)
-            log("DESKTOP: cannot load '%s': %s", texture.getPath().c_str(), IMG_GetError());
+        if (!surface) log("DESKTOP: cannot load '%s': %s", texture.getPath().c_str(), IMG_GetError());
     }
     SDL_Texture* result = nullptr;
     if (surface) {
@@ -55,10 +54,9 @@ SDL_Texture* TextureStore::load(const Texture2D& texture, Entry& entry) {
         SDL_FreeSurface(surface);
     } else if (const Image* image = texture.getImage()) {
         // Textures made from pixels (or files SDL_image refused): upload the engine's RGBA8.
-        result = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                   image->getWidth(), image->getHeight());
-        if (result)
-            SDL_UpdateTexture(result, nullptr, image->getData().data(), image->getWidth() * 4);
+        result = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image->getWidth(),
+                                   image->getHeight());
+        if (result) SDL_UpdateTexture(result, nullptr, image->getData().data(), image->getWidth() * 4);
     }
     if (!result) {
         if (surface || texture.getPath().empty())

@@ -7,7 +7,7 @@ namespace tvo {
 namespace {
 // Sums of many frame steps are not exact; an action this close to its end is at its end.
 constexpr double kEndTolerance = 1e-5;
-}
+}  // namespace
 
 void Action::startWithTarget(Node* target) {
     m_target = target;

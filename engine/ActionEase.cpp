@@ -48,9 +48,7 @@ ActionInterval* EaseOut::reverse() const {
 }
 float EaseOut::ease(float t) const { return std::pow(t, 1 / m_rate); }
 
-EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) {
-    return createAutoreleased<EaseInOut>(inner, rate);
-}
+EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) { return createAutoreleased<EaseInOut>(inner, rate); }
 EaseInOut* EaseInOut::clone() const { return create(m_inner->clone(), m_rate); }
 ActionInterval* EaseInOut::reverse() const {
     ActionInterval* r = m_inner->reverse();

@@ -12,7 +12,7 @@ namespace tvo {
 
 namespace {
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-}
+}  // namespace
 
 // ---- MoveTo / MoveBy ----
 
@@ -75,9 +75,7 @@ bool ScaleBy::init(float d, float sx, float sy) {
     return initWithDuration(d);
 }
 ScaleBy* ScaleBy::clone() const { return create(m_duration, m_byX, m_byY); }
-ScaleBy* ScaleBy::reverse() const {
-    return create(m_duration, m_byX != 0 ? 1 / m_byX : 0, m_byY != 0 ? 1 / m_byY : 0);
-}
+ScaleBy* ScaleBy::reverse() const { return create(m_duration, m_byX != 0 ? 1 / m_byX : 0, m_byY != 0 ? 1 / m_byY : 0); }
 void ScaleBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_startX = target->getScaleX();

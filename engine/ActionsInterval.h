@@ -244,7 +244,7 @@ public:
     Animation* getAnimation() const { return m_animation; }
 
 protected:
-    Animation* m_animation = nullptr;  // retained
+    Animation* m_animation = nullptr;        // retained
     SpriteFrame* m_originalFrame = nullptr;  // retained while running
     int m_lastIndex = -1;
 };

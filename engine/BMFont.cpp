@@ -20,7 +20,9 @@ struct Pair {
 // "char id=65 x=1" -> kind "char", pairs; values may be quoted and then hold spaces.
 bool splitLine(const std::string& line, std::string& kind, std::vector<Pair>& pairs, std::string& error) {
     size_t i = 0, n = line.size();
-    auto skipSpace = [&] { while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
+    auto skipSpace = [&] {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    };
     skipSpace();
     size_t start = i;
     while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
@@ -98,8 +100,10 @@ bool BMFontConfig::parse(const std::string& text, BMFontConfig& out, std::string
         if (kind.empty()) continue;
         if (kind == "info") {
             for (const auto& p : pairs) {
-                if (p.key == "face") out.face = p.value;
-                else if (p.key == "size" && !toInt(p, out.size, err)) return fail(err);
+                if (p.key == "face")
+                    out.face = p.value;
+                else if (p.key == "size" && !toInt(p, out.size, err))
+                    return fail(err);
                 else if (p.key == "padding") {
                     std::istringstream ps(p.value);
                     std::string part;

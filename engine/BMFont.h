@@ -21,10 +21,10 @@ struct BMFontConfig {
     std::string face;
     int size = 0;
     int lineHeight = 0, base = 0, scaleW = 0, scaleH = 0;
-    int padding[4] = {0, 0, 0, 0};  // up, right, down, left
-    std::vector<std::string> pages;                     // page id -> file name as written
+    int padding[4] = {0, 0, 0, 0};   // up, right, down, left
+    std::vector<std::string> pages;  // page id -> file name as written
     std::map<uint32_t, BMFontChar> chars;
-    std::map<uint64_t, int> kernings;                   // (first << 32 | second) -> amount
+    std::map<uint64_t, int> kernings;  // (first << 32 | second) -> amount
 
     const BMFontChar* findChar(uint32_t id) const;
     int kerning(uint32_t first, uint32_t second) const;

@@ -132,10 +132,10 @@ private:
     ActionManager* m_actionManager;
     TouchDispatcher* m_touchDispatcher;
     DrawList m_drawList;
-    bool m_drawListStale = false;  // a frame step ran since the list was built
-    Scene* m_runningScene = nullptr;  // retained
+    bool m_drawListStale = false;                 // a frame step ran since the list was built
+    Scene* m_runningScene = nullptr;              // retained
     std::vector<std::string> m_oldSceneTextures;  // cache keys to look at after the old scene is freed
-    Scene* m_nextScene = nullptr;     // retained
+    Scene* m_nextScene = nullptr;                 // retained
     std::vector<QueuedTouch> m_touchQueue;
     std::vector<FramePoller*> m_pollers;
 

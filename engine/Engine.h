@@ -1,8 +1,8 @@
 // Every public header of the engine.
 #pragma once
 
-#include "engine/Actions.h"
 #include "engine/ActionManager.h"
+#include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/ClipNode.h"
 #include "engine/Director.h"

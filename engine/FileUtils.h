@@ -73,7 +73,7 @@ private:
     std::string m_root;
     std::vector<std::string> m_searchPaths;
     std::string m_writable;
-    std::map<std::string, std::string> m_lookupCache;  // name -> full path (found names only)
+    std::map<std::string, std::string> m_lookupCache;                   // name -> full path (found names only)
     mutable std::unordered_map<std::string, std::string> m_searchMemo;  // name -> full path, "" when absent
     std::vector<std::string> m_requested;
     std::set<std::string> m_missing;

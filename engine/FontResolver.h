@@ -37,8 +37,8 @@ private:
 
     std::map<std::string, std::string> m_aliases;
     std::set<std::string> m_loggedUnresolved;
-    void* m_library = nullptr;                 // FT_Library
-    std::map<std::string, void*> m_faces;      // path -> FT_Face (nullptr when it failed)
+    void* m_library = nullptr;             // FT_Library
+    std::map<std::string, void*> m_faces;  // path -> FT_Face (nullptr when it failed)
     // (path, size, text) -> measured size; bounded, emptied when full.
     std::unordered_map<std::string, Size> m_measured;
     static constexpr size_t kMaxMeasured = 8192;
@@ -48,7 +48,7 @@ private:
         float lineHeight = 0;
         bool kerning = false;
         std::unordered_map<uint32_t, std::pair<uint32_t, float>> glyphs;  // code point -> (glyph, advance)
-        std::unordered_map<uint64_t, float> kerns;                         // (left, right) glyphs -> delta
+        std::unordered_map<uint64_t, float> kerns;                        // (left, right) glyphs -> delta
     };
     std::unordered_map<std::string, SizedMetrics> m_metrics;  // (path, size) -> metrics
     std::unordered_map<void*, long> m_faceCharSize;           // face -> size set, 26.6 points

@@ -45,7 +45,8 @@ bool HttpClient::startNext() {
     o.body = request->getRequestData();
     o.connectTimeout = request->connectTimeout().count() > 0 ? request->connectTimeout()
                                                              : std::chrono::seconds(m_connectTimeout);
-    o.totalTimeout = request->totalTimeout().count() > 0 ? request->totalTimeout() : std::chrono::seconds(m_readTimeout);
+    o.totalTimeout = request->totalTimeout().count() > 0 ? request->totalTimeout()
+                                                         : std::chrono::seconds(m_readTimeout);
     o.connectOnly = request->isConnectOnly();
     o.maxResponseBytes = request->maxResponseBytes() > 0 ? std::min(request->maxResponseBytes(), kMaxResponseBytes)
                                                          : kMaxResponseBytes;
@@ -70,9 +71,7 @@ void HttpClient::finishActive(HttpTransferResult result) {
             if (!response->isSucceed()) response->setErrorBuffer("HTTP status " + std::to_string(result.status));
             *response->getResponseData() = std::move(result.body);
             break;
-        case HttpTransferResult::Outcome::TooLarge:
-            response->setErrorBuffer("response too large");
-            break;
+        case HttpTransferResult::Outcome::TooLarge: response->setErrorBuffer("response too large"); break;
         case HttpTransferResult::Outcome::Failed:
             response->setErrorBuffer(result.error.empty() ? "the transfer failed" : result.error);
             // What arrived before the failure stays readable, as it came.

@@ -16,10 +16,10 @@
 namespace tvo {
 
 struct HttpTransferOptions {
-    std::string method = "GET";  // GET, POST, PUT, DELETE
-    std::string url;             // only http and https are fetched; redirects are not followed
-    std::vector<std::string> headers;  // "Name: value" lines
-    std::vector<char> body;            // sent for POST and PUT, and for DELETE when not empty
+    std::string method = "GET";                       // GET, POST, PUT, DELETE
+    std::string url;                                  // only http and https are fetched; redirects are not followed
+    std::vector<std::string> headers;                 // "Name: value" lines
+    std::vector<char> body;                           // sent for POST and PUT, and for DELETE when not empty
     std::chrono::milliseconds connectTimeout{30000};  // to look the host up and connect
     std::chrono::milliseconds totalTimeout{60000};    // for the whole transfer
     // Only look the host up and connect, then finish (no request is sent): is it reachable?

@@ -6,9 +6,9 @@
 // destroyed between setjmp and the library calls that may jump.
 #include "engine/Image.h"
 
+#include <jpeglib.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -311,9 +311,7 @@ bool encodePng(const uint8_t* pixels, int w, int h, PngWriteContext* ctx) {
 
 uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 
-bool isSofMarker(uint8_t m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
+bool isSofMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 }  // namespace
 
@@ -358,8 +356,7 @@ bool Image::initWithImageData(const uint8_t* data, size_t len, const Limits& lim
             m_data = std::move(ctx->pixels);
             return true;
         }
-        case Format::Unknown:
-            break;
+        case Format::Unknown: break;
     }
     setError(error, "not a PNG or JPEG picture");
     return false;
@@ -434,8 +431,7 @@ bool Image::readImageSize(const uint8_t* data, size_t len, int& width, int& heig
             }
             return false;
         }
-        case Format::Unknown:
-            break;
+        case Format::Unknown: break;
     }
     return false;
 }

@@ -26,7 +26,7 @@ public:
     enum class Format { Unknown, PNG, JPEG };
 
     Image() = default;
-    [[nodiscard]] static Image* create();  // empty, autoreleased
+    [[nodiscard]] static Image* create();       // empty, autoreleased
     [[nodiscard]] bool init() { return true; }  // empty
 
     [[nodiscard]] bool initWithImageData(const uint8_t* data, size_t len, const Limits& limits = {},

@@ -101,10 +101,10 @@ void LabelBMFont::layout() {
         }
         if (prev) penX += float(font.kerning(prev, cp));
         if (ch->width > 0 && ch->height > 0) {
-            placed.push_back(Placed{Rect(penX + float(ch->xoffset), float(ch->yoffset), float(ch->width),
-                                         float(ch->height)),
-                                    Rect(float(ch->x), float(ch->y), float(ch->width), float(ch->height)), ch->page,
-                                    lineWidths.size() - 1});
+            placed.push_back(
+                Placed{Rect(penX + float(ch->xoffset), float(ch->yoffset), float(ch->width), float(ch->height)),
+                       Rect(float(ch->x), float(ch->y), float(ch->width), float(ch->height)), ch->page,
+                       lineWidths.size() - 1});
         }
         lineWidths.back() = std::max(lineWidths.back(), penX + float(ch->xoffset + ch->width));
         penX += float(ch->xadvance);
@@ -150,8 +150,8 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
     return createAutoreleased<LabelTTF>(text, fontName, fontSize, Size(), TextAlignment::Center);
 }
 
-LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextAlignment hAlign) {
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                           TextAlignment hAlign) {
     return createAutoreleased<LabelTTF>(text, fontName, fontSize, dimensions, hAlign);
 }
 
@@ -170,7 +170,8 @@ bool LabelTTF::init(const std::string& text, const std::string& fontName, float 
 }
 
 void LabelTTF::measure() {
-    Size measured = m_text.empty() ? Size(0, 0) : FontResolver::getInstance()->measureText(m_fontPath, m_fontSize, m_text);
+    Size measured = m_text.empty() ? Size(0, 0)
+                                   : FontResolver::getInstance()->measureText(m_fontPath, m_fontSize, m_text);
     if (m_dimensions.width > 0)
         setContentSize(Size(m_dimensions.width, m_dimensions.height > 0 ? m_dimensions.height : measured.height));
     else

@@ -100,9 +100,7 @@ void MenuItemSprite::setEnabled(bool enabled) {
     updateImagesVisibility();
 }
 
-void MenuItemSprite::setOpacity(uint8_t opacity) {
-    Node::setOpacity(opacity);
-}
+void MenuItemSprite::setOpacity(uint8_t opacity) { Node::setOpacity(opacity); }
 
 void MenuItemSprite::setColor(const Color3B& color) {
     Node::setColor(color);

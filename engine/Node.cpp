@@ -123,7 +123,8 @@ void Node::reorderChild(Node* child, int z) {
 bool Node::refusedDuringVisit(const char* change) const {
     if (m_visiting == 0) return false;
     log("NODE: %s while the node's children are being drawn; ignored (change the tree in update, an action "
-        "or a touch handler)", change);
+        "or a touch handler)",
+        change);
     return true;
 }
 

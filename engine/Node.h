@@ -72,7 +72,10 @@ public:
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return m_contentSize; }
     void setScale(float s) { m_scaleX = m_scaleY = s; }
-    void setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
+    void setScale(float sx, float sy) {
+        m_scaleX = sx;
+        m_scaleY = sy;
+    }
     void setScaleX(float s) { m_scaleX = s; }
     void setScaleY(float s) { m_scaleY = s; }
     float getScale() const { return m_scaleX; }
@@ -150,8 +153,8 @@ public:
 
 protected:
     // Emits a flat-coloured quad over `localRect` (used by colour layers, edit boxes).
-    void drawSolid(DrawList& list, const AffineTransform& nodeToWorld, const Rect& localRect,
-                   const Color3B& color, uint8_t opacity) const;
+    void drawSolid(DrawList& list, const AffineTransform& nodeToWorld, const Rect& localRect, const Color3B& color,
+                   uint8_t opacity) const;
     // Visits children with z < 0, draws this node, visits the rest; callers add clipping.
     void visitChildrenAndSelf(DrawList& list, const AffineTransform& nodeToWorld, uint8_t displayed);
 

@@ -179,8 +179,10 @@ void ParticleSystem::addParticle() {
                   clamp01(m_startColor.g + m_startColorVar.g * random11()),
                   clamp01(m_startColor.b + m_startColorVar.b * random11()),
                   clamp01(m_startColor.a + m_startColorVar.a * random11())};
-    Color4F end{clamp01(m_endColor.r + m_endColorVar.r * random11()), clamp01(m_endColor.g + m_endColorVar.g * random11()),
-                clamp01(m_endColor.b + m_endColorVar.b * random11()), clamp01(m_endColor.a + m_endColorVar.a * random11())};
+    Color4F end{clamp01(m_endColor.r + m_endColorVar.r * random11()),
+                clamp01(m_endColor.g + m_endColorVar.g * random11()),
+                clamp01(m_endColor.b + m_endColorVar.b * random11()),
+                clamp01(m_endColor.a + m_endColorVar.a * random11())};
     p.color = start;
     float life = p.timeToLive > 0 ? p.timeToLive : 1;
     p.deltaColor = Color4F{(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,

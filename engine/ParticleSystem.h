@@ -57,8 +57,8 @@ public:
     int getBlendDestination() const { return m_blendDst; }
 
     struct Particle {
-        Vec2 pos;        // world (Free) or emitter space (Relative / Grouped)
-        Vec2 startPos;   // emitter position when emitted (world or emitter space alike)
+        Vec2 pos;       // world (Free) or emitter space (Relative / Grouped)
+        Vec2 startPos;  // emitter position when emitted (world or emitter space alike)
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0;
         float rotation = 0, deltaRotation = 0;

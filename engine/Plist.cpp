@@ -3,11 +3,11 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <strings.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/FileUtils.h"
 
@@ -58,13 +58,20 @@ bool base64Decode(const std::string& in, std::vector<uint8_t>& out) {
     int bits = 0;
     for (char c : in) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else if (c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        else return false;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;
+        else
+            return false;
         acc = (acc << 6) | uint32_t(v);
         bits += 6;
         if (bits >= 8) {
@@ -166,14 +173,52 @@ bool convert(xmlNode* node, PlistValue& out, int depth, std::string& error) {
 
 }  // namespace
 
-PlistValue PlistValue::makeDict() { PlistValue v; v.m_type = Type::Dict; return v; }
-PlistValue PlistValue::makeArray() { PlistValue v; v.m_type = Type::Array; return v; }
-PlistValue PlistValue::makeString(std::string s) { PlistValue v; v.m_type = Type::String; v.m_string = std::move(s); return v; }
-PlistValue PlistValue::makeInteger(int64_t i) { PlistValue v; v.m_type = Type::Integer; v.m_int = i; return v; }
-PlistValue PlistValue::makeReal(double d) { PlistValue v; v.m_type = Type::Real; v.m_real = d; return v; }
-PlistValue PlistValue::makeBool(bool b) { PlistValue v; v.m_type = Type::Bool; v.m_bool = b; return v; }
-PlistValue PlistValue::makeData(std::vector<uint8_t> bytes) { PlistValue v; v.m_type = Type::Data; v.m_data = std::move(bytes); return v; }
-PlistValue PlistValue::makeDate(std::string iso) { PlistValue v; v.m_type = Type::Date; v.m_string = std::move(iso); return v; }
+PlistValue PlistValue::makeDict() {
+    PlistValue v;
+    v.m_type = Type::Dict;
+    return v;
+}
+PlistValue PlistValue::makeArray() {
+    PlistValue v;
+    v.m_type = Type::Array;
+    return v;
+}
+PlistValue PlistValue::makeString(std::string s) {
+    PlistValue v;
+    v.m_type = Type::String;
+    v.m_string = std::move(s);
+    return v;
+}
+PlistValue PlistValue::makeInteger(int64_t i) {
+    PlistValue v;
+    v.m_type = Type::Integer;
+    v.m_int = i;
+    return v;
+}
+PlistValue PlistValue::makeReal(double d) {
+    PlistValue v;
+    v.m_type = Type::Real;
+    v.m_real = d;
+    return v;
+}
+PlistValue PlistValue::makeBool(bool b) {
+    PlistValue v;
+    v.m_type = Type::Bool;
+    v.m_bool = b;
+    return v;
+}
+PlistValue PlistValue::makeData(std::vector<uint8_t> bytes) {
+    PlistValue v;
+    v.m_type = Type::Data;
+    v.m_data = std::move(bytes);
+    return v;
+}
+PlistValue PlistValue::makeDate(std::string iso) {
+    PlistValue v;
+    v.m_type = Type::Date;
+    v.m_string = std::move(iso);
+    return v;
+}
 
 std::string PlistValue::asString(const std::string& def) const {
     switch (m_type) {

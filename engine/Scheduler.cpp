@@ -59,8 +59,7 @@ void Scheduler::unschedule(const std::string& key, const Node* target) {
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
-    return std::any_of(m_timers.begin(), m_timers.end(),
-                       [&](auto& t) { return t->target == target && t->key == key; });
+    return std::any_of(m_timers.begin(), m_timers.end(), [&](auto& t) { return t->target == target && t->key == key; });
 }
 
 void Scheduler::unscheduleAllForTarget(const Node* target) {

@@ -39,8 +39,8 @@ public:
     bool isUpdateScheduled(const Node* target) const;
 
     // Replaces an existing timer of the same target and key (keeping nothing of the old one).
-    void schedule(std::function<void(float)> fn, Node* target, const std::string& key, float interval,
-                  unsigned repeat, float delay, bool paused);
+    void schedule(std::function<void(float)> fn, Node* target, const std::string& key, float interval, unsigned repeat,
+                  float delay, bool paused);
     void unschedule(const std::string& key, const Node* target);
     bool isScheduled(const std::string& key, const Node* target) const;
     void unscheduleAllForTarget(const Node* target);

@@ -4,7 +4,6 @@
 
 namespace tvo {
 
-
 void TouchDispatcher::addStandardDelegate(StandardTouchDelegate* delegate, int priority) {
     if (!delegate) return;
     auto h = std::make_shared<Handler>();
@@ -62,8 +61,7 @@ void TouchDispatcher::removeDelegate(void* delegate) {
         for (auto& h : *list)
             if (matches(*h, delegate)) h->removed = true;
         if (m_dispatchDepth == 0)
-            list->erase(std::remove_if(list->begin(), list->end(), [](auto& x) { return x->removed; }),
-                        list->end());
+            list->erase(std::remove_if(list->begin(), list->end(), [](auto& x) { return x->removed; }), list->end());
     }
 }
 

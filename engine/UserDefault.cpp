@@ -2,6 +2,7 @@
 
 #include <cJSON.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <strings.h>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -282,7 +282,8 @@ bool UserDefault::flush() {
             item = cJSON_CreateNumber(*i);
         } else if (auto* d = std::get_if<double>(&value)) {
             // Written in its shortest exact text, so the same double comes back.
-            item = std::isfinite(*d) ? cJSON_CreateRaw(doubleText(*d).c_str()) : cJSON_CreateString(toString(value).c_str());
+            item = std::isfinite(*d) ? cJSON_CreateRaw(doubleText(*d).c_str())
+                                     : cJSON_CreateString(toString(value).c_str());
             if (!std::isfinite(*d) || fitsInt(*d)) type = kTypeDouble;
         } else {
             const std::string& str = std::get<std::string>(value);

@@ -27,12 +27,12 @@
 
 // A broken promise of the code under test is a fault like a crash: libFuzzer keeps the input, the
 // replay in the suite fails.
-#define FUZZ_CHECK(cond, what)                                                         \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
+#define FUZZ_CHECK(cond, what)                                                                  \
+    do {                                                                                        \
+        if (!(cond)) {                                                                          \
             std::fprintf(stderr, "fuzz check failed at %s:%d: %s\n", __FILE__, __LINE__, what); \
-            std::abort();                                                              \
-        }                                                                              \
+            std::abort();                                                                       \
+        }                                                                                       \
     } while (0)
 
 namespace fuzz {

@@ -6,9 +6,9 @@
 #include "cloud/CloudResponse.h"
 #include "cloud/CloudResponseParser.h"
 #include "cloud/RevisionMemory.h"
-#include "state/GameProperties.h"
-#include "online/MatchDocument.h"
 #include "fuzz/FuzzSupport.h"
+#include "online/MatchDocument.h"
+#include "state/GameProperties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLogs();
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GameProperties record;
         (void)MatchDocument::toGameProperties(d.jsonDoc, "ann", record);
         if (cJSON* document = MatchDocument::parse(d.jsonDoc)) {
-            (void)revisions->revisionFor("VUZORU", "games_bob", "game_id", MatchDocument::readString(document, "game_id"));
+            (void)revisions->revisionFor("VUZORU", "games_bob", "game_id",
+                                         MatchDocument::readString(document, "game_id"));
             cJSON_Delete(document);
         }
     }

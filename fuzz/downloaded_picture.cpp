@@ -2,12 +2,12 @@
 // picture requests of a car download (or to the promotion picture), handed to the hub's
 // completion as the HTTP client hands it over. The view is chosen by the body's length, so the
 // art pack's pictures seed every view unchanged.
-#include "state/SettingsKeys.h"
 #include "engine/HttpRequest.h"
-#include "engine/Image.h"
 #include "engine/HttpResponse.h"
+#include "engine/Image.h"
 #include "engine/UserDefault.h"
 #include "fuzz/FuzzSupport.h"
+#include "state/SettingsKeys.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     response->release();
     response->setResponseCode(200);
     response->setSucceed(true);
-    response->getResponseData()->assign(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
+    response->getResponseData()->assign(reinterpret_cast<const char*>(data),
+                                        reinterpret_cast<const char*>(data) + size);
 
     const std::string key = view < 3 ? tag : SettingsKeys::kSavPathLogo;
     tvo::UserDefault::getInstance()->deleteValueForKey(key.c_str());

@@ -1,8 +1,8 @@
 // The friend list the Android side delivers: the text is split into friends and handed to the
 // callback the bridge calls, which gives it to the hub.
+#include "fuzz/FuzzSupport.h"
 #include "social/FBCallbacks.h"
 #include "social/FBFriend.h"
-#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::hub();

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tvo::RefPtr<tvo::Node> parent(tvo::Node::create());
         const int count = static_cast<int>(parser.items.size());
         for (int alignment : {0, 5}) {
-            GSSceneMgr::initSpritesInNode([](tvo::Ref*) {}, "Fuzz", parent.get(), parser.items, 0, count,
-                                          alignment, alignment == 0);
+            GSSceneMgr::initSpritesInNode([](tvo::Ref*) {}, "Fuzz", parent.get(), parser.items, 0, count, alignment,
+                                          alignment == 0);
             parent->removeAllChildrenWithCleanup(true);
         }
     }

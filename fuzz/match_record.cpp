@@ -3,10 +3,10 @@
 // document printed again gives the same record.
 #include <cJSON.h>
 
+#include "fuzz/FuzzSupport.h"
+#include "online/MatchDocument.h"
 #include "state/GameDetailScores.h"
 #include "state/GameProperties.h"
-#include "online/MatchDocument.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -24,23 +24,30 @@ void readAs(const std::string& json, const cJSON* document, const std::string& u
     MatchStanding standing = MatchStanding::TheirTurn;
     const bool ok = MatchDocument::toGameProperties(json, user, record, &standing);
     if (!ok) return;
-    FUZZ_CHECK(record.myScores.size() == 4 && record.oppScores.size() == 4, "a record without three rounds and the average");
-    FUZZ_CHECK(record.myLooseNuts.size() == 3 && record.oppLooseNuts.size() == 3, "loose nuts of other than three rounds");
+    FUZZ_CHECK(record.myScores.size() == 4 && record.oppScores.size() == 4,
+               "a record without three rounds and the average");
+    FUZZ_CHECK(record.myLooseNuts.size() == 3 && record.oppLooseNuts.size() == 3,
+               "loose nuts of other than three rounds");
     FUZZ_CHECK(record.myDetails.size() == 3 && record.oppDetails.size() == 3, "details of other than three rounds");
     for (int round = 1; round <= MatchDocument::kRounds; ++round) {
         for (bool creator : {true, false}) {
-            (void)MatchDocument::penalisedTime(MatchDocument::readString(document, MatchDocument::scoreKey(creator, round).c_str()),
-                                               MatchDocument::readString(document, MatchDocument::looseNutsKey(creator, round).c_str()));
+            (void)MatchDocument::penalisedTime(
+                MatchDocument::readString(document, MatchDocument::scoreKey(creator, round).c_str()),
+                MatchDocument::readString(document, MatchDocument::looseNutsKey(creator, round).c_str()));
             (void)MatchDocument::readInt(document, MatchDocument::detailKey(creator, round).c_str());
         }
     }
     // Each round's details as the summary screen shows them: seven entries a side, the total last.
     for (int round = 0; round < MatchDocument::kRounds; ++round) {
-        const GameDetailScores scores = GameDetailScores::fromRound(record.myDetails[size_t(round)], record.myScores[size_t(round)],
-                                                                    record.oppDetails[size_t(round)], record.oppScores[size_t(round)]);
-        FUZZ_CHECK(scores.mine.size() == GameDetailScores::kEntries && scores.theirs.size() == GameDetailScores::kEntries,
+        const GameDetailScores scores = GameDetailScores::fromRound(record.myDetails[size_t(round)],
+                                                                    record.myScores[size_t(round)],
+                                                                    record.oppDetails[size_t(round)],
+                                                                    record.oppScores[size_t(round)]);
+        FUZZ_CHECK(scores.mine.size() == GameDetailScores::kEntries &&
+                       scores.theirs.size() == GameDetailScores::kEntries,
                    "a round's details without seven entries");
-        FUZZ_CHECK(scores.mine[GameDetailScores::kTotalIndex] == record.myScores[size_t(round)], "the total is not last");
+        FUZZ_CHECK(scores.mine[GameDetailScores::kTotalIndex] == record.myScores[size_t(round)],
+                   "the total is not last");
     }
     // The same document printed and read again is the same match.
     GameProperties again;
@@ -57,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cJSON* document = MatchDocument::parse(json);
     if (!document) {
         GameProperties record;
-        FUZZ_CHECK(!MatchDocument::toGameProperties(json, "anyone", record), "a record from a text that is not a document");
+        FUZZ_CHECK(!MatchDocument::toGameProperties(json, "anyone", record),
+                   "a record from a text that is not a document");
         return 0;
     }
     const std::string creator = MatchDocument::readString(document, "game_user");

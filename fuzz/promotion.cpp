@@ -3,12 +3,12 @@
 // web addresses: the link it stores and the picture it asks for.
 #include <cJSON.h>
 
-#include "state/SettingsKeys.h"
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
 #include "engine/UserDefault.h"
-#include "online/readJsonString.h"
 #include "fuzz/FuzzSupport.h"
+#include "online/readJsonString.h"
+#include "state/SettingsKeys.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     response->release();
     response->setResponseCode(200);
     response->setSucceed(true);
-    response->getResponseData()->assign(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
+    response->getResponseData()->assign(reinterpret_cast<const char*>(data),
+                                        reinterpret_cast<const char*>(data) + size);
 
     tvo::UserDefault* settings = tvo::UserDefault::getInstance();
     settings->deleteValueForKey(SettingsKeys::kSavUrlLogo);

@@ -3,11 +3,11 @@
 // and a pit stop are built from it and run for a few frames.
 #include <cstdio>
 
+#include "engine/Director.h"
+#include "fuzz/FuzzSupport.h"
+#include "gameplay/iphoneInGame.h"
 #include "state/ZUV_SaveAndroid.h"
 #include "state/ZUV_SharedClass.h"
-#include "engine/Director.h"
-#include "gameplay/iphoneInGame.h"
-#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::game();

@@ -32,9 +32,9 @@
 #include "server/Http.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
-#include "server/TaskPool.h"
 #include "server/SqlDb.h"
 #include "server/Store.h"
+#include "server/TaskPool.h"
 #include "server/Text.h"
 
 namespace {
@@ -95,7 +95,8 @@ std::string signUp(const Service& s, const std::string& name, bool existing = fa
     r.method = "POST";
     r.target = existing ? "/v1/sessions" : "/v1/users";
     r.parsed = *svc::parseTarget(r.target);
-    r.body = "{\"name\":\"" + name + "\",\"password\":\"secret-" + name + "\",\"email\":\"" + name + "@example.invalid\"}";
+    r.body = "{\"name\":\"" + name + "\",\"password\":\"secret-" + name + "\",\"email\":\"" + name +
+             "@example.invalid\"}";
     r.clientAddress = "127.0.0.1";
     addSignature(s, r);
     auto answer = call(s, r);
@@ -236,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ssize_t n = ::readlink(link, target, sizeof target - 1);
         FUZZ_CHECK(n > 0, "a served file that is not there");
         target[n] = 0;
-        FUZZ_CHECK(std::string(target).rfind(s.staticRoot + "/", 0) == 0, "a file outside the static folder was served");
+        FUZZ_CHECK(std::string(target).rfind(s.staticRoot + "/", 0) == 0,
+                   "a file outside the static folder was served");
         ::close(answer->fileFd);
     } else if (answer->contentType == "application/json" && !answer->body.empty()) {
         cJSON* json = cJSON_ParseWithLength(answer->body.data(), answer->body.size());

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
@@ -13,6 +11,8 @@
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphonePitSound.h"
 #include "gameplay/iphonePitTasks.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -25,9 +25,7 @@ constexpr float kStepPoints = 10.0f;
 constexpr Color3B kNewTireTint{255, 225, 115};
 
 // Cars whose art ships with the game; every other car uses downloaded art.
-bool hasBuiltInArt(int car) {
-    return car == 0 || car == 4 || car == 18 || car == 22 || car == 26;
-}
+bool hasBuiltInArt(int car) { return car == 0 || car == 4 || car == 18 || car == 22 || car == 26; }
 
 std::string numbered(const char* format, int n) {
     char buffer[64];
@@ -43,9 +41,7 @@ iphoneCarLayer::~iphoneCarLayer() = default;
 
 iphoneInGame* iphoneCarLayer::pitStop() const { return dynamic_cast<iphoneInGame*>(getParent()); }
 
-float iphoneCarLayer::tireRestY() const {
-    return restHeight() - tireSprite->getContentSize().height / 2.3f;
-}
+float iphoneCarLayer::tireRestY() const { return restHeight() - tireSprite->getContentSize().height / 2.3f; }
 
 bool iphoneCarLayer::init() {
     if (!Layer::init()) return false;
@@ -61,15 +57,12 @@ bool iphoneCarLayer::init() {
         m_rearLeftFile = numbered("RearLeftCar%d.png", car);
     } else {
         UserDefault* settings = UserDefault::getInstance();
-        m_frontFile = settings->getStringForKey(
-            SettingsKeys::settingsKey(SettingsKeys::kFrontRightCarFmt, car).c_str(),
-            SettingsKeys::kFrontRightCarDefault);
+        m_frontFile = settings->getStringForKey(SettingsKeys::settingsKey(SettingsKeys::kFrontRightCarFmt, car).c_str(),
+                                                SettingsKeys::kFrontRightCarDefault);
         m_rearRightFile = settings->getStringForKey(
-            SettingsKeys::settingsKey(SettingsKeys::kRearRightCarFmt, car).c_str(),
-            SettingsKeys::kRearRightCarDefault);
+            SettingsKeys::settingsKey(SettingsKeys::kRearRightCarFmt, car).c_str(), SettingsKeys::kRearRightCarDefault);
         m_rearLeftFile = settings->getStringForKey(
-            SettingsKeys::settingsKey(SettingsKeys::kRearLeftCarFmt, car).c_str(),
-            SettingsKeys::kRearLeftCarDefault);
+            SettingsKeys::settingsKey(SettingsKeys::kRearLeftCarFmt, car).c_str(), SettingsKeys::kRearLeftCarDefault);
     }
 
     const float rest = restHeight();
@@ -94,8 +87,9 @@ bool iphoneCarLayer::init() {
 
 void iphoneCarLayer::carEntry() {
     const float frontWidth = frontSprite->getContentSize().width;
-    runAction(Sequence::create({DelayTime::create(5.0f),
-                                EaseIn::create(MoveTo::create(1.25f, Vec2(kParkOffset - frontWidth, getPositionY())), 0.3f)}));
+    runAction(Sequence::create(
+        {DelayTime::create(5.0f),
+         EaseIn::create(MoveTo::create(1.25f, Vec2(kParkOffset - frontWidth, getPositionY())), 0.3f)}));
     runAction(Sequence::create({DelayTime::create(6.125f), CallFunc::create([this] { switchCarTire(); }),
                                 DelayTime::create(0.125f), CallFunc::create([this] { playCarIdle(); })}));
     tireSprite->runAction(

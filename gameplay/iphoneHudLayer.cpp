@@ -44,15 +44,13 @@ bool iphoneHudLayer::init() {
 
     gasFill = Sprite::create("iphoneGasFill.png");
     gasFill->setAnchorPoint(Vec2(0, 0.5f));
-    gasFill->setPosition(gasEmpty->getPositionX() - gasFill->getContentSize().width * 0.5f,
-                         gasEmpty->getPositionY());
+    gasFill->setPosition(gasEmpty->getPositionX() - gasFill->getContentSize().width * 0.5f, gasEmpty->getPositionY());
     gasFill->setScaleX(0);
     addChild(gasFill, 0);
 
     percentLabel = LabelTTF::create("  0%", "Arial", 10);
     percentLabel->setAnchorPoint(Vec2(1, 0.5f));
-    percentLabel->setPosition(winSize.width - percentLabel->getContentSize().width * 0.25f,
-                              gasHud->getPositionY());
+    percentLabel->setPosition(winSize.width - percentLabel->getContentSize().width * 0.25f, gasHud->getPositionY());
     addChild(percentLabel, 1);
     return true;
 }

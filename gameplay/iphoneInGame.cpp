@@ -3,9 +3,6 @@
 
 #include <cstdio>
 
-#include "state/GameMusic.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
@@ -16,6 +13,9 @@
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneWindshieldLayer.h"
 #include "platform/Services.h"
+#include "state/GameMusic.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -27,9 +27,7 @@ constexpr float kNutDropSeconds = 0.75f;
 // The five nuts around the hub centre C, nut 0 in the middle.
 const Vec2 kNutOffsets[5] = {Vec2(0, 0), Vec2(-32, -20), Vec2(-19.5f, -58), Vec2(20, -58), Vec2(32.5f, -19.5f)};
 
-void setPicture(Sprite* sprite, const char* file) {
-    sprite->setTexture(TextureCache::getInstance()->addImage(file));
-}
+void setPicture(Sprite* sprite, const char* file) { sprite->setTexture(TextureCache::getInstance()->addImage(file)); }
 
 }  // namespace
 
@@ -95,9 +93,9 @@ void iphoneInGame::initUI() {
     loosenButton->setPosition(pauseX + loosen.width / 1.18f, loosen.height / 1.5f);
     addChild(loosenButton, 2);
     tightenButton = Sprite::create("iphoneTightenOff.png");
-    tightenButton->setPosition(
-        loosenButton->getPositionX() + loosen.width * 0.5f + tightenButton->getContentSize().width / 2.5f,
-        loosenButton->getPositionY());
+    tightenButton->setPosition(loosenButton->getPositionX() + loosen.width * 0.5f +
+                                   tightenButton->getContentSize().width / 2.5f,
+                               loosenButton->getPositionY());
     addChild(tightenButton, 2);
     hudLayer->setGasDisplayVisible(false);
     showGunControls(false);
@@ -155,8 +153,8 @@ void iphoneInGame::initTasks() {
     const Vec2 centre(tire.x, tire.y + 30);
     for (int i = 0; i < 5; ++i) add(kTaskLugNut, centre + kNutOffsets[i], 0, i);
     iphonePitTasks* newTire = iphonePitTasks::create(kTaskNewTire);
-    iphonePitTasks* fitted =
-        add(kTaskNewTire, Vec2(tire.x - newTire->getContentSize().width * 1.25f, tire.y + 20), 0, -1);
+    iphonePitTasks* fitted = add(kTaskNewTire, Vec2(tire.x - newTire->getContentSize().width * 1.25f, tire.y + 20), 0,
+                                 -1);
     fitted->setOpacity(0);
     add(kTaskGasCan, Vec2(winSize.width * 0.5f, winSize.height), 0, -1);
 
@@ -228,9 +226,9 @@ void iphoneInGame::checkIfJackAndLugComplete() {
 }
 
 void iphoneInGame::checkToFlipOrShowDropJack() {
-    int notDone = 0;        // A: everything but the drop-jack button
-    int wheelNotDone = 0;   // B: jack, lug nuts, new tire
-    int fuelAndTire = 0;    // G
+    int notDone = 0;       // A: everything but the drop-jack button
+    int wheelNotDone = 0;  // B: jack, lug nuts, new tire
+    int fuelAndTire = 0;   // G
     iphonePitTasks* lastLeft = nullptr;
     iphonePitTasks* dropButton = nullptr;
     for (iphonePitTasks* task : tasks) {
@@ -243,8 +241,8 @@ void iphoneInGame::checkToFlipOrShowDropJack() {
             ++notDone;
             lastLeft = task;
         }
-        const bool wheelJob =
-            task->taskType == kTaskJack || task->taskType == kTaskLugNut || task->taskType == kTaskNewTire;
+        const bool wheelJob = task->taskType == kTaskJack || task->taskType == kTaskLugNut ||
+                              task->taskType == kTaskNewTire;
         if (wheelJob && !done) ++wheelNotDone;
         // A can that is still pouring has not finished: both cans must have poured.
         if (task->taskType == kTaskGasCan && done && !bPouring) ++fuelAndTire;
@@ -297,9 +295,9 @@ void iphoneInGame::doDropJack() {
     if (bWindshieldClean) bPitStarted = false;
     for (iphonePitTasks* task : tasks) {
         if (task->taskType == kTaskLugNut)
-            task->runAction(Sequence::create(
-                {EaseBounceOut::create(MoveBy::create(kNutDropSeconds, Vec2(0, -kNutDropPoints))),
-                 FadeOut::create(0.04f)}));
+            task->runAction(
+                Sequence::create({EaseBounceOut::create(MoveBy::create(kNutDropSeconds, Vec2(0, -kNutDropPoints))),
+                                  FadeOut::create(0.04f)}));
     }
 }
 
@@ -319,9 +317,7 @@ void iphoneInGame::doFlipAllObjects() {
     for (iphonePitTasks* task : tasks) {
         task->setFlipX(true);
         switch (task->taskType) {
-            case kTaskGasCan:
-                task->setFlipX(false);
-                break;
+            case kTaskGasCan: task->setFlipX(false); break;
             case kTaskJack:
                 task->setFlipX(false);
                 task->taskState = iphonePitTasks::kStateIdle;
@@ -345,11 +341,8 @@ void iphoneInGame::doFlipAllObjects() {
                 task->taskState = iphonePitTasks::kStateActive;
                 task->setVisible(false);
                 break;
-            case kTaskDropJack:
-                task->setFlipX(false);
-                break;
-            case kTaskWiper:
-                break;
+            case kTaskDropJack: task->setFlipX(false); break;
+            case kTaskWiper: break;
         }
     }
     setPicture(background, "iphone-gameplayBG@2x.jpg");

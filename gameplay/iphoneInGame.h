@@ -79,8 +79,7 @@ public:
     void doRemoveLug(iphonePitTasks* nut);
     void doTightenLug(iphonePitTasks* nut);
     void doWrongTool(iphonePitTasks* nut);
-    void doMoveJackToPoint(iphonePitTasks* jack, const tvo::Vec2& prev, const tvo::Vec2& cur,
-                           const tvo::Vec2& target);
+    void doMoveJackToPoint(iphonePitTasks* jack, const tvo::Vec2& prev, const tvo::Vec2& cur, const tvo::Vec2& target);
     void doMoveNewTire(iphonePitTasks* tire, const tvo::Vec2& target);
     void doMoveGasToPoint(iphonePitTasks* can, const tvo::Vec2& target);
     void fillGas(float dt);
@@ -130,8 +129,8 @@ public:
 
     // ---- fields ----
     eiPitGameType gameType = kGameNormal;
-    float totalTime = -1, rightSideTime = -1, leftSideTime = -1, reactionTime = -1, jackTime = -1,
-          tiresTime = -1, fuelTime = -1;
+    float totalTime = -1, rightSideTime = -1, leftSideTime = -1, reactionTime = -1, jackTime = -1, tiresTime = -1,
+          fuelTime = -1;
     bool bWindshieldClean = true;
     tvo::Sprite* tutorialPrompt = nullptr;
     tvo::Sprite* tutorialExit = nullptr;

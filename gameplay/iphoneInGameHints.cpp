@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "state/ZUV_SharedClass.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -60,9 +60,9 @@ int iphoneInGame::neededGunMode() const {
         if (task->taskType == kTaskNewTire) tire = task;
     }
     if (!nutLeft) return -1;
-    if (!bTireFree) return 0;                     // the old wheel's nuts come off
-    if (tire && tire->isDone()) return 1;         // the new wheel's nuts go on
-    return -1;                                    // the new tire is the next job
+    if (!bTireFree) return 0;              // the old wheel's nuts come off
+    if (tire && tire->isDone()) return 1;  // the new wheel's nuts go on
+    return -1;                             // the new tire is the next job
 }
 
 void iphoneInGame::updateHints(float dt) {

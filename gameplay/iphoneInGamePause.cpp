@@ -1,8 +1,4 @@
 // Opening the pause overlay, and the continue / retry / quit hooks it may call.
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
@@ -10,6 +6,10 @@
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphonePause.h"
 #include "gameplay/iphonePitSound.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 

@@ -2,10 +2,6 @@
 // and the local records.
 #include <algorithm>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/UserDefault.h"
@@ -13,12 +9,19 @@
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "results/iphoneResults.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
 void iphoneInGame::timeStats(float dt) {
     if (!bPitStarted) return;
-    if (bLeftSide) leftSideTime += dt; else rightSideTime += dt;
+    if (bLeftSide)
+        leftSideTime += dt;
+    else
+        rightSideTime += dt;
     if (!bFirstTouch) reactionTime += dt;
     if (bFuelTiming) fuelTime += dt;
     if (bJackTiming) jackTime += dt;
@@ -101,7 +104,8 @@ void iphoneInGame::checkScores() {
     }
     float* totals = shared->maPitStopTimes;
     const int count = ZUV_SharedClass::kPitStopTimes;
-    const int slot = static_cast<int>(std::find_if(totals, totals + count, [this](float t) { return t > totalTime; }) - totals);
+    const int slot = static_cast<int>(std::find_if(totals, totals + count, [this](float t) { return t > totalTime; }) -
+                                      totals);
     if (slot < count) {
         std::copy_backward(totals + slot, totals + count - 1, totals + count);
         totals[slot] = totalTime;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -16,6 +15,7 @@
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -26,9 +26,7 @@ constexpr float kHubRadius = 20.0f;
 constexpr float kFillerRadius = 6.0f;
 constexpr float kPourSeconds = 5.0f;
 
-void setPicture(Sprite* sprite, const char* file) {
-    sprite->setTexture(TextureCache::getInstance()->addImage(file));
-}
+void setPicture(Sprite* sprite, const char* file) { sprite->setTexture(TextureCache::getInstance()->addImage(file)); }
 
 bool inBox(const Node* node, const Vec2& p) { return node && node->boundingBox().containsPoint(p); }
 
@@ -143,9 +141,15 @@ void iphoneInGame::checkIfObjectTouchedAtPoint(const Vec2& p, bool ended, Touch*
                 if (!task->isDone()) {
                     if (!bTireFree) {
                         bTiresTiming = true;
-                        if (bTightenMode) doWrongTool(task); else doRemoveLug(task);
+                        if (bTightenMode)
+                            doWrongTool(task);
+                        else
+                            doRemoveLug(task);
                     } else {
-                        if (bTightenMode) doTightenLug(task); else doWrongTool(task);
+                        if (bTightenMode)
+                            doTightenLug(task);
+                        else
+                            doWrongTool(task);
                     }
                 }
             }
@@ -204,8 +208,8 @@ void iphoneInGame::doWrongTool(iphonePitTasks* nut) {
 
 void iphoneInGame::doRemoveLug(iphonePitTasks* nut) {
     nut->stopAllActions();
-    nut->runAction(Spawn::create({EaseBounceOut::create(MoveTo::create(0.5f, Vec2(nut->getPositionX(), 25))),
-                                  FadeOut::create(0.5f)}));
+    nut->runAction(Spawn::create(
+        {EaseBounceOut::create(MoveTo::create(0.5f, Vec2(nut->getPositionX(), 25))), FadeOut::create(0.5f)}));
     nut->playNutLoosen();
     nut->setStateDone();
     for (iphonePitTasks* task : tasks) {
@@ -280,8 +284,7 @@ void iphoneInGame::doMoveNewTire(iphonePitTasks* tire, const Vec2& target) {
     if (!bTireFree || tire->isDone()) return;
     tire->setPosition(target);
     tire->setOpacity(255);
-    if (!ZUV_SharedClass::sharedInstance()->isDistanceBetweenPoint(tire->getPosition(), hubPoint(), kHubRadius))
-        return;
+    if (!ZUV_SharedClass::sharedInstance()->isDistanceBetweenPoint(tire->getPosition(), hubPoint(), kHubRadius)) return;
     if (bTutorial && tutorialStep != 5) setTutorialStep(2, "iphoneTutorialTighten.png");
     tire->setOpacity(0);
     // The wheel on the car is now the new tire: it keeps the new tire's look.

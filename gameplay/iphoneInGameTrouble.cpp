@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphoneWindshieldLayer.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 

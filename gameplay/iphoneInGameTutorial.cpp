@@ -1,14 +1,14 @@
 // The guided tutorial stop: a prompt picture names the one kind of object that may be used next;
 // after the right-side drop everything is free; at the end the player picks a real stop or the
 // menus.
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/TextureCache.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 

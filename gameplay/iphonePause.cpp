@@ -1,10 +1,5 @@
 #include "gameplay/iphonePause.h"
 
-#include "state/SceneCodes.h"
-#include "state/SettingsKeys.h"
-#include "state/SoundSwitch.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
@@ -15,6 +10,11 @@
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "platform/Services.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/SoundSwitch.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -68,8 +68,8 @@ void iphonePause::initUI() {
         Sprite* selected = Sprite::create(kDummyButton);
         normal->setOpacity(0);
         selected->setOpacity(0);
-        MenuItemSprite* item =
-            MenuItemSprite::create(normal, selected, nullptr, [this](Ref* sender) { redirector(sender); });
+        MenuItemSprite* item = MenuItemSprite::create(normal, selected, nullptr,
+                                                      [this](Ref* sender) { redirector(sender); });
         if (hitArea.width > 0 && hitArea.height > 0) item->setContentSize(hitArea);
         item->setOpacity(0);
         item->setTag(tag);

@@ -1,7 +1,7 @@
 #include "gameplay/iphonePitSound.h"
 
-#include "state/GameMusic.h"
 #include "platform/Services.h"
+#include "state/GameMusic.h"
 
 namespace iphonePitSound {
 

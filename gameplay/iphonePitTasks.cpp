@@ -3,9 +3,7 @@
 #include "engine/TextureCache.h"
 #include "gameplay/iphonePitSound.h"
 
-iphonePitTasks* iphonePitTasks::create(eiPitTaskType type) {
-    return tvo::createAutoreleased<iphonePitTasks>(type);
-}
+iphonePitTasks* iphonePitTasks::create(eiPitTaskType type) { return tvo::createAutoreleased<iphonePitTasks>(type); }
 
 const char* iphonePitTasks::pictureForType(eiPitTaskType type) {
     switch (type) {

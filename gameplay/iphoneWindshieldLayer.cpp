@@ -7,15 +7,11 @@ using namespace tvo;
 
 iphoneWindshieldLayer* iphoneWindshieldLayer::create() { return createAutoreleased<iphoneWindshieldLayer>(); }
 
-Vec2 iphoneWindshieldLayer::wiperStart() const {
-    return winSize.width > 480 ? Vec2(450, 263) : Vec2(394, 263);
-}
+Vec2 iphoneWindshieldLayer::wiperStart() const { return winSize.width > 480 ? Vec2(450, 263) : Vec2(394, 263); }
 
 Vec2 iphoneWindshieldLayer::wiperStrokeStart() const { return Vec2(394, 263); }
 
-Vec2 iphoneWindshieldLayer::wiperEnd() const {
-    return winSize.width > 480 ? Vec2(74, 169) : Vec2(66, 169);
-}
+Vec2 iphoneWindshieldLayer::wiperEnd() const { return winSize.width > 480 ? Vec2(74, 169) : Vec2(66, 169); }
 
 bool iphoneWindshieldLayer::init() {
     if (!Layer::init()) return false;

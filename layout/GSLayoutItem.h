@@ -22,8 +22,8 @@ public:
     std::string trimHead(std::string path) const;
 
     std::string imagePath;
-    float top = 0;     // from the canvas top, downward positive
+    float top = 0;  // from the canvas top, downward positive
     float left = 0;
-    float width = 0;   // read and kept, not used by the scene builder
+    float width = 0;  // read and kept, not used by the scene builder
     float height = 0;
 };

@@ -27,13 +27,13 @@ std::string GSSceneMgr::fileNameOf(const GSLayoutItem* item) {
     return backslash == std::string::npos ? path : path.substr(backslash + 1);
 }
 
-void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent,
-                                   const Items& items, int first, int end) {
+void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent, const Items& items,
+                                   int first, int end) {
     initSpritesInNode(handler, className, parent, items, first, end, 0, true);
 }
 
-void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent,
-                                   const Items& items, int first, int end, int alignment, bool selectedOffset) {
+void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent, const Items& items,
+                                   int first, int end, int alignment, bool selectedOffset) {
     if (!parent) return;
     const tvo::Size winSize = tvo::Director::getInstance()->getWinSize();
     if (first < 0) first = 0;
@@ -46,8 +46,8 @@ void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className
 
     auto errorStop = [] { std::printf("Error, next image is greater than end index\n"); };
     // Places a button or toggle by the item of its first image and puts it in the menu.
-    auto addButton = [&](tvo::MenuItem* button, const GSLayoutItem* item, const std::string& fileName,
-                         const char* kind, int tag) {
+    auto addButton = [&](tvo::MenuItem* button, const GSLayoutItem* item, const std::string& fileName, const char* kind,
+                         int tag) {
         adjustNode(button, item, alignment, winSize);
         button->setTag(tag);
         menu->addChild(button, tag, tag);
@@ -95,8 +95,8 @@ void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className
             tvo::Sprite* selected = spriteFor(fileNameOf(items[i + 1].get()));
             tvo::Sprite* disabled = spriteFor(fileNameOf(items[i + 2].get()));
             if (normal && selected && disabled)
-                addButton(tvo::MenuItemSprite::create(normal, selected, disabled, handler), item, fileName, "b2:",
-                          i + 2);
+                addButton(tvo::MenuItemSprite::create(normal, selected, disabled, handler), item, fileName,
+                          "b2:", i + 2);
             i += 2;
         } else if (prefix == "t2") {
             if (i + 1 >= end) return errorStop();
@@ -105,8 +105,8 @@ void GSSceneMgr::initSpritesInNode(const Handler& handler, const char* className
             if (off && on) {
                 tvo::MenuItem* stateOff = tvo::MenuItemSprite::create(off, nullptr, nullptr, handler);
                 tvo::MenuItem* stateOn = tvo::MenuItemSprite::create(on, nullptr, nullptr, handler);
-                tvo::MenuItemToggle* toggle =
-                    tvo::MenuItemToggle::createWithCallback(handler, std::vector<tvo::MenuItem*>{stateOff, stateOn});
+                tvo::MenuItemToggle* toggle = tvo::MenuItemToggle::createWithCallback(
+                    handler, std::vector<tvo::MenuItem*>{stateOff, stateOn});
                 addButton(toggle, item, fileName, "t2:", i + 1);
             }
             i += 1;
@@ -122,28 +122,27 @@ void GSSceneMgr::adjustNode(tvo::Node* node, const GSLayoutItem* item, int align
     const float h = box.size.height;
     const float H = winSize.height;
     switch (alignment) {
-    case 0:
-        node->setAnchorPoint(tvo::Vec2(0, 1));
-        node->setPosition(tvo::Vec2(item->left, H - item->top));
-        break;
-    case 1:
-        node->setAnchorPoint(tvo::Vec2(1, 1));
-        node->setPosition(tvo::Vec2(item->left + w, H - item->top));
-        break;
-    case 2:
-        node->setAnchorPoint(tvo::Vec2(0, 0));
-        node->setPosition(tvo::Vec2(item->left, H - item->top - h));
-        break;
-    case 3:
-        node->setAnchorPoint(tvo::Vec2(1, 0));
-        node->setPosition(tvo::Vec2(item->left + w, H - item->top - h));
-        break;
-    case 5:
-        node->setAnchorPoint(tvo::Vec2(0.5f, 0.5f));
-        node->setPosition(tvo::Vec2(item->left + w / 2, H - item->top - h / 2));
-        break;
-    default:
-        break;
+        case 0:
+            node->setAnchorPoint(tvo::Vec2(0, 1));
+            node->setPosition(tvo::Vec2(item->left, H - item->top));
+            break;
+        case 1:
+            node->setAnchorPoint(tvo::Vec2(1, 1));
+            node->setPosition(tvo::Vec2(item->left + w, H - item->top));
+            break;
+        case 2:
+            node->setAnchorPoint(tvo::Vec2(0, 0));
+            node->setPosition(tvo::Vec2(item->left, H - item->top - h));
+            break;
+        case 3:
+            node->setAnchorPoint(tvo::Vec2(1, 0));
+            node->setPosition(tvo::Vec2(item->left + w, H - item->top - h));
+            break;
+        case 5:
+            node->setAnchorPoint(tvo::Vec2(0.5f, 0.5f));
+            node->setPosition(tvo::Vec2(item->left + w / 2, H - item->top - h / 2));
+            break;
+        default: break;
     }
 }
 

@@ -24,10 +24,10 @@ public:
     using Items = std::vector<tvo::RefPtr<GSLayoutItem>>;
 
     // Alignment 0 and the selected-image offset on.
-    static void initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent,
-                                  const Items& items, int first, int end);
-    static void initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent,
-                                  const Items& items, int first, int end, int alignment, bool selectedOffset);
+    static void initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent, const Items& items,
+                                  int first, int end);
+    static void initSpritesInNode(const Handler& handler, const char* className, tvo::Node* parent, const Items& items,
+                                  int first, int end, int alignment, bool selectedOffset);
 
     // Places node at the item's designer position; the mode picks the anchor (0 top left,
     // 1 top right, 2 bottom left, 3 bottom right, 5 centre; others leave the node alone).

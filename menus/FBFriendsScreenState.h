@@ -12,5 +12,5 @@ class Layer;
 struct FBFriendsScreenState {
     tvo::Layer* screen = nullptr;  // screen 7
     std::vector<FBFriend> friends;
-    tvo::Layer* list = nullptr;    // container of the friend rows (tags 1 to n)
+    tvo::Layer* list = nullptr;  // container of the friend rows (tags 1 to n)
 };

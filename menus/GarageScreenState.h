@@ -12,9 +12,9 @@ class Sprite;
 }  // namespace tvo
 
 struct GarageScreenState {
-    tvo::Layer* screen = nullptr;      // screen 6
-    tvo::Layer* list = nullptr;        // the car tiles, slid left while a family's row is open
-    tvo::Sprite* carPicture = nullptr; // the chosen car, shown in the hub's left column
-    float shiftWidth = 380.0f;         // how far the list slides for a family's row
+    tvo::Layer* screen = nullptr;       // screen 6
+    tvo::Layer* list = nullptr;         // the car tiles, slid left while a family's row is open
+    tvo::Sprite* carPicture = nullptr;  // the chosen car, shown in the hub's left column
+    float shiftWidth = 380.0f;          // how far the list slides for a family's row
     std::vector<tvo::RefPtr<tvo::Sprite>> family1, family2, family3, family9, family12;
 };

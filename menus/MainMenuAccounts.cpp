@@ -11,8 +11,6 @@
 // form was closed still stores the account. The settings store keeps the account's e-mail in
 // "user_password", never the password.
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/PushNotificationService.h"
@@ -26,6 +24,8 @@
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "social/AccountName.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -33,7 +33,9 @@ namespace {
 constexpr float kFormShift = 30;
 constexpr const char* kDeviceType = "Android";
 
-void initUserService() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+void initUserService() {
+    tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
+}
 
 // The first record of an answer whose name the game can use, or nullptr.
 const tvo::cloud::UserRecord* usableRecord(const tvo::cloud::CloudResponse& response) {
@@ -81,7 +83,8 @@ void iphoneMainMenu::actionUserLogin(Ref*) {
     }
     if (m_accountForm.open) {
         showLoading();
-        const std::string name = AccountName::userNameFrom(m_accountForm.userNameBox ? m_accountForm.userNameBox->getText() : std::string());
+        const std::string name = AccountName::userNameFrom(
+            m_accountForm.userNameBox ? m_accountForm.userNameBox->getText() : std::string());
         const std::string password = m_accountForm.passwordBox ? m_accountForm.passwordBox->getText() : std::string();
         initUserService();
         tvo::cloud::UserService::getInstance()->Authenticate(
@@ -101,8 +104,10 @@ void iphoneMainMenu::actionCreateUser(Ref*) {
     const std::string email = AccountName::emailFrom(typed);
     const std::string name = AccountName::userNameFrom(typed);
     initUserService();
-    tvo::cloud::UserService::getInstance()->CreateUser(
-        name, password, email, this, [this](const tvo::cloud::CloudResponse& response) { onUserRequestCompleted(response); });
+    tvo::cloud::UserService::getInstance()->CreateUser(name, password, email, this,
+                                                       [this](const tvo::cloud::CloudResponse& response) {
+                                                           onUserRequestCompleted(response);
+                                                       });
 }
 
 void iphoneMainMenu::storeSignedInAccount(const std::string& userName, const std::string& email) {
@@ -168,7 +173,8 @@ void iphoneMainMenu::registerForPush(const std::string& userName) {
     }
     initUserService();
     tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(
-        token, userName, kDeviceType, this, [this](const tvo::cloud::CloudResponse& response) { onPushRequestCompleted(response); });
+        token, userName, kDeviceType, this,
+        [this](const tvo::cloud::CloudResponse& response) { onPushRequestCompleted(response); });
 }
 
 void iphoneMainMenu::onPushRequestCompleted(const tvo::cloud::CloudResponse& response) {

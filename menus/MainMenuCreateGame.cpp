@@ -13,9 +13,6 @@
 
 #include <random>
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/StorageService.h"
@@ -27,12 +24,15 @@
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
-#include "state/GameDetailScores.h"
-#include "state/GameProperties.h"
 #include "online/MatchDocument.h"
-#include "state/TroubleMakerCode.h"
 #include "online/genRandomID.h"
 #include "social/AccountName.h"
+#include "state/BuildSettings.h"
+#include "state/GameDetailScores.h"
+#include "state/GameProperties.h"
+#include "state/SettingsKeys.h"
+#include "state/TroubleMakerCode.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -64,10 +64,10 @@ Node* findByTag(Node* root, int tag) {
 
 const char* troubleMakerEvent(int code) {
     switch (code) {
-    case kTroubleMakerJackDrop: return "Trouble jack drop used";
-    case kTroubleMakerBrakeDust: return "Trouble brake dust used";
-    case kTroubleMakerTearOff: return "Trouble tear off used";
-    default: return nullptr;
+        case kTroubleMakerJackDrop: return "Trouble jack drop used";
+        case kTroubleMakerBrakeDust: return "Trouble brake dust used";
+        case kTroubleMakerTearOff: return "Trouble tear off used";
+        default: return nullptr;
     }
 }
 
@@ -79,8 +79,9 @@ const char* troubleMakerEvent(int code) {
 void iphoneMainMenu::getAllUsers() {
     showLoading();
     initCloud();
-    tvo::cloud::UserService::getInstance()->GetAllUsers(
-        this, [this](const tvo::cloud::CloudResponse& response) { onAllUserRequestCompleted(response); });
+    tvo::cloud::UserService::getInstance()->GetAllUsers(this, [this](const tvo::cloud::CloudResponse& response) {
+        onAllUserRequestCompleted(response);
+    });
 }
 
 void iphoneMainMenu::onAllUserRequestCompleted(const tvo::cloud::CloudResponse& response) {
@@ -187,7 +188,8 @@ void iphoneMainMenu::onStorageRequestCompleted(const tvo::cloud::CloudResponse& 
     if (response.statusCode == 200) m_troubleMaker.ownCopyStored = true;
 }
 
-void iphoneMainMenu::onOppStorageRequestCompleted(const tvo::cloud::CloudResponse& response, const std::string& opponent) {
+void iphoneMainMenu::onOppStorageRequestCompleted(const tvo::cloud::CloudResponse& response,
+                                                  const std::string& opponent) {
     hideLoading();
     const bool oppCopyStored = response.statusCode == 200;
     if (oppCopyStored && m_troubleMaker.ownCopyStored) {

@@ -4,7 +4,6 @@
 // the three, decides: all three arrived -> the car is chosen, otherwise one failure message.
 // A body that does not decode as a PNG is a failed answer: logged, no file, no key.
 
-#include "state/BuildSettings.h"
 #include "engine/HttpClient.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -12,6 +11,7 @@
 #include "menus/DownloadedPicture.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
+#include "state/BuildSettings.h"
 
 using namespace tvo;
 
@@ -48,7 +48,8 @@ void iphoneMainMenu::downLoadImage(int car) {
     m_downloads.pendingCar = car;
 
     const std::string n = std::to_string(car);
-    sendPicture(this, "FrontRightCar" + n, std::string(BuildSettings::carFrontRightBaseUrl()) + "FrontRightCar" + n + ".png");
+    sendPicture(this, "FrontRightCar" + n,
+                std::string(BuildSettings::carFrontRightBaseUrl()) + "FrontRightCar" + n + ".png");
     sendPicture(this, "RearRightCar" + n, std::string(BuildSettings::carRearBaseUrl()) + "RearRightCar" + n + ".png");
     sendPicture(this, "RearLeftCar" + n, std::string(BuildSettings::carRearBaseUrl()) + "RearLeftCar" + n + ".png");
     HttpClient::getInstance()->setTimeoutForConnect(kConnectTimeout);

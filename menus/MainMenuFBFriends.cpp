@@ -16,9 +16,9 @@ using namespace tvo;
 
 namespace {
 constexpr const char* kFont = "fonts/Akzidenz Grotesk Light.ttf";
-constexpr float kLineHeight = 70;    // the list is 70 points per friend, plus one line
-constexpr float kInviteStep = 65;    // the invite button sits 65 (n + 1) below the bar's centre
-constexpr float kInviteMargin = 8;   // between the invite button and the end of a scrolling list
+constexpr float kLineHeight = 70;   // the list is 70 points per friend, plus one line
+constexpr float kInviteStep = 65;   // the invite button sits 65 (n + 1) below the bar's centre
+constexpr float kInviteMargin = 8;  // between the invite button and the end of a scrolling list
 constexpr float kNameFontSize = 20;
 constexpr float kInitialFontSize = 40;
 constexpr float kInitialInset = 42;  // the initial's centre, from the row's left edge

@@ -8,8 +8,6 @@
 // registered for push under the name and the settings screen shows a Facebook sign-in: the game
 // account buttons stay in their signed-out state ("sav_user_login" false) while "user_name" is set.
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/UserService.h"
@@ -21,6 +19,8 @@
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "social/AccountName.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -29,7 +29,9 @@ namespace {
 constexpr int kFacebookSignedIn = 2;
 constexpr int kFacebookSignedOut = 3;
 
-void initUserService() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
+void initUserService() {
+    tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
+}
 
 void showLoginFailed() { MainMenuServices::showMessage("Login failed!", "Facebook"); }
 
@@ -120,9 +122,10 @@ void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& r
         // The name is taken: it is this user's account only if the fixed password opens it.
         const std::string name = AccountName::userNameFrom(getFBUsername());
         initUserService();
-        tvo::cloud::UserService::getInstance()->Authenticate(
-            name, BuildSettings::fbAccountPassword(), this,
-            [this, name](const tvo::cloud::CloudResponse& r) { onFBUserAuthenticated(r, name); });
+        tvo::cloud::UserService::getInstance()->Authenticate(name, BuildSettings::fbAccountPassword(), this,
+                                                             [this, name](const tvo::cloud::CloudResponse& r) {
+                                                                 onFBUserAuthenticated(r, name);
+                                                             });
         return;
     }
     MainMenuServices::showMessage("Please Check your internet connection and try again!", "User Creation Failed");

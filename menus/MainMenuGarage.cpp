@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Actions.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
@@ -15,6 +13,8 @@
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -77,12 +77,12 @@ std::vector<RefPtr<Sprite>>* iphoneMainMenu::familyOf(int tile) {
 
 const std::vector<RefPtr<Sprite>>* iphoneMainMenu::familyOfTile(int tile) const {
     switch (tile) {
-    case 1: return &m_garage.family1;
-    case 2: return &m_garage.family2;
-    case 3: return &m_garage.family3;
-    case 9: return &m_garage.family9;
-    case 12: return &m_garage.family12;
-    default: return nullptr;
+        case 1: return &m_garage.family1;
+        case 2: return &m_garage.family2;
+        case 3: return &m_garage.family3;
+        case 9: return &m_garage.family9;
+        case 12: return &m_garage.family12;
+        default: return nullptr;
     }
 }
 
@@ -93,8 +93,8 @@ void iphoneMainMenu::actionGotoGarage(Ref*) {
 
 bool iphoneMainMenu::isCarArtPresent(int car) const {
     UserDefault* settings = UserDefault::getInstance();
-    for (const char* format : {SettingsKeys::kFrontRightCarFmt, SettingsKeys::kRearRightCarFmt,
-                               SettingsKeys::kRearLeftCarFmt}) {
+    for (const char* format :
+         {SettingsKeys::kFrontRightCarFmt, SettingsKeys::kRearRightCarFmt, SettingsKeys::kRearLeftCarFmt}) {
         const std::string key = SettingsKeys::settingsKey(format, car);
         if (settings->getStringForKey(key.c_str(), SettingsKeys::kCarArtDefaultInGarage) ==
             SettingsKeys::kCarArtDefaultInGarage)
@@ -175,10 +175,11 @@ void iphoneMainMenu::touchInGarageScreen(int phase, Touch* touch) {
 
 void iphoneMainMenu::slideGarageBack() {
     m_garage.list->runAction(Sequence::create(MoveBy::create(kSlideTime, Vec2(m_garage.shiftWidth, 0)),
-                                           CallFunc::create([this] { carMenuClosed(); })));
+                                              CallFunc::create([this] { carMenuClosed(); })));
 }
 
 void iphoneMainMenu::carMenuClosed() {
-    for (auto* family : {&m_garage.family1, &m_garage.family2, &m_garage.family3, &m_garage.family9, &m_garage.family12})
+    for (auto* family :
+         {&m_garage.family1, &m_garage.family2, &m_garage.family3, &m_garage.family9, &m_garage.family12})
         for (Sprite* tile : *family) tile->setPositionX(2.5f * m_winSize.width);
 }

@@ -7,10 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "state/SceneCodes.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneRegistry.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -22,6 +18,10 @@
 #include "menus/iphoneMainMenu.h"
 #include "online/PlayedRound.h"
 #include "state/GameDetailScores.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -130,24 +130,28 @@ void iphoneMainMenu::buildMatchScreen() {
     const float left = bottom->getPositionX() - bottomSize.width / 2;
     const float right = bottom->getPositionX() + bottomSize.width / 2;
     m_match.resignButton = MenuItemImage::create("_0002_Resign-Button@2x.png", "_0002_Resign-Button@2x.png",
-                                         [this](Ref* s) { actionResign(s); });
-    m_match.resignButton->setPosition(left + 10 + m_match.resignButton->getContentSize().width / 2, bottom->getPositionY());
+                                                 [this](Ref* s) { actionResign(s); });
+    m_match.resignButton->setPosition(left + 10 + m_match.resignButton->getContentSize().width / 2,
+                                      bottom->getPositionY());
     m_match.resignButton->setName("resignButton");
     m_match.playButton = MenuItemImage::create("_0005_Play-Button@2x.png", "_0005_Play-Button@2x.png",
-                                       [this](Ref* s) { actionPlay(s); });
+                                               [this](Ref* s) { actionPlay(s); });
     const float playWidth = m_match.playButton->getContentSize().width;
     m_match.playButton->setPosition(right - playWidth / 2, bottom->getPositionY());
     m_match.playButton->setName("playButton");
     m_match.rematchButton = MenuItemImage::create("_0003_RematchButton@2x.png", "_0003_RematchButton@2x.png",
-                                          [this](Ref* s) { actionRematch(s); });
-    m_match.rematchButton->setPosition(right - playWidth - m_match.rematchButton->getContentSize().width / 2, bottom->getPositionY());
+                                                  [this](Ref* s) { actionRematch(s); });
+    m_match.rematchButton->setPosition(right - playWidth - m_match.rematchButton->getContentSize().width / 2,
+                                       bottom->getPositionY());
     m_match.rematchButton->setName("rematchButton");
     m_match.screen->addChild(Menu::create({m_match.resignButton, m_match.playButton, m_match.rematchButton}), 2);
     prefillMatchScreen();
 }
 
 void iphoneMainMenu::setMatchButtons(bool play, bool resign, bool rematch) {
-    const std::pair<MenuItem*, bool> buttons[] = {{m_match.playButton, play}, {m_match.resignButton, resign}, {m_match.rematchButton, rematch}};
+    const std::pair<MenuItem*, bool> buttons[] = {{m_match.playButton, play},
+                                                  {m_match.resignButton, resign},
+                                                  {m_match.rematchButton, rematch}};
     for (const auto& [button, on] : buttons) {
         if (!button) continue;
         button->setEnabled(on);
@@ -203,7 +207,8 @@ void iphoneMainMenu::prefillMatchScreen() {
 
     hideTroubleMakerMarkers();
     if (const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch) {
-        const int tc = roundOf(settings->getStringForKey(SettingsKeys::kGameTurnCount, SettingsKeys::kGameTurnCountDefault));
+        const int tc = roundOf(
+            settings->getStringForKey(SettingsKeys::kGameTurnCount, SettingsKeys::kGameTurnCountDefault));
         const bool ownPlayed = PlayedRound::fromSettings().played();
         const bool oppPlayed = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f) > 0;
         if (match->myTroubleMaker > 0 &&
@@ -242,8 +247,9 @@ void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
     }
     shared->matchDetailScores.clear();
     for (size_t i = 0; i < 3; ++i) {
-        shared->matchDetailScores.push_back(std::make_shared<GameDetailScores>(GameDetailScores::fromRound(
-            entry(match.myDetails, i), entry(match.myScores, i), entry(match.oppDetails, i), entry(match.oppScores, i))));
+        shared->matchDetailScores.push_back(std::make_shared<GameDetailScores>(
+            GameDetailScores::fromRound(entry(match.myDetails, i), entry(match.myScores, i), entry(match.oppDetails, i),
+                                        entry(match.oppScores, i))));
     }
 }
 
@@ -273,9 +279,10 @@ void iphoneMainMenu::loadMyTurnMatch(int index) {
                                    std::atoi(entry(match.oppLooseNuts, size_t(n - 1)).c_str()));
     }
     const auto& round = ZUV_SharedClass::sharedInstance()->matchDetailScores[size_t(tc - 1)]->theirs;
-    const char* oppKeys[] = {SettingsKeys::kOppReactionTime, SettingsKeys::kOppTimeLeftSide,
+    const char* oppKeys[] = {SettingsKeys::kOppReactionTime,  SettingsKeys::kOppTimeLeftSide,
                              SettingsKeys::kOppTimeRightSide, SettingsKeys::kOppTimeTires,
-                             SettingsKeys::kOppTimeJack, SettingsKeys::kOppTimeFuel, SettingsKeys::kOppTotalTime};
+                             SettingsKeys::kOppTimeJack,      SettingsKeys::kOppTimeFuel,
+                             SettingsKeys::kOppTotalTime};
     for (size_t i = 0; i < 7; ++i) settings->setFloatForKey(oppKeys[i], float(std::atof(entry(round, i).c_str())));
 
     if (tc == match.myTroubleMakerRound) {

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -18,14 +16,16 @@
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
-#include "online/MatchCloud.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
 namespace {
-constexpr float kRowPitch = 62.0f;      // the list's unit of height
+constexpr float kRowPitch = 62.0f;  // the list's unit of height
 constexpr float kExtraPerMatch = 62.0f;
 constexpr float kExtraBase = 149.0f;
 constexpr float kPullDownReload = 25.0f;
@@ -206,7 +206,7 @@ void iphoneMainMenu::buildMatchRows() {
     }
     if (haveTheirs) {
         const float y = m_matchList.rows.size() == 1 ? underStart("M_0015_TheirTurn-BarTop@2x.png")
-                                              : h - kRowPitch * float(m_matchList.rows.size()) + 22;
+                                                     : h - kRowPitch * float(m_matchList.rows.size()) + 22;
         section("M_0015_TheirTurn-BarTop@2x.png", y, "KVT_0010_Their-Turn-BG@2x.png", m_matchList.theirTurn,
                 "theirTurnRow");
     }

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -72,33 +72,33 @@ void iphoneMainMenu::touchInNewgameScreen(int phase, Touch* touch) {
 void iphoneMainMenu::runNewMatchOption(int index) {
     UserDefault* settings = UserDefault::getInstance();
     switch (index) {
-    case 0:
-        if (!isSignedIn()) {
-            // An account made there goes on to the random match, even after an earlier visit
-            // through the left column's Settings button.
-            m_settings.fromMenu = false;
-            layerTransition(m_settings.screen);
-        } else {
-            getAllUsers();
-        }
-        break;
-    case 1: searchUserPopup(); break;
-    case 2:
-        // Off until the sign-in answers (fbLoginCallBack); when none is started they come back at once.
-        setTouchEnabled(false);
-        if (!settings->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {
-            layerTransition(m_settings.screen);
-            setTouchEnabled(true);
-        } else {
-            createNewFBSession();
-            openFBSession();
-        }
-        break;
-    case 3: actionSinglePlayerGame(nullptr); break;
-    case 4:
-        challengeContact(std::string("Let's see who can run faster pit stops! Download Torvalo: ") +
-                         BuildSettings::storeUrl());
-        break;
-    default: break;
+        case 0:
+            if (!isSignedIn()) {
+                // An account made there goes on to the random match, even after an earlier visit
+                // through the left column's Settings button.
+                m_settings.fromMenu = false;
+                layerTransition(m_settings.screen);
+            } else {
+                getAllUsers();
+            }
+            break;
+        case 1: searchUserPopup(); break;
+        case 2:
+            // Off until the sign-in answers (fbLoginCallBack); when none is started they come back at once.
+            setTouchEnabled(false);
+            if (!settings->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {
+                layerTransition(m_settings.screen);
+                setTouchEnabled(true);
+            } else {
+                createNewFBSession();
+                openFBSession();
+            }
+            break;
+        case 3: actionSinglePlayerGame(nullptr); break;
+        case 4:
+            challengeContact(std::string("Let's see who can run faster pit stops! Download Torvalo: ") +
+                             BuildSettings::storeUrl());
+            break;
+        default: break;
     }
 }

@@ -19,8 +19,7 @@ void iphoneMainMenu::buildNoConnectionScreen() {
     MenuItem* bluetooth = MenuItemImage::create("bluetoothMultiplayer.png", "bluetoothMultiplayer.png",
                                                 [this](Ref* s) { actionBluetoothGame(s); });
     bluetooth->setPosition(p.width / 2, p.height / 2 - 20);
-    MenuItem* again = MenuItemImage::create("tryAgain.png", "tryAgain.png",
-                                            [this](Ref* s) { actionTryAgain(s); });
+    MenuItem* again = MenuItemImage::create("tryAgain.png", "tryAgain.png", [this](Ref* s) { actionTryAgain(s); });
     again->setPosition(p.width / 2, 10);
     again->setName("tryAgain");
     panel->addChild(Menu::create({single, bluetooth, again}));

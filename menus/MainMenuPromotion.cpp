@@ -4,8 +4,6 @@
 
 #include <cJSON.h>
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -15,6 +13,8 @@
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/readJsonString.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -23,9 +23,7 @@ constexpr int kConnectTimeout = 100;
 const Image::Limits kLogoLimits{2048, 2048, size_t(8) << 20};
 
 // Addresses that come from the promotion service are followed only when they are web addresses.
-bool isWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
+bool isWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
 void sendRequest(iphoneMainMenu* hub, const std::string& tag, const std::string& url,
                  void (iphoneMainMenu::*completion)(HttpClient*, HttpResponse*)) {
@@ -104,8 +102,8 @@ bool iphoneMainMenu::promoTileTapped(const Vec2& endPoint) {
     if (!m_promotion.tile || !m_promotion.tile->isVisible()) return false;
     if (!m_promotion.tile->boundingBox().containsPoint(endPoint)) return false;
     MainMenuServices::logEvent("Ad space tapped");
-    const std::string link =
-        UserDefault::getInstance()->getStringForKey(SettingsKeys::kSavUrlLogo, BuildSettings::promotionDefaultLink());
+    const std::string link = UserDefault::getInstance()->getStringForKey(SettingsKeys::kSavUrlLogo,
+                                                                         BuildSettings::promotionDefaultLink());
     FBHelperDelegate::openURL(link);
     return true;
 }

@@ -9,8 +9,6 @@
 
 #include <cstdio>
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/ScoreBoardService.h"
@@ -27,6 +25,8 @@
 #include "records/TopList.h"
 #include "records/TopListAnswer.h"
 #include "records/TopListLayout.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -84,15 +84,19 @@ void iphoneMainMenu::buildRecordsScreen() {
 
     // A tab's disabled image is its highlighted look: the tab of the view in sight is disabled.
     m_records.myRecordsTab = MenuItemImage::create("records-kvt-_0004_MyRecords-White.png",
-                                         "records-kvt-_0004_MyRecords-White.png",
-                                         "records-kvt-_0005_MyRecords-Green.png", [this](Ref* s) { actionSHowRecords(s); });
-    m_records.myRecordsTab->setPosition(W / 3 + 0.75f * m_records.myRecordsTab->getContentSize().width, bottomBar->getPositionY());
+                                                   "records-kvt-_0004_MyRecords-White.png",
+                                                   "records-kvt-_0005_MyRecords-Green.png",
+                                                   [this](Ref* s) { actionSHowRecords(s); });
+    m_records.myRecordsTab->setPosition(W / 3 + 0.75f * m_records.myRecordsTab->getContentSize().width,
+                                        bottomBar->getPositionY());
     m_records.myRecordsTab->setName("myRecordsTab");
     m_records.myRecordsTab->setEnabled(false);
     m_records.leaderboardsTab = MenuItemImage::create("records-kvt-_0003_Leaderboards-White.png",
-                                            "records-kvt-_0003_Leaderboards-White.png",
-                                            "records-kvt-_0002_Leaderboards-Green.png", [this](Ref* s) { actionShowLb(s); });
-    m_records.leaderboardsTab->setPosition(W - 0.75f * m_records.leaderboardsTab->getContentSize().width, bottomBar->getPositionY());
+                                                      "records-kvt-_0003_Leaderboards-White.png",
+                                                      "records-kvt-_0002_Leaderboards-Green.png",
+                                                      [this](Ref* s) { actionShowLb(s); });
+    m_records.leaderboardsTab->setPosition(W - 0.75f * m_records.leaderboardsTab->getContentSize().width,
+                                           bottomBar->getPositionY());
     m_records.leaderboardsTab->setName("leaderboardsTab");
     Menu* menu = Menu::create({back, m_records.myRecordsTab, m_records.leaderboardsTab});
     menu->setPosition(0, 0);
@@ -120,8 +124,10 @@ void iphoneMainMenu::buildRecordsScreen() {
     const auto& lists = tvo::records::topLists();
     std::array<std::array<bool, tvo::records::kRanks>, 3> present{};
     for (size_t l = 0; l < lists.size(); ++l)
-        for (int r = 1; r <= tvo::records::kRanks; ++r) present[l][size_t(r - 1)] = tvo::records::isPresent(lists[l], r);
-    const tvo::records::TopListLayout layout = tvo::records::layoutTopLists(m_winSize, picture->getPositionY(), present);
+        for (int r = 1; r <= tvo::records::kRanks; ++r)
+            present[l][size_t(r - 1)] = tvo::records::isPresent(lists[l], r);
+    const tvo::records::TopListLayout layout = tvo::records::layoutTopLists(m_winSize, picture->getPositionY(),
+                                                                            present);
 
     m_records.leaderboardContainer = Layer::create();
     m_records.leaderboardContainer->setContentSize(layout.contentSize);
@@ -140,13 +146,14 @@ void iphoneMainMenu::buildRecordsScreen() {
         for (int r = 1; r <= tvo::records::kRanks; ++r) {
             if (!present[l][size_t(r - 1)]) continue;
             const float y = layout.rowY[l][size_t(r - 1)];
-            LabelTTF* rowName =
-                LabelTTF::create(tvo::records::rowNameText(r, tvo::records::cachedName(lists[l], r)), kFont, kRowFontSize);
+            LabelTTF* rowName = LabelTTF::create(tvo::records::rowNameText(r, tvo::records::cachedName(lists[l], r)),
+                                                 kFont, kRowFontSize);
             rowName->setAnchorPoint(Vec2(0, 0.5f));
             rowName->setPosition(W / 2.2f, y);
             m_records.leaderboardContainer->addChild(rowName, 0, nameTag(lists[l], r));
             LabelTTF* rowValue = LabelTTF::create(
-                tvo::records::rowValueText(lists[l], tvo::records::cachedValue(lists[l], r), true), kFont, kRowFontSize);
+                tvo::records::rowValueText(lists[l], tvo::records::cachedValue(lists[l], r), true), kFont,
+                kRowFontSize);
             rowValue->setAnchorPoint(Vec2(0, 0.5f));
             rowValue->setColor(kGreen);
             rowValue->setPosition(rowName->getPositionX() + rowName->getContentSize().width + 5, y);
@@ -168,7 +175,8 @@ void iphoneMainMenu::actionRecord(Ref*) {
 void iphoneMainMenu::refreshRecordTexts() {
     const tvo::records::OwnRecords own = tvo::records::OwnRecords::read();
     for (int tag = tvo::records::kFirstStatTag; tag <= tvo::records::kNameTag; ++tag)
-        if (auto* label = dynamic_cast<LabelTTF*>(m_records.screen->getChildByTag(tag))) label->setString(own.labelText(tag));
+        if (auto* label = dynamic_cast<LabelTTF*>(m_records.screen->getChildByTag(tag)))
+            label->setString(own.labelText(tag));
 
     for (const tvo::records::TopList& list : tvo::records::topLists()) {
         for (int r = 1; r <= tvo::records::kRanks; ++r) {
@@ -208,7 +216,9 @@ void iphoneMainMenu::setRecordsViewShown(bool ownRecords) {
 
 // Touches reach the records screen only while its top lists are in view (the my-records tab is
 // then enabled).
-bool iphoneMainMenu::recordsTopListsInView() const { return m_records.myRecordsTab && m_records.myRecordsTab->isEnabled(); }
+bool iphoneMainMenu::recordsTopListsInView() const {
+    return m_records.myRecordsTab && m_records.myRecordsTab->isEnabled();
+}
 
 // ---------------------------------------------------------------------------------------------
 // A tap on a listed name: the challenge question

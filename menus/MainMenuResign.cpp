@@ -3,16 +3,16 @@
 
 #include <cJSON.h>
 
-#include "state/SettingsKeys.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
-#include "online/MatchCloud.h"
-#include "online/MatchTurn.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
+#include "online/MatchTurn.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -22,9 +22,9 @@ constexpr int kResignQuestion = 1;
 
 void iphoneMainMenu::actionResign(Ref*) {
     UserDefault* settings = UserDefault::getInstance();
-    for (const char* k : {SettingsKeys::kOppReactionTime, SettingsKeys::kOppTimeLeftSide, SettingsKeys::kOppTimeRightSide,
-                          SettingsKeys::kOppTimeTires, SettingsKeys::kOppTimeJack, SettingsKeys::kOppTimeFuel,
-                          SettingsKeys::kOppTotalTime})
+    for (const char* k : {SettingsKeys::kOppReactionTime, SettingsKeys::kOppTimeLeftSide,
+                          SettingsKeys::kOppTimeRightSide, SettingsKeys::kOppTimeTires, SettingsKeys::kOppTimeJack,
+                          SettingsKeys::kOppTimeFuel, SettingsKeys::kOppTotalTime})
         settings->setFloatForKey(k, 0.0f);
     for (int n = 1; n <= 3; ++n) {
         settings->setFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kUserScoreFmt, n).c_str(), 0.0f);
@@ -58,9 +58,7 @@ void iphoneMainMenu::actionResignYes(Ref* sender) {
 }
 
 void iphoneMainMenu::onResignRequested(const tvo::cloud::CloudResponse& response) {
-    auto restoreButtons = [this] {
-        setMatchButtons(m_match.playShownBeforeResign, true, false);
-    };
+    auto restoreButtons = [this] { setMatchButtons(m_match.playShownBeforeResign, true, false); };
     if (response.statusCode != 200) {
         hideLoading();
         MainMenuServices::showMessage("Check Your Internet Connection and try again.", "Network Error.");

@@ -2,7 +2,6 @@
 // look-up, and screen 8, the search result, whose one button starts a match against the name found.
 // The popup runs one search at most: its box stops reporting as soon as the popup goes.
 
-#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/UserService.h"
@@ -15,6 +14,7 @@
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "social/AccountName.h"
+#include "state/BuildSettings.h"
 
 using namespace tvo;
 
@@ -88,8 +88,9 @@ void iphoneMainMenu::actionSearchUser(Ref*) {
     removeSearchPopup();
     showLoading();
     tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey());
-    tvo::cloud::UserService::getInstance()->GetUser(
-        name, this, [this](const tvo::cloud::CloudResponse& response) { onSearchUserRequestCompleted(response); });
+    tvo::cloud::UserService::getInstance()->GetUser(name, this, [this](const tvo::cloud::CloudResponse& response) {
+        onSearchUserRequestCompleted(response);
+    });
 }
 
 void iphoneMainMenu::actionRemoveSearchPopup(Ref*) {

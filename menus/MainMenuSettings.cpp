@@ -3,7 +3,6 @@
 // pieces are children of the hub itself, so they stay in place while screens slide; the hub is
 // the delegate of its boxes. The account flows themselves are in MainMenuAccounts.cpp.
 
-#include "state/SettingsKeys.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -11,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -46,23 +46,25 @@ void iphoneMainMenu::buildSettingsScreen() {
         return item;
     };
     m_settings.fbSignInButton = button("settings-_0002_Facebook-SignIn@2x.png", "fbSignInButton",
-                            &iphoneMainMenu::actionFacebookLogin);
+                                       &iphoneMainMenu::actionFacebookLogin);
     m_settings.fbSignInButton->setPosition(x, h - 2.1f * m_settings.fbSignInButton->getContentSize().height);
     m_settings.fbSignOutButton = button("settings-_0001_Facebook-SignOut@2x.png", "fbSignOutButton",
-                             &iphoneMainMenu::actionFacebookLogin);
+                                        &iphoneMainMenu::actionFacebookLogin);
     m_settings.fbSignOutButton->setPosition(m_settings.fbSignInButton->getPosition());
     m_settings.createAccountButton = button("settings-_0003_Create-Account@2x.png", "createAccountButton",
-                                 &iphoneMainMenu::actionCreateAccount);
-    m_settings.signInButton = button("settings-_0004_Account-Sign-In@2x.png", "signInButton", &iphoneMainMenu::actionUserLogin);
-    m_settings.signOutButton =
-        button("settings-_0005_Account-Sign-Out@2x.png", "signOutButton", &iphoneMainMenu::actionUserLogin);
+                                            &iphoneMainMenu::actionCreateAccount);
+    m_settings.signInButton = button("settings-_0004_Account-Sign-In@2x.png", "signInButton",
+                                     &iphoneMainMenu::actionUserLogin);
+    m_settings.signOutButton = button("settings-_0005_Account-Sign-Out@2x.png", "signOutButton",
+                                      &iphoneMainMenu::actionUserLogin);
     m_settings.createAccountButton->setPositionX(x);
     m_settings.signInButton->setPositionX(x);
     m_settings.signOutButton->setPositionX(x);
     placeSignedOutButtons();
     m_settings.signOutButton->setPositionY(m_settings.signInButton->getPositionY());
     m_settings.screen->addChild(
-        Menu::create({bar, m_settings.fbSignInButton, m_settings.fbSignOutButton, m_settings.createAccountButton, m_settings.signInButton, m_settings.signOutButton}));
+        Menu::create({bar, m_settings.fbSignInButton, m_settings.fbSignOutButton, m_settings.createAccountButton,
+                      m_settings.signInButton, m_settings.signOutButton}));
 
     const float nameY = m_settings.fbSignInButton->getPositionY() - 40;
     m_settings.signedInAsImage = Sprite::create("settings-_0009_Signed-in-as-@2x.png");
@@ -96,7 +98,8 @@ void iphoneMainMenu::buildSettingsScreen() {
 void iphoneMainMenu::placeSignedOutButtons() {
     if (!m_settings.signInButton || !m_settings.createAccountButton) return;
     m_settings.createAccountButton->setPositionY(m_winSize.height / 2);
-    m_settings.signInButton->setPositionY(m_settings.createAccountButton->getPositionY() - 2.2f * m_settings.signInButton->getContentSize().height);
+    m_settings.signInButton->setPositionY(m_settings.createAccountButton->getPositionY() -
+                                          2.2f * m_settings.signInButton->getContentSize().height);
 }
 
 void iphoneMainMenu::actionSettings(Ref*) {
@@ -110,11 +113,12 @@ void iphoneMainMenu::enterUserDetails() {
     const float w = m_winSize.width, h = m_winSize.height;
 
     m_accountForm.userNameCaption = Sprite::create("settings-_0006_Username@2x.png");
-    m_accountForm.userNameCaption->setPosition(w * 2 / 3 + 5, h / 2 - m_accountForm.userNameCaption->getContentSize().height / 2);
+    m_accountForm.userNameCaption->setPosition(w * 2 / 3 + 5,
+                                               h / 2 - m_accountForm.userNameCaption->getContentSize().height / 2);
     addChild(m_accountForm.userNameCaption);
     m_accountForm.passwordCaption = Sprite::create("settings-_0007_Password@2x.png");
     m_accountForm.passwordCaption->setPosition(m_accountForm.userNameCaption->getPosition() -
-                                 Vec2(0, 1.2f * m_accountForm.passwordCaption->getContentSize().height));
+                                               Vec2(0, 1.2f * m_accountForm.passwordCaption->getContentSize().height));
     addChild(m_accountForm.passwordCaption);
 
     auto box = [this](const char* name) {

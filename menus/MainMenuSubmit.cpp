@@ -4,15 +4,15 @@
 
 #include <cJSON.h>
 
-#include "state/SettingsKeys.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
-#include "online/MatchCloud.h"
-#include "online/MatchTurn.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
+#include "online/MatchTurn.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -44,7 +44,8 @@ void iphoneMainMenu::onSubmitScoreRequested(const tvo::cloud::CloudResponse& res
         if (write.matchEnded) {
             MainMenuServices::logEvent("Matches Played");
             if (write.roundOutcome == 1) {
-                settings->setIntegerForKey(SettingsKeys::kWinStreak, settings->getIntegerForKey(SettingsKeys::kWinStreak, 0) + 1);
+                settings->setIntegerForKey(SettingsKeys::kWinStreak,
+                                           settings->getIntegerForKey(SettingsKeys::kWinStreak, 0) + 1);
                 submitScore("matches_won", float(settings->getIntegerForKey(SettingsKeys::kMatchesWon, 0) + 1));
             } else {
                 settings->setIntegerForKey(SettingsKeys::kWinStreak, 0);

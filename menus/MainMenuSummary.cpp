@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -15,10 +13,12 @@
 #include "engine/UserDefault.h"
 #include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
+#include "menus/iphoneMainMenu.h"
 #include "online/MatchCloud.h"
 #include "online/PlayedRound.h"
-#include "menus/iphoneMainMenu.h"
 #include "state/GameDetailScores.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -89,9 +89,9 @@ void iphoneMainMenu::buildSummaryScreen() {
     for (int row = 0; row < 4; ++row) {
         const std::string initial = row == 1 ? "0" : "0.000";
         m_summary.values[row] = label(initial, kDigitsFont, 22, Color3B(19, 162, 0),
-                                   Vec2(caption->getPositionX() - 100, b - kRowOffsets[row]));
+                                      Vec2(caption->getPositionX() - 100, b - kRowOffsets[row]));
         m_summary.values[4 + row] = label(initial, kDigitsFont, 22, Color3B::RED,
-                                       Vec2(caption->getPositionX() + 100, b - kRowOffsets[row]));
+                                          Vec2(caption->getPositionX() + 100, b - kRowOffsets[row]));
         m_summary.values[row]->setName("summaryOwn" + std::to_string(row));
         m_summary.values[4 + row]->setName("summaryOpp" + std::to_string(row));
     }
@@ -144,7 +144,8 @@ void iphoneMainMenu::actionBackToMatch(Ref*) {
 void iphoneMainMenu::showPendingRound() {
     UserDefault* settings = UserDefault::getInstance();
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
-    int tc = std::atoi(settings->getStringForKey(SettingsKeys::kGameTurnCount, SettingsKeys::kGameTurnCountDefault).c_str());
+    int tc = std::atoi(
+        settings->getStringForKey(SettingsKeys::kGameTurnCount, SettingsKeys::kGameTurnCountDefault).c_str());
     if (tc < 1 || tc > 3) tc = 1;
 
     auto& rounds = shared->matchDetailScores;
@@ -190,8 +191,8 @@ void iphoneMainMenu::showPendingRound() {
         }
     }
     // Only a time the pit stop has recorded is posted, never the "no time yet" default.
-    const float fastest =
-        settings->getFloatForKey(SettingsKeys::kFastestPitstop, SettingsKeys::kFastestPitstopDefaultAtPitStop);
+    const float fastest = settings->getFloatForKey(SettingsKeys::kFastestPitstop,
+                                                   SettingsKeys::kFastestPitstopDefaultAtPitStop);
     if (fastest > 0 && fastest < SettingsKeys::kFastestPitstopDefaultAtPitStop) submitScore("fastest_pitstop", fastest);
 
     prefillMatchScreen();
@@ -200,7 +201,9 @@ void iphoneMainMenu::showPendingRound() {
 void iphoneMainMenu::updateScore(float) {
     UserDefault* settings = UserDefault::getInstance();
     m_summary.countUpValue += kCountUpStepSize;
-    LabelTTF* label = m_summary.countUpStep >= 1 && m_summary.countUpStep <= 8 ? m_summary.values[m_summary.countUpStep - 1] : nullptr;
+    LabelTTF* label = m_summary.countUpStep >= 1 && m_summary.countUpStep <= 8
+                          ? m_summary.values[m_summary.countUpStep - 1]
+                          : nullptr;
     const char* format = m_summary.countUpStep == 2 || m_summary.countUpStep == 6 ? "%.0f" : "%.3f";
     if (m_summary.countUpValue <= m_summary.countUpTarget) {
         if (label) label->setString(printed(format, m_summary.countUpValue));
@@ -211,14 +214,13 @@ void iphoneMainMenu::updateScore(float) {
     const float previous = m_summary.countUpTarget;
     ++m_summary.countUpStep;
     switch (m_summary.countUpStep) {
-    case 2: m_summary.countUpTarget = float(PlayedRound::fromSettings().looseNuts); break;
-    case 3: m_summary.countUpTarget = previous * 0.5f; break;
-    case 4: m_summary.countUpTarget = previous + PlayedRound::fromSettings().totalTime; break;
-    case 5: m_summary.countUpTarget = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
-    case 6: m_summary.countUpTarget = float(settings->getIntegerForKey(SettingsKeys::kOppLooseNugNuts, 0)); break;
-    case 7: m_summary.countUpTarget = previous * 0.5f; break;
-    case 8: m_summary.countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
-    default: unschedule(kCountUpKey); break;
+        case 2: m_summary.countUpTarget = float(PlayedRound::fromSettings().looseNuts); break;
+        case 3: m_summary.countUpTarget = previous * 0.5f; break;
+        case 4: m_summary.countUpTarget = previous + PlayedRound::fromSettings().totalTime; break;
+        case 5: m_summary.countUpTarget = settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
+        case 6: m_summary.countUpTarget = float(settings->getIntegerForKey(SettingsKeys::kOppLooseNugNuts, 0)); break;
+        case 7: m_summary.countUpTarget = previous * 0.5f; break;
+        case 8: m_summary.countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
+        default: unschedule(kCountUpKey); break;
     }
 }
-

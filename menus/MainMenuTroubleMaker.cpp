@@ -7,7 +7,6 @@
 
 #include <random>
 
-#include "state/SettingsKeys.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -16,10 +15,11 @@
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
-#include "online/MatchCloud.h"
-#include "online/MatchTurn.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
+#include "online/MatchTurn.h"
+#include "state/SettingsKeys.h"
 
 using namespace tvo;
 
@@ -74,7 +74,8 @@ void iphoneMainMenu::showTroubleMaker() {
     float itemWidth = 0;
     for (int i = 0; i < 3; ++i) {
         const ChooserItem& item = kItems[i];
-        m_troubleMaker.items[i] = MenuItemImage::create(item.normal, item.picked, [this](Ref* s) { actionTroubleMakerSelect(s); });
+        m_troubleMaker.items[i] = MenuItemImage::create(item.normal, item.picked,
+                                                        [this](Ref* s) { actionTroubleMakerSelect(s); });
         m_troubleMaker.items[i]->setTag(item.code);
         m_troubleMaker.items[i]->setName("troubleMaker" + std::to_string(item.code));
         itemWidth = m_troubleMaker.items[i]->getContentSize().width;
@@ -86,7 +87,8 @@ void iphoneMainMenu::showTroubleMaker() {
     m_troubleMaker.items[0]->setPosition(jackX - itemWidth - 12, y);
     m_troubleMaker.items[2]->setPosition(jackX + itemWidth + 12, y);
 
-    m_troubleMaker.button = MenuItemImage::create(kSkipImage, kSkipImage, [this](Ref* s) { actionHideTroubleMaker(s); });
+    m_troubleMaker.button = MenuItemImage::create(kSkipImage, kSkipImage,
+                                                  [this](Ref* s) { actionHideTroubleMaker(s); });
     const Size skip = m_troubleMaker.button->getContentSize();
     m_troubleMaker.button->setPosition(kPanelLeft + skip.width / 2, skip.height / 2);
     m_troubleMaker.button->setName("troubleMakerSkip");
@@ -124,7 +126,8 @@ void iphoneMainMenu::actionTroubleMakerSelect(Ref* sender) {
     const int code = tapped->getTag();
     if (code < 1 || code > 3) return;
     if (m_troubleMaker.chosen >= 1 && m_troubleMaker.chosen <= 3 && m_troubleMaker.items[m_troubleMaker.chosen - 1])
-        m_troubleMaker.items[m_troubleMaker.chosen - 1]->setNormalImage(Sprite::create(kItems[m_troubleMaker.chosen - 1].normal));
+        m_troubleMaker.items[m_troubleMaker.chosen - 1]->setNormalImage(
+            Sprite::create(kItems[m_troubleMaker.chosen - 1].normal));
     tapped->setNormalImage(Sprite::create(kItems[code - 1].picked));
     m_troubleMaker.chosen = code;
     if (m_troubleMaker.button) {
@@ -166,9 +169,10 @@ void iphoneMainMenu::onTroubleMakerRequested(const tvo::cloud::CloudResponse& re
                 continue;
             }
             written = true;
-            MatchCloud::updateBoth(write.gameId, write.creator, write.opponent, write.json, this,
-                                   [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated(r); },
-                                   [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated2(r); });
+            MatchCloud::updateBoth(
+                write.gameId, write.creator, write.opponent, write.json, this,
+                [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated(r); },
+                [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated2(r); });
         }
         if (!written) hideLoading();
     } else {

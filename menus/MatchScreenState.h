@@ -10,7 +10,7 @@ class Sprite;
 }  // namespace tvo
 
 struct MatchScreenState {
-    tvo::Layer* screen = nullptr;   // screen 3
+    tvo::Layer* screen = nullptr;  // screen 3
     tvo::Layer* content = nullptr;
     tvo::Sprite* header = nullptr;  // header image (updateHeader)
     tvo::MenuItem* playButton = nullptr;

@@ -10,12 +10,12 @@ class MenuItemSprite;
 }  // namespace tvo
 
 struct TroubleMakerChooserState {
-    tvo::Layer* screen = nullptr;             // screen 12
-    tvo::MenuItemSprite* button = nullptr;    // Skip / Continue
-    tvo::MenuItemSprite* items[3] = {};       // by code - 1
-    std::string pendingOpponent;              // kept while the chooser is open
-    int chosen = 0;                           // TroubleMakerCode picked
-    bool decided = false;                     // the chooser has been closed for the current action
+    tvo::Layer* screen = nullptr;           // screen 12
+    tvo::MenuItemSprite* button = nullptr;  // Skip / Continue
+    tvo::MenuItemSprite* items[3] = {};     // by code - 1
+    std::string pendingOpponent;            // kept while the chooser is open
+    int chosen = 0;                         // TroubleMakerCode picked
+    bool decided = false;                   // the chooser has been closed for the current action
     bool forOpponentTurn = false;
-    bool ownCopyStored = false;               // the creator's copy of the new match was stored
+    bool ownCopyStored = false;  // the creator's copy of the new match was stored
 };

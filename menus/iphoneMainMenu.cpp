@@ -6,11 +6,6 @@
 
 #include <algorithm>
 
-#include "state/BuildSettings.h"
-#include "state/SceneCodes.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneRegistry.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -25,6 +20,11 @@
 #include "social/FBSocialObject.h"
 #include "social/YesNoAnswer.h"
 #include "social/YesNoAnswerTarget.h"
+#include "state/BuildSettings.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -67,7 +67,9 @@ iphoneMainMenu::~iphoneMainMenu() {
 void iphoneMainMenu::releaseLists() {
     m_newMatch.options.clear();
     m_matchList.rows.clear();
-    for (auto* family : {&m_garage.family1, &m_garage.family2, &m_garage.family3, &m_garage.family9, &m_garage.family12}) family->clear();
+    for (auto* family :
+         {&m_garage.family1, &m_garage.family2, &m_garage.family3, &m_garage.family9, &m_garage.family12})
+        family->clear();
 }
 
 void iphoneMainMenu::onEnter() {
@@ -129,7 +131,7 @@ void iphoneMainMenu::initNewUI() {
     addChild(Menu::create({strip, twitter, instagram}), 2);
 
     m_newGameButton = MenuItemImage::create("KVT_0000_New-Game-Up@2x.png", "KVT_0001_New-Game-Down@2x.png",
-                                          [this](Ref* s) { actionNewGame(s); });
+                                            [this](Ref* s) { actionNewGame(s); });
     const Size ng = m_newGameButton->getContentSize();
     m_newGameButton->setPosition(5 + ng.width / 2, h / 2.2f);
     m_newGameButton->setName("newGameButton");
@@ -139,8 +141,7 @@ void iphoneMainMenu::initNewUI() {
     const Size ht = howTo->getContentSize();
     const Vec2 howToPos(ht.width, m_newGameButton->getPositionY() - 1.5f * ht.height);
     howTo->setPosition(howToPos);
-    MenuItem* settings = MenuItemImage::create("KVT_0003_Button-Settings@2x.png",
-                                               "KVT_0003_Button-Settings@2x.png",
+    MenuItem* settings = MenuItemImage::create("KVT_0003_Button-Settings@2x.png", "KVT_0003_Button-Settings@2x.png",
                                                [this](Ref* s) { actionSettings(s); });
     settings->setPosition(howToPos.x + 1.5f * ht.width, howToPos.y);
     settings->setName("settingsButton");
@@ -240,9 +241,7 @@ void iphoneMainMenu::buildScreens() {
     buildNoConnectionScreen();
 }
 
-Layer* iphoneMainMenu::screenLayer(int screen) const {
-    return dynamic_cast<Layer*>(getChildByTag(screen));
-}
+Layer* iphoneMainMenu::screenLayer(int screen) const { return dynamic_cast<Layer*>(getChildByTag(screen)); }
 
 bool iphoneMainMenu::isSignedIn() const {
     return UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone) !=
@@ -410,7 +409,8 @@ void iphoneMainMenu::ccTouchEnded(Touch* touch, Event*) {
     // Keep the hub alive through handlers that replace the scene.
     RefPtr<iphoneMainMenu> self(this);
     routeTouch(kTouchEnded, touch);
-    if (m_garage.carPicture && m_garage.carPicture->boundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
+    if (m_garage.carPicture &&
+        m_garage.carPicture->boundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
         actionGotoGarage(nullptr);
 }
 
@@ -421,16 +421,16 @@ void iphoneMainMenu::ccTouchCancelled(Touch* touch, Event*) {
 
 void iphoneMainMenu::routeTouch(int phase, Touch* touch) {
     switch (m_currentScreen) {
-    case kScreenMatchList: touchInMyGamesScreen(phase, touch); break;
-    case kScreenMatch: touchInMatchScreen(phase, touch); break;
-    case kScreenSummary: touchInSummaryScreen(phase, touch); break;
-    case kScreenNewMatch: touchInNewgameScreen(phase, touch); break;
-    case kScreenGarage: touchInGarageScreen(phase, touch); break;
-    case kScreenFBFriends: touchInFBFriendsScreen(phase, touch); break;
-    case kScreenRecords:
-        if (recordsTopListsInView()) touchInRecordScreec(phase, touch);
-        break;
-    default: break;
+        case kScreenMatchList: touchInMyGamesScreen(phase, touch); break;
+        case kScreenMatch: touchInMatchScreen(phase, touch); break;
+        case kScreenSummary: touchInSummaryScreen(phase, touch); break;
+        case kScreenNewMatch: touchInNewgameScreen(phase, touch); break;
+        case kScreenGarage: touchInGarageScreen(phase, touch); break;
+        case kScreenFBFriends: touchInFBFriendsScreen(phase, touch); break;
+        case kScreenRecords:
+            if (recordsTopListsInView()) touchInRecordScreec(phase, touch);
+            break;
+        default: break;
     }
 }
 
@@ -438,26 +438,26 @@ bool iphoneMainMenu::trackTap(int phase, Touch* touch, Node* draggedList) {
     const Vec2 point = convertToNodeSpace(touch->getLocation());
     auto* scroll = draggedList ? dynamic_cast<ScrollView*>(draggedList->getParent()) : nullptr;
     switch (phase) {
-    case kTouchBegan:
-        m_lastTouchPoint = point;
-        m_touchIsTap = true;
-        return false;
-    case kTouchMoved: {
-        const float dy = point.y - m_lastTouchPoint.y;
-        if (scroll)
-            scroll->dragBy(Vec2(0, dy));
-        else if (draggedList)
-            draggedList->setPositionY(draggedList->getPositionY() + dy);
-        if (dy > 1 || dy < -1) m_touchIsTap = false;
-        m_lastTouchPoint = point;
-        return false;
-    }
-    case kTouchCancelled:
-        if (scroll) scroll->relax();
-        return false;
-    default:
-        m_lastTouchPoint = point;
-        if (scroll) scroll->relax();
-        return m_touchIsTap;
+        case kTouchBegan:
+            m_lastTouchPoint = point;
+            m_touchIsTap = true;
+            return false;
+        case kTouchMoved: {
+            const float dy = point.y - m_lastTouchPoint.y;
+            if (scroll)
+                scroll->dragBy(Vec2(0, dy));
+            else if (draggedList)
+                draggedList->setPositionY(draggedList->getPositionY() + dy);
+            if (dy > 1 || dy < -1) m_touchIsTap = false;
+            m_lastTouchPoint = point;
+            return false;
+        }
+        case kTouchCancelled:
+            if (scroll) scroll->relax();
+            return false;
+        default:
+            m_lastTouchPoint = point;
+            if (scroll) scroll->relax();
+            return m_touchIsTap;
     }
 }

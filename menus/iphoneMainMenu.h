@@ -23,9 +23,9 @@
 #include "menus/SearchState.h"
 #include "menus/SettingsScreenState.h"
 #include "menus/TroubleMakerChooserState.h"
-#include "state/GameProperties.h"
 #include "social/FBFriend.h"
 #include "social/FBHelperDelegate.h"
+#include "state/GameProperties.h"
 
 namespace tvo::cloud {
 struct CloudResponse;
@@ -64,9 +64,9 @@ public:
         kScreenTroubleMaker = 12,
         kScreenNoConnection = 13,
     };
-    static constexpr int kLoadingTag = 999;       // the loading overlay, a child of the hub
-    static constexpr int kHubTag = 1;             // the hub's tag in its scene
-    static constexpr int kFirstOptionTag = 100;   // new-match options are tagged 100..104
+    static constexpr int kLoadingTag = 999;      // the loading overlay, a child of the hub
+    static constexpr int kHubTag = 1;            // the hub's tag in its scene
+    static constexpr int kFirstOptionTag = 100;  // new-match options are tagged 100..104
     static constexpr int kPromoTileZ = 10;
     static constexpr int kOverlayZ = 102;
     static constexpr int kTroubleMakerZ = 101;

@@ -1,14 +1,14 @@
 #include "online/MatchCloud.h"
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
 #include "cloud/PushNotificationService.h"
 #include "cloud/ScoreBoardService.h"
 #include "cloud/StorageService.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
-#include "online/MatchTurn.h"
 #include "online/MatchDocument.h"
+#include "online/MatchTurn.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 
 namespace MatchCloud {
 
@@ -25,13 +25,13 @@ std::string ownCollection() { return MatchDocument::collectionOf(signedInName())
 void findAll(tvo::Ref* target, tvo::cloud::Completion done) {
     prepare();
     tvo::cloud::StorageService::getInstance()->FindAllDocuments(MatchDocument::kDatabase, ownCollection(), target,
-                                                           std::move(done));
+                                                                std::move(done));
 }
 
 void findMatch(const std::string& gameId, tvo::Ref* target, tvo::cloud::Completion done) {
     prepare();
-    tvo::cloud::StorageService::getInstance()->FindDocumentByKeyValue(MatchDocument::kDatabase, ownCollection(), "game_id",
-                                                                 gameId, target, std::move(done));
+    tvo::cloud::StorageService::getInstance()->FindDocumentByKeyValue(MatchDocument::kDatabase, ownCollection(),
+                                                                      "game_id", gameId, target, std::move(done));
 }
 
 void updateBoth(const std::string& gameId, const std::string& creator, const std::string& opponent,

@@ -71,8 +71,8 @@ std::string MatchDocument::detailString(float reaction, float leftSide, float ri
     return text;
 }
 
-std::string MatchDocument::create(const std::string& gameId, const std::string& creator,
-                                  const std::string& opponent, int oppTroubleMaker, int oppTroubleMakerRound) {
+std::string MatchDocument::create(const std::string& gameId, const std::string& creator, const std::string& opponent,
+                                  int oppTroubleMaker, int oppTroubleMakerRound) {
     cJSON* doc = cJSON_CreateObject();
     cJSON_AddStringToObject(doc, "game_id", gameId.c_str());
     cJSON_AddStringToObject(doc, "game_user", creator.c_str());
@@ -124,9 +124,7 @@ std::string MatchDocument::readString(const cJSON* document, const char* key) {
 
 int MatchDocument::readInt(const cJSON* document, const char* key) { return parseInt(readString(document, key)); }
 
-float MatchDocument::readFloat(const cJSON* document, const char* key) {
-    return parseFloat(readString(document, key));
-}
+float MatchDocument::readFloat(const cJSON* document, const char* key) { return parseFloat(readString(document, key)); }
 
 void MatchDocument::setString(cJSON* document, const char* key, const std::string& value) {
     if (!document || !key) return;

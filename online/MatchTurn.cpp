@@ -60,10 +60,12 @@ bool MatchTurn::submitRound(cJSON* document, const std::string& me, const Played
             float user = 0.0f;
             for (int n = 1; n <= MatchDocument::kRounds; ++n) {
                 if (n < MatchDocument::kRounds)
-                    opp += MatchDocument::penalisedTime(MatchDocument::readFloat(document, MatchDocument::scoreKey(false, n).c_str()),
-                                                        MatchDocument::readInt(document, MatchDocument::looseNutsKey(false, n).c_str()));
-                user += MatchDocument::penalisedTime(MatchDocument::readFloat(document, MatchDocument::scoreKey(true, n).c_str()),
-                                                     MatchDocument::readInt(document, MatchDocument::looseNutsKey(true, n).c_str()));
+                    opp += MatchDocument::penalisedTime(
+                        MatchDocument::readFloat(document, MatchDocument::scoreKey(false, n).c_str()),
+                        MatchDocument::readInt(document, MatchDocument::looseNutsKey(false, n).c_str()));
+                user += MatchDocument::penalisedTime(
+                    MatchDocument::readFloat(document, MatchDocument::scoreKey(true, n).c_str()),
+                    MatchDocument::readInt(document, MatchDocument::looseNutsKey(true, n).c_str()));
             }
             const bool oppWins = opp < user;
             MatchDocument::setString(document, "game_winner", oppWins ? out.opponent : out.creator);

@@ -9,11 +9,12 @@ PlayedRound PlayedRound::fromSettings() {
     PlayedRound round;
     round.totalTime = settings->getFloatForKey(SettingsKeys::kTotalTime, 0.0f);
     round.looseNuts = settings->getIntegerForKey(SettingsKeys::kLooseNugNuts, 0);
-    const char* sectionKeys[kSectionCount] = {SettingsKeys::kReactionTime, SettingsKeys::kTimeLeftSide,
+    const char* sectionKeys[kSectionCount] = {SettingsKeys::kReactionTime,  SettingsKeys::kTimeLeftSide,
                                               SettingsKeys::kTimeRightSide, SettingsKeys::kTimeTires,
                                               SettingsKeys::kTimeJack,      SettingsKeys::kTimeFuel};
     for (int i = 0; i < kSectionCount; ++i) round.sectionTimes[i] = settings->getFloatForKey(sectionKeys[i], 0.0f);
     const float* t = round.sectionTimes;
-    round.detail = MatchDocument::detailString(t[kReaction], t[kLeftSide], t[kRightSide], t[kTires], t[kJack], t[kFuel]);
+    round.detail = MatchDocument::detailString(t[kReaction], t[kLeftSide], t[kRightSide], t[kTires], t[kJack],
+                                               t[kFuel]);
     return round;
 }

@@ -30,15 +30,15 @@ class RecordingPushDevice;
 class RecordingPushBanners;
 
 struct Services {
-    AudioEngine* audio = nullptr;          // sound effects and background music
-    Analytics* analytics = nullptr;        // usage events (a session, named and timed events)
-    MessageBox* messageBox = nullptr;      // a message with an OK button, never blocking the frame
-    YesNoDialog* yesNoDialog = nullptr;    // a yes/no question whose answer comes back later
-    UrlOpener* urlOpener = nullptr;        // opens a web address outside the game
-    TextInput* textInput = nullptr;        // text entry for the edit boxes
-    AndroidBridge* android = nullptr;      // the phone side: Facebook, contacts, connectivity
-    PushDevice* pushDevice = nullptr;      // receives the game's push messages for this device
-    PushBanners* pushBanners = nullptr;    // shows them as banners and opens them as notifications
+    AudioEngine* audio = nullptr;        // sound effects and background music
+    Analytics* analytics = nullptr;      // usage events (a session, named and timed events)
+    MessageBox* messageBox = nullptr;    // a message with an OK button, never blocking the frame
+    YesNoDialog* yesNoDialog = nullptr;  // a yes/no question whose answer comes back later
+    UrlOpener* urlOpener = nullptr;      // opens a web address outside the game
+    TextInput* textInput = nullptr;      // text entry for the edit boxes
+    AndroidBridge* android = nullptr;    // the phone side: Facebook, contacts, connectivity
+    PushDevice* pushDevice = nullptr;    // receives the game's push messages for this device
+    PushBanners* pushBanners = nullptr;  // shows them as banners and opens them as notifications
 };
 
 // The recording implementations, owned by this module (always there, installed by default).

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "state/SettingsKeys.h"
 #include "engine/UserDefault.h"
+#include "state/SettingsKeys.h"
 
 namespace tvo::records {
 
@@ -37,14 +37,14 @@ double OwnRecords::winPercentage() const {
 
 std::string OwnRecords::labelText(int tag) const {
     switch (tag) {
-    case 601: return printed("%d ", pitstopsMade);
-    case 602: return printed("%d ", matchesWon);
-    case 603: return printed("%.2f %% ", winPercentage());
-    case 604: return printed("%.3f ", double(fastestPitstop));
-    case 605: return printed("%d ", winStreak);
-    case 606: return printed("%.3f ", double(bestMatchAvg));
-    case 607: return userName;
-    default: return {};
+        case 601: return printed("%d ", pitstopsMade);
+        case 602: return printed("%d ", matchesWon);
+        case 603: return printed("%.2f %% ", winPercentage());
+        case 604: return printed("%.3f ", double(fastestPitstop));
+        case 605: return printed("%d ", winStreak);
+        case 606: return printed("%.3f ", double(bestMatchAvg));
+        case 607: return userName;
+        default: return {};
     }
 }
 

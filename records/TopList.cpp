@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "state/SettingsKeys.h"
 #include "engine/UserDefault.h"
+#include "state/SettingsKeys.h"
 
 namespace tvo::records {
 

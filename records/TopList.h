@@ -11,13 +11,13 @@ namespace tvo::records {
 inline constexpr int kRanks = 25;
 
 struct TopList {
-    const char* name;          // the cloud top list, named like the statistic it carries
-    const char* valueKeyFmt;   // "sav_..._%d": float, or int for a whole-number list
-    const char* nameKeyFmt;    // "sav_name_..._%d": string
-    bool ascending;            // lowest first (times); otherwise highest first
-    bool wholeNumber;          // the value is a count, cached as an int
-    int nameTagBase;           // row tags: name label base + rank, value label base + 25 + rank
-    const char* valueFormat;   // the value label's text on every refresh
+    const char* name;              // the cloud top list, named like the statistic it carries
+    const char* valueKeyFmt;       // "sav_..._%d": float, or int for a whole-number list
+    const char* nameKeyFmt;        // "sav_name_..._%d": string
+    bool ascending;                // lowest first (times); otherwise highest first
+    bool wholeNumber;              // the value is a count, cached as an int
+    int nameTagBase;               // row tags: name label base + rank, value label base + 25 + rank
+    const char* valueFormat;       // the value label's text on every refresh
     const char* firstValueFormat;  // the value label's text when its row is built
 };
 

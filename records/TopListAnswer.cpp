@@ -1,14 +1,14 @@
 #include "records/TopListAnswer.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cfloat>
 #include <unordered_map>
 
-#include "state/SettingsKeys.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "social/AccountName.h"
+#include "state/SettingsKeys.h"
 
 namespace tvo::records {
 
@@ -58,7 +58,8 @@ std::vector<PlayerStat> rankedUsers(const TopList& list, const std::vector<tvo::
 
 bool cacheTopListAnswer(const tvo::cloud::CloudResponse& response) {
     if (response.statusCode != 200) {
-        tvo::log("RECORDS: top list '%s' answered %ld; cache unchanged", response.listName.c_str(), response.statusCode);
+        tvo::log("RECORDS: top list '%s' answered %ld; cache unchanged", response.listName.c_str(),
+                 response.statusCode);
         return false;
     }
     const TopList* list = topListNamed(response.listName);

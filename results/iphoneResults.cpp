@@ -3,10 +3,6 @@
 #include <cfloat>
 #include <cstdio>
 
-#include "state/BuildSettings.h"
-#include "state/SceneCodes.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneRegistry.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -18,6 +14,10 @@
 #include "layout/GSSceneMgr.h"
 #include "results/ResultsHost.h"
 #include "social/FBSocialObject.h"
+#include "state/BuildSettings.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -89,9 +89,7 @@ int iphoneResults::lugNutRating(float t) {
     return 5;
 }
 
-std::string iphoneResults::localBestText(float t) {
-    return t <= FLT_MAX ? formatTime(t) : std::string("none");
-}
+std::string iphoneResults::localBestText(float t) { return t <= FLT_MAX ? formatTime(t) : std::string("none"); }
 
 std::string iphoneResults::onlineBestText(float t) {
     return (t > -0.001f && t < 2147483.75f) ? formatTime(t) : std::string("none");
@@ -108,8 +106,8 @@ void iphoneResults::initUIForSPMode() {
 
     GSLayoutParser parser;
     parser.parseLayout(kLayoutFile);
-    GSSceneMgr::initSpritesInNode([this](Ref* sender) { redirector(sender); }, "iphoneResults", this,
-                                  parser.items, 0, static_cast<int>(parser.items.size()));
+    GSSceneMgr::initSpritesInNode([this](Ref* sender) { redirector(sender); }, "iphoneResults", this, parser.items, 0,
+                                  static_cast<int>(parser.items.size()));
 
     setLabelsForNormalMode();
 
@@ -194,9 +192,9 @@ void iphoneResults::startLugNutRating() {
         icon->setAnchorPoint(Vec2(0.5f, 0.5f));
         icon->setOpacity(0);
         icon->setScale(2.0f);
-        icon->runAction(Sequence::create(
-            DelayTime::create(1.2f + 0.6f * static_cast<float>(i)),
-            Spawn::create(FadeIn::create(0.2f), ScaleTo::create(0.2f, 1.0f), RotateBy::create(0.8f, 2880.0f))));
+        icon->runAction(Sequence::create(DelayTime::create(1.2f + 0.6f * static_cast<float>(i)),
+                                         Spawn::create(FadeIn::create(0.2f), ScaleTo::create(0.2f, 1.0f),
+                                                       RotateBy::create(0.8f, 2880.0f))));
     }
 }
 
@@ -244,8 +242,8 @@ void iphoneResults::flashNewRecord() {
     newRecordBadge->setOpacity(0);
     newRecordBadge->setScale(1.0f);
     newRecordBadge->runAction(FadeIn::create(0.25f));
-    newRecordBadge->runAction(RepeatForever::create(
-        Sequence::create(ScaleTo::create(0.4f, kBadgePulseScale), ScaleTo::create(0.4f, 1.0f))));
+    newRecordBadge->runAction(
+        RepeatForever::create(Sequence::create(ScaleTo::create(0.4f, kBadgePulseScale), ScaleTo::create(0.4f, 1.0f))));
 }
 
 void iphoneResults::showUnlockPictures() {
@@ -307,16 +305,20 @@ void iphoneResults::gameCenterAchievements() {
     if (t < 14) unlockAndReport(8, "iphoneUnlockCar8.png");
     if (t < 13) unlockAndReport(9, "iphoneUnlockCar9.png");
 
-    if (t < 11.1f) shared->nPit11Secs3InARow += 1;
-    else shared->nPit11Secs3InARow = 0;
+    if (t < 11.1f)
+        shared->nPit11Secs3InARow += 1;
+    else
+        shared->nPit11Secs3InARow = 0;
     if (t < 15) {
         shared->nPit15Secs5InARow += 1;
         if (shared->nPit15Secs5InARow > 4) unlockAndReport(5, "iphoneUnlockCar5.png");
     } else {
         shared->nPit15Secs5InARow = 0;
     }
-    if (t < 12) shared->nPit12Secs5InARow += 1;
-    else shared->nPit12Secs5InARow = 0;
+    if (t < 12)
+        shared->nPit12Secs5InARow += 1;
+    else
+        shared->nPit12Secs5InARow = 0;
 
     shared->saveValuesFromSaveFile();
 }

@@ -33,10 +33,10 @@ Response failure(Failure f, std::string_view message, double retryAfter) {
         const char* text;
     };
     static const Row rows[] = {
-        {400, "bad request"},      {400, "name taken"},     {401, "bad signature"},     {401, "not signed in"},
-        {403, "not allowed"},      {404, "not found"},      {404, "wrong name or password"},
-        {405, "method not allowed"}, {409, "conflict"},     {409, "stale revision"},    {413, "body too large"},
-        {429, "too many attempts"}, {500, "internal error"}, {503, "busy, try again"},
+        {400, "bad request"},    {400, "name taken"},      {401, "bad signature"},          {401, "not signed in"},
+        {403, "not allowed"},    {404, "not found"},       {404, "wrong name or password"}, {405, "method not allowed"},
+        {409, "conflict"},       {409, "stale revision"},  {413, "body too large"},         {429, "too many attempts"},
+        {500, "internal error"}, {503, "busy, try again"},
     };
     const Row& row = rows[static_cast<int>(f)];
     Response r;
@@ -129,7 +129,7 @@ bool Api::admit(Call& call, bool needsSession, int64_t nonceExpires) {
     if (needsSession && bearer) {
         bool fresh = false;
         Outcome o = m_store.nonceAndSession(nonce, nonceExpires, sha256Hex(auth->substr(prefix.size())), now, fresh,
-                                           call.user);
+                                            call.user);
         if (o == Outcome::Internal) return refuse(Failure::Internal);
         if (!fresh) return refuse(Failure::BadSignature);
         return o == Outcome::Ok || refuse(Failure::NotSignedIn);
@@ -215,7 +215,8 @@ void Api::handle(const Request& request, Reply reply) {
         const auto& shape = e.route.shape;
         if (shape.size() != seg.size()) continue;
         bool match = true;
-        for (size_t i = 0; i < shape.size() && match; ++i) match = std::string_view(shape[i]) == "*" || seg[i] == shape[i];
+        for (size_t i = 0; i < shape.size() && match; ++i)
+            match = std::string_view(shape[i]) == "*" || seg[i] == shape[i];
         // A literal segment wins over a wildcard: "/v1/push/devices" is not "/v1/db/*/*".
         if (!match) continue;
         pathKnown = true;

@@ -40,7 +40,8 @@ Response messagesAnswer(Outcome o, const std::vector<MessageRow>& messages) {
 void Api::newDevice(Call& call) {
     double retryAfter = 0;
     Outcome limited = rateLimit(clientAddress(call.request), "", retryAfter);
-    if (limited != Outcome::Ok) return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
+    if (limited != Outcome::Ok)
+        return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
     std::string token = randomHex(32);
     Outcome o = m_store.newDevice(sha256Hex(token), randomHex(8), unixNow());
     if (o != Outcome::Ok) return call.fail(o);
@@ -85,7 +86,8 @@ void Api::sendPush(Call& call) {
     const char* alert = stringMember(payload, "alert");
     Json body = newObject();
     cJSON* list = cJSON_AddArrayToObject(body.get(), "notifications");
-    for (const DeviceRow& d : devices) cJSON_AddItemToArray(list, notification(user, alert ? alert : "", d.type, d.publicId));
+    for (const DeviceRow& d : devices)
+        cJSON_AddItemToArray(list, notification(user, alert ? alert : "", d.type, d.publicId));
     call.answer(body.get());
 }
 
@@ -108,7 +110,7 @@ void Api::fetchMessages(Call& call) {
     }
     Reply reply = call.reply;
     m_waiters.wait(device.id, unixNowMs() + wait * 1000,
-                  [reply](Outcome f, std::vector<MessageRow> messages) { reply(messagesAnswer(f, messages)); });
+                   [reply](Outcome f, std::vector<MessageRow> messages) { reply(messagesAnswer(f, messages)); });
 }
 
 void Api::ackMessages(Call& call) {

@@ -18,7 +18,8 @@ void Api::saveScore(Call& call) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     double kept = 0;
-    Outcome o = m_store.saveScore(list, user, score->valuedouble, m_config.ascendingLists.count(list) > 0, postedUs, kept);
+    Outcome o = m_store.saveScore(list, user, score->valuedouble, m_config.ascendingLists.count(list) > 0, postedUs,
+                                  kept);
     if (o != Outcome::Ok) return call.fail(o);
     Json body = newObject();
     cJSON* scores = cJSON_AddArrayToObject(body.get(), "scores");

@@ -54,7 +54,7 @@ void Api::insertDocument(Call& call) {
     if (!place(call)) return;
     DocRow row;
     Outcome o = m_store.insertDocument(call.segment(2), call.segment(3), call.request.body, call.body.get(),
-                                      call.user.name, row);
+                                       call.user.name, row);
     if (o == Outcome::Conflict) return call.fail(Failure::Conflict, "match id taken by another match");
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o != Outcome::Ok) return call.fail(o);
@@ -100,7 +100,7 @@ void Api::updateByKey(Call& call) {
     }
     std::vector<DocRow> updated;
     Outcome o = m_store.updateByKey(call.segment(2), call.segment(3), *key, *value, call.request.body, call.body.get(),
-                                   call.user.name, ifMatch, updated);
+                                    call.user.name, ifMatch, updated);
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o == Outcome::Invalid) return call.fail(Failure::BadRequest, "a match keeps its game_id and players");
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no matching document" : "");

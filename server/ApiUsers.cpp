@@ -42,7 +42,8 @@ void Api::createUser(Call& call) {
     if (!validPlainText(email, kMaxEmail)) return call.fail(Failure::BadRequest, "invalid e-mail");
     double retryAfter = 0;
     Outcome limited = rateLimit(clientAddress(call.request), name, retryAfter);
-    if (limited != Outcome::Ok) return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
+    if (limited != Outcome::Ok)
+        return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
     UserRow existing;
     if (m_store.userByName(name, existing) == Outcome::Ok) return call.fail(Failure::NameTaken);
 
@@ -64,11 +65,13 @@ void Api::createUser(Call& call) {
 void Api::authenticate(Call& call) {
     const char* name = stringMember(call.body.get(), "name");
     const char* password = stringMember(call.body.get(), "password");
-    if (!name || !password || std::strlen(password) > kMaxPassword) return call.fail(Failure::BadRequest, "name and password needed");
+    if (!name || !password || std::strlen(password) > kMaxPassword)
+        return call.fail(Failure::BadRequest, "name and password needed");
     if (!validUserName(name)) return call.fail(Failure::WrongLogin);
     double retryAfter = 0;
     Outcome limited = rateLimit(clientAddress(call.request), name, retryAfter);
-    if (limited != Outcome::Ok) return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
+    if (limited != Outcome::Ok)
+        return call.fail(limited == Outcome::Limited ? Failure::RateLimited : Failure::Internal, {}, retryAfter);
     UserRow user;
     Outcome found = m_store.userByName(name, user);
     if (found == Outcome::Internal) return call.fail(Failure::Internal);
@@ -114,7 +117,8 @@ void Api::getAllUsers(Call& call) {
     int64_t start = static_cast<int64_t>(randombytes_random()) << 30 | randombytes_random() >> 2;
     Outcome o = m_store.sampleUserNames(start, kSample, names);
     if (o != Outcome::Ok) return call.fail(o);
-    for (size_t i = names.size(); i > 1; --i) std::swap(names[i - 1], names[randombytes_uniform(static_cast<uint32_t>(i))]);
+    for (size_t i = names.size(); i > 1; --i)
+        std::swap(names[i - 1], names[randombytes_uniform(static_cast<uint32_t>(i))]);
     Json body = newObject();
     cJSON* users = cJSON_AddArrayToObject(body.get(), "users");
     for (const std::string& name : names) cJSON_AddItemToArray(users, userJson(name, nullptr));

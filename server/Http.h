@@ -16,8 +16,8 @@ namespace svc {
 
 struct Request {
     std::string method;
-    std::string target;  // exactly as sent: path and query
-    Target parsed;       // decoded segments and query
+    std::string target;                                        // exactly as sent: path and query
+    Target parsed;                                             // decoded segments and query
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     std::string body;
     std::string clientAddress;

@@ -123,7 +123,8 @@ struct Callbacks {
         if (!ex->headersSeen) {
             ex->headersSeen = true;
             ex->method = method;
-            const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                             MHD_HTTP_HEADER_CONTENT_LENGTH);
             if (length && std::strtoull(length, nullptr, 10) > server->m_options.maxBody) {
                 Response r = failure(Failure::TooLarge);
                 return send(server, *ex, r);
@@ -182,13 +183,14 @@ HttpServer::~HttpServer() { stop(); }
 bool HttpServer::start(const HttpOptions& options, std::string& error) {
     m_options = options;
     unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
-    m_daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &Callbacks::access, this, MHD_OPTION_LISTEN_SOCKET, options.listenFd,
-        MHD_OPTION_THREAD_POOL_SIZE, options.threads, MHD_OPTION_CONNECTION_TIMEOUT, options.timeoutSeconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory, MHD_OPTION_CONNECTION_LIMIT,
-        options.connectionLimit, MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::uriLog, this, MHD_OPTION_UNESCAPE_CALLBACK,
-        &Callbacks::noUnescape, this, MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connectionNotice, this, MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Callbacks::access, this, MHD_OPTION_LISTEN_SOCKET,
+                                options.listenFd, MHD_OPTION_THREAD_POOL_SIZE, options.threads,
+                                MHD_OPTION_CONNECTION_TIMEOUT, options.timeoutSeconds,
+                                MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory,
+                                MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_URI_LOG_CALLBACK,
+                                &Callbacks::uriLog, this, MHD_OPTION_UNESCAPE_CALLBACK, &Callbacks::noUnescape, this,
+                                MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+                                &Callbacks::connectionNotice, this, MHD_OPTION_END);
     if (!m_daemon) {
         error = "cannot start the HTTP server";
         return false;

@@ -13,7 +13,8 @@ bool PasswordHasher::submit(std::function<void()> job) { return m_pool.submit(st
 
 std::string PasswordHasher::hash(const std::string& password) const {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), m_passes, m_memory, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), m_passes, m_memory,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
     return out;
 }

@@ -46,8 +46,14 @@ public:
             char buffer[40];
             switch (p.kind) {
                 case SqlParam::Kind::Null: values[i] = nullptr; continue;
-                case SqlParam::Kind::Int: std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(p.integer)); texts[i] = buffer; break;
-                case SqlParam::Kind::Real: std::snprintf(buffer, sizeof buffer, "%.17g", p.real); texts[i] = buffer; break;
+                case SqlParam::Kind::Int:
+                    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(p.integer));
+                    texts[i] = buffer;
+                    break;
+                case SqlParam::Kind::Real:
+                    std::snprintf(buffer, sizeof buffer, "%.17g", p.real);
+                    texts[i] = buffer;
+                    break;
                 case SqlParam::Kind::Text: texts[i].assign(p.text.data(), p.text.size()); break;
             }
             values[i] = texts[i].c_str();
@@ -125,7 +131,9 @@ class PgListener : public SqlListener {
 public:
     PgListener(std::string conninfo, std::string channel, std::function<void(const std::string&)> heard,
                std::function<void()> missed)
-        : m_conninfo(std::move(conninfo)), m_channel(std::move(channel)), m_heard(std::move(heard)),
+        : m_conninfo(std::move(conninfo)),
+          m_channel(std::move(channel)),
+          m_heard(std::move(heard)),
           m_missed(std::move(missed)) {
         m_thread = std::thread([this] { run(); });
     }

@@ -16,7 +16,9 @@ PushWaiters::PushWaiters(Store& store, int64_t messageMaxAge, size_t fetchLimit)
 
 PushWaiters::~PushWaiters() { stop(); }
 
-void PushWaiters::start() { m_thread = std::thread([this] { run(); }); }
+void PushWaiters::start() {
+    m_thread = std::thread([this] { run(); });
+}
 
 void PushWaiters::stop() {
     {

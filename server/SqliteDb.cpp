@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <thread>
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "server/ConnectionPool.h"
@@ -190,7 +190,8 @@ public:
         m_writer = std::make_unique<SqliteConn>(db);
         sqlite3_busy_timeout(db, 5000);
         if (m_writer->plain("PRAGMA journal_mode=WAL") != SqlStatus::Ok ||
-            m_writer->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok || m_writer->plain(kSqliteSchema) != SqlStatus::Ok ||
+            m_writer->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok ||
+            m_writer->plain(kSqliteSchema) != SqlStatus::Ok ||
             m_writer->plain("PRAGMA mmap_size=2147418112") != SqlStatus::Ok ||
             m_writer->plain("PRAGMA cache_size=-65536") != SqlStatus::Ok) {
             error = "cannot set up " + path + ": " + m_writer->error();

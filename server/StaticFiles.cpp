@@ -18,9 +18,13 @@ const char* contentTypeOf(const std::string& path) {
         const char* suffix;
         const char* type;
     };
-    static const Kind kinds[] = {{".png", "image/png"},   {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-                                 {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
-                                 {".html", "text/html; charset=utf-8"}, {".xml", "application/xml"}};
+    static const Kind kinds[] = {{".png", "image/png"},
+                                 {".jpg", "image/jpeg"},
+                                 {".jpeg", "image/jpeg"},
+                                 {".json", "application/json"},
+                                 {".txt", "text/plain; charset=utf-8"},
+                                 {".html", "text/html; charset=utf-8"},
+                                 {".xml", "application/xml"}};
     for (const Kind& k : kinds) {
         size_t n = std::strlen(k.suffix);
         if (path.size() >= n && path.compare(path.size() - n, n, k.suffix) == 0) return k.type;
@@ -46,7 +50,8 @@ void Api::serveStatic(Call& call) {
     std::string path = m_config.staticRoot + relative;
     if (!realpath(path.c_str(), resolved)) return call.fail(Failure::NotFound);
     std::string real = resolved;
-    if (real.compare(0, m_config.staticRoot.size() + 1, m_config.staticRoot + "/") != 0) return call.fail(Failure::NotFound);
+    if (real.compare(0, m_config.staticRoot.size() + 1, m_config.staticRoot + "/") != 0)
+        return call.fail(Failure::NotFound);
     int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -245,10 +245,9 @@ namespace {
 SqlStatus findRows(SqlConn& conn, const std::string& db, const std::string& collection, const std::string& key,
                    const std::string& value, bool lock, std::vector<LinkedRecord>& out) {
     SqlRows rows;
-    SqlStatus s = conn.run(std::string(kFindByKeySql) + (lock ? conn.lockRows("r") : ""),
-                           {sqlInt(hashKeyImpl(db, collection, key.c_str(), value.c_str())), sqlText(db),
-                            sqlText(collection)},
-                           &rows);
+    SqlStatus s = conn.run(
+        std::string(kFindByKeySql) + (lock ? conn.lockRows("r") : ""),
+        {sqlInt(hashKeyImpl(db, collection, key.c_str(), value.c_str())), sqlText(db), sqlText(collection)}, &rows);
     if (!ok(s)) return s;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!memberEquals(rows.text(i, 2), key, value)) continue;
@@ -274,8 +273,7 @@ const char* outcomeName(Outcome outcome) {
     return "?";
 }
 
-Store::Store(SqlDb& db)
-    : m_db(db), m_memoryNonces(db.keepsNonces() ? nullptr : std::make_unique<NonceGuard>()) {}
+Store::Store(SqlDb& db) : m_db(db), m_memoryNonces(db.keepsNonces() ? nullptr : std::make_unique<NonceGuard>()) {}
 
 // ---- accounts and sessions ----
 
@@ -377,9 +375,8 @@ Outcome Store::sessionAfterNonce(const std::string& nonce, int64_t expires, cons
 }
 
 Outcome Store::deleteSession(const std::string& tokenHash) {
-    return fromStatus(m_db.write([&](SqlConn& conn) {
-        return conn.run("DELETE FROM sessions WHERE token_hash = $1", {sqlText(tokenHash)});
-    }));
+    return fromStatus(m_db.write(
+        [&](SqlConn& conn) { return conn.run("DELETE FROM sessions WHERE token_hash = $1", {sqlText(tokenHash)}); }));
 }
 
 Outcome Store::sampleUserNames(int64_t start, size_t count, std::vector<std::string>& out) {
@@ -404,7 +401,8 @@ Outcome Store::takeToken(const std::string& key, double burst, double periodSeco
     Outcome outcome = Outcome::Internal;
     SqlStatus s = m_db.write([&](SqlConn& conn) {
         SqlRows rows;
-        SqlStatus st = conn.run(std::string("SELECT tokens, updated FROM buckets WHERE bkey = $1") + conn.lockRows("buckets"),
+        SqlStatus st = conn.run(std::string("SELECT tokens, updated FROM buckets WHERE bkey = $1") +
+                                    conn.lockRows("buckets"),
                                 {sqlText(key)}, &rows);
         if (!ok(st)) return st;
         double perMs = burst / (periodSeconds * 1000.0);
@@ -541,11 +539,11 @@ Outcome Store::deleteDocument(const std::string& db, const std::string& collecti
     Outcome outcome = Outcome::Internal;
     SqlStatus s = m_db.write([&](SqlConn& conn) {
         SqlRows rows;
-        SqlStatus st = conn.run(
-            std::string("SELECT l.id, r.json, r.game_id FROM links l JOIN records r ON r.id = l.record_id "
-                        "WHERE l.db = $1 AND l.collection = $2 AND l.record_id = $3") +
-                conn.lockRows("l, r"),
-            {sqlText(db), sqlText(collection), sqlInt(recordId)}, &rows);
+        SqlStatus st = conn.run(std::string(
+                                    "SELECT l.id, r.json, r.game_id FROM links l JOIN records r ON r.id = l.record_id "
+                                    "WHERE l.db = $1 AND l.collection = $2 AND l.record_id = $3") +
+                                    conn.lockRows("l, r"),
+                                {sqlText(db), sqlText(collection), sqlInt(recordId)}, &rows);
         if (!ok(st)) return st;
         if (rows.empty()) {
             outcome = Outcome::NotFound;
@@ -644,8 +642,8 @@ Outcome Store::registerDevice(const std::string& tokenHash, const std::string& u
 Outcome Store::deviceByToken(const std::string& tokenHash, DeviceRow& out) {
     SqlRows rows;
     SqlStatus s = m_db.read([&](SqlConn& conn) {
-        return conn.run("SELECT id, public_id, user_name, type FROM devices WHERE token_hash = $1", {sqlText(tokenHash)},
-                        &rows);
+        return conn.run("SELECT id, public_id, user_name, type FROM devices WHERE token_hash = $1",
+                        {sqlText(tokenHash)}, &rows);
     });
     if (!ok(s)) return Outcome::Internal;
     if (rows.empty()) return Outcome::NotFound;
@@ -712,7 +710,7 @@ Outcome Store::ackMessages(int64_t deviceId, const std::vector<int64_t>& ids) {
 }
 
 std::unique_ptr<SqlListener> Store::listenForMessages(std::function<void(int64_t deviceId)> wake,
-                                                     std::function<void()> wakeAll) {
+                                                      std::function<void()> wakeAll) {
     auto heard = [wake = std::move(wake)](const std::string& payload) {
         wake(std::strtoll(payload.c_str(), nullptr, 10));
     };

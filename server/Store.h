@@ -60,8 +60,8 @@ public:
     const char* engineName() const { return m_db.name(); }
 
     // Accounts and sessions. Session tokens are given as their SHA-256.
-    Outcome createUser(const std::string& name, const std::string& email, const std::string& passwordHash,
-                       int64_t pick, const std::string& tokenHash, int64_t now, UserRow& out);
+    Outcome createUser(const std::string& name, const std::string& email, const std::string& passwordHash, int64_t pick,
+                       const std::string& tokenHash, int64_t now, UserRow& out);
     Outcome userByName(const std::string& name, UserRow& out);
     Outcome createSession(int64_t userId, const std::string& tokenHash, int64_t now);
     Outcome sessionUser(const std::string& tokenHash, int64_t now, UserRow& out);
@@ -70,8 +70,7 @@ public:
 
     // One token from the bucket `key` (capacity `burst`, refilled `burst` per `periodSeconds`);
     // Limited with the seconds until the next token otherwise.
-    Outcome takeToken(const std::string& key, double burst, double periodSeconds, int64_t nowMs,
-                      double& retryAfter);
+    Outcome takeToken(const std::string& key, double burst, double periodSeconds, int64_t nowMs, double& retryAfter);
     // Uses up a request nonce, kept until `expires`: Ok the first time, Stale when it was seen before.
     Outcome useNonce(const std::string& nonce, int64_t expires, int64_t now);
     // useNonce and sessionUser together (one round trip where the database keeps the nonces); `fresh`
@@ -93,8 +92,8 @@ public:
                            const std::string& caller);
 
     // Top lists; `ascending` is the list's order (lower is better).
-    Outcome saveScore(const std::string& list, const std::string& user, double score, bool ascending,
-                      int64_t postedUs, double& kept);
+    Outcome saveScore(const std::string& list, const std::string& user, double score, bool ascending, int64_t postedUs,
+                      double& kept);
     Outcome topScores(const std::string& list, size_t limit, std::vector<ScoreRow>& out);
 
     // Push devices and queues. Device tokens are given as their SHA-256.

@@ -112,8 +112,7 @@ bool validUtf8(std::string_view text) {
             if ((s[i + k] & 0xc0) != 0x80) return false;
             cp = (cp << 6) | (s[i + k] & 0x3f);
         }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-            (cp >= 0xd800 && cp <= 0xdfff))
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff))
             return false;
         i += len;
     }
@@ -136,9 +135,7 @@ std::vector<char32_t> codePoints(std::string_view text) {
 
 bool validUserName(std::string_view name) { return !name.empty() && name.size() <= 64 && withoutControls(name); }
 
-bool validContainerName(std::string_view name) {
-    return !name.empty() && name.size() <= 128 && withoutControls(name);
-}
+bool validContainerName(std::string_view name) { return !name.empty() && name.size() <= 128 && withoutControls(name); }
 
 bool validPlainText(std::string_view text, size_t maxBytes) { return text.size() <= maxBytes && withoutControls(text); }
 

@@ -126,9 +126,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
         } else if (arg == "--log-requests") {
             o.logRequests = true;
         } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" ||
-                   arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" ||
-                   arg == "--hash-threads" || arg == "--writer-threads" || arg == "--password-hash-cost" ||
-                   arg == "--auth-limit" ||
+                   arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" || arg == "--hash-threads" ||
+                   arg == "--writer-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
                    arg == "--ascending-lists") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
@@ -310,8 +309,8 @@ int main(int argc, char** argv) {
     svc::PushWaiters waiters(store, config.messageMaxAge, config.queueCap);
     waiters.start();
     // Messages other processes sharing the database queue wake this process's waiters too.
-    std::unique_ptr<svc::SqlListener> otherProcesses =
-        store.listenForMessages([&waiters](int64_t device) { waiters.wake(device); }, [&waiters] { waiters.wakeAll(); });
+    std::unique_ptr<svc::SqlListener> otherProcesses = store.listenForMessages(
+        [&waiters](int64_t device) { waiters.wake(device); }, [&waiters] { waiters.wakeAll(); });
     svc::TaskPool writers(o.writerThreads, 4096);
     svc::Api api(config, store, hasher, waiters, writers);
 

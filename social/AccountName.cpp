@@ -1,7 +1,7 @@
 #include "social/AccountName.h"
 
-#include "state/BuildSettings.h"
 #include "engine/Utf8.h"
+#include "state/BuildSettings.h"
 
 namespace AccountName {
 

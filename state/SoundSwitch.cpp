@@ -1,7 +1,7 @@
 #include "state/SoundSwitch.h"
 
-#include "state/ZUV_SharedClass.h"
 #include "platform/Services.h"
+#include "state/ZUV_SharedClass.h"
 
 void applySoundSwitch(bool on) {
     tvo::platform::AudioEngine* audio = tvo::platform::services().audio;

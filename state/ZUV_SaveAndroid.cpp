@@ -104,9 +104,9 @@ void ZUV_SaveAndroid::setDefaults() {
     for (const Field& f : kFields) {
         for (size_t i = 0; i < f.count; ++i) {
             switch (f.kind) {
-            case Kind::Float: static_cast<float*>(f.data)[i] = 0.0f; break;
-            case Kind::Int: static_cast<int32_t*>(f.data)[i] = 0; break;
-            case Kind::Byte: static_cast<bool*>(f.data)[i] = false; break;
+                case Kind::Float: static_cast<float*>(f.data)[i] = 0.0f; break;
+                case Kind::Int: static_cast<int32_t*>(f.data)[i] = 0; break;
+                case Kind::Byte: static_cast<bool*>(f.data)[i] = false; break;
             }
         }
     }
@@ -123,14 +123,14 @@ std::string ZUV_SaveAndroid::encode() {
     for (const Field& f : kFields) {
         for (size_t i = 0; i < f.count; ++i) {
             switch (f.kind) {
-            case Kind::Float: {
-                uint32_t bits;
-                std::memcpy(&bits, &static_cast<const float*>(f.data)[i], 4);
-                putU32(out, bits);
-                break;
-            }
-            case Kind::Int: putU32(out, static_cast<uint32_t>(static_cast<const int32_t*>(f.data)[i])); break;
-            case Kind::Byte: out.push_back(static_cast<const bool*>(f.data)[i] ? 1 : 0); break;
+                case Kind::Float: {
+                    uint32_t bits;
+                    std::memcpy(&bits, &static_cast<const float*>(f.data)[i], 4);
+                    putU32(out, bits);
+                    break;
+                }
+                case Kind::Int: putU32(out, static_cast<uint32_t>(static_cast<const int32_t*>(f.data)[i])); break;
+                case Kind::Byte: out.push_back(static_cast<const bool*>(f.data)[i] ? 1 : 0); break;
             }
         }
     }
@@ -147,22 +147,20 @@ void ZUV_SaveAndroid::decode(const std::string& bytes) {
         for (size_t i = 0; i < f.count; ++i) {
             const unsigned char* v = p + offset + i * valueSize(f.kind);
             switch (f.kind) {
-            case Kind::Float: {
-                uint32_t bits = getU32(v);
-                std::memcpy(&static_cast<float*>(f.data)[i], &bits, 4);
-                break;
-            }
-            case Kind::Int: static_cast<int32_t*>(f.data)[i] = static_cast<int32_t>(getU32(v)); break;
-            case Kind::Byte: static_cast<bool*>(f.data)[i] = *v != 0; break;
+                case Kind::Float: {
+                    uint32_t bits = getU32(v);
+                    std::memcpy(&static_cast<float*>(f.data)[i], &bits, 4);
+                    break;
+                }
+                case Kind::Int: static_cast<int32_t*>(f.data)[i] = static_cast<int32_t>(getU32(v)); break;
+                case Kind::Byte: static_cast<bool*>(f.data)[i] = *v != 0; break;
             }
         }
         offset += size;
     }
 }
 
-std::string ZUV_SaveAndroid::savePath() {
-    return tvo::FileUtils::getInstance()->getWritablePath() + kFileName;
-}
+std::string ZUV_SaveAndroid::savePath() { return tvo::FileUtils::getInstance()->getWritablePath() + kFileName; }
 
 void ZUV_SaveAndroid::readFile() {
     const std::string path = savePath();

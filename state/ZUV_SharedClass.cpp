@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "state/ZUV_SaveAndroid.h"
 #include "engine/Node.h"
+#include "state/ZUV_SaveAndroid.h"
 
 namespace {
 
@@ -88,8 +88,7 @@ tvo::Rect ZUV_SharedClass::getRectWithScale(const tvo::Node* sprite, float scale
 }
 
 bool ZUV_SharedClass::unlockCarNumber(int car) {
-    if (std::find(std::begin(maUnlockedcars), std::end(maUnlockedcars), car) != std::end(maUnlockedcars))
-        return false;
+    if (std::find(std::begin(maUnlockedcars), std::end(maUnlockedcars), car) != std::end(maUnlockedcars)) return false;
     int* slot = std::find(std::begin(maUnlockedcars), std::end(maUnlockedcars), 0);
     if (slot == std::end(maUnlockedcars)) return false;
     *slot = car;

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/DrawListRenderer.h"
 #include "engine/Director.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneInGame.h"
-#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/host/GameHost.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -159,7 +159,8 @@ std::vector<PlainCall> plainCalls(PitStop& s, const DrawList& list) {
             const float cell = 128.f;
             const float lenU = std::max(px[0].distance(px[1]), px[3].distance(px[2]));
             const float lenV = std::max(px[0].distance(px[3]), px[1].distance(px[2]));
-            const int nu = std::clamp(int(std::ceil(lenU / cell)), 1, 32), nv = std::clamp(int(std::ceil(lenV / cell)), 1, 32);
+            const int nu = std::clamp(int(std::ceil(lenU / cell)), 1, 32),
+                      nv = std::clamp(int(std::ceil(lenV / cell)), 1, 32);
             const Vec2 du = (px[1] - px[0]) / float(nu), dv = (px[3] - px[0]) / float(nv);
             const float su = (u1 - u0) / float(nu), sv = (v0 - v1) / float(nv);
             for (int j = 0; j <= nv; ++j)
@@ -188,9 +189,11 @@ void drawPlain(SDL_Renderer* r, const std::vector<PlainCall>& calls) {
         SDL_RenderSetClipRect(r, c.clipped ? &c.clip : nullptr);
         if (!c.texture) {
             SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
-            if (c.upright) SDL_RenderFillRectF(r, &c.dst);
-            else SDL_RenderGeometry(r, nullptr, c.vertices.data(), int(c.vertices.size()), c.indices.data(),
-                                    int(c.indices.size()));
+            if (c.upright)
+                SDL_RenderFillRectF(r, &c.dst);
+            else
+                SDL_RenderGeometry(r, nullptr, c.vertices.data(), int(c.vertices.size()), c.indices.data(),
+                                   int(c.indices.size()));
             continue;
         }
         if (c.upright) {
@@ -292,8 +295,10 @@ int main(int argc, char** argv) {
         std::printf("pit stop frame median %.3f ms, background only %.3f ms, ratio %.2f\n", frame->second,
                     background->second, frame->second / background->second);
     if (reporter.overhead > 0)
-        std::printf("pit stop frame %.3f ms with our renderer, %.3f ms as plain SDL calls for the same quads "
-                    "(medians): overhead ratio %.2f\n", reporter.ours, reporter.plain, reporter.overhead);
+        std::printf(
+            "pit stop frame %.3f ms with our renderer, %.3f ms as plain SDL calls for the same quads "
+            "(medians): overhead ratio %.2f\n",
+            reporter.ours, reporter.plain, reporter.overhead);
     stop().drawer.reset();  // its SDL textures and fonts go before SDL does
     stop().app.shutdown();
     benchmark::Shutdown();

@@ -16,14 +16,26 @@ public:
     void loginToFacebook() override { record("loginToFacebook"); }
     void logoutFromFacebook() override { record("logoutFromFacebook"); }
     void getFriendList() override { record("getFriendList"); }
-    std::string getUserName() override { record("getUserName"); return userName; }
-    std::string getUserEmailID() override { record("getUserEmailID"); return userEmail; }
-    std::string getUserFBID() override { record("getUserFBID"); return userFBID; }
+    std::string getUserName() override {
+        record("getUserName");
+        return userName;
+    }
+    std::string getUserEmailID() override {
+        record("getUserEmailID");
+        return userEmail;
+    }
+    std::string getUserFBID() override {
+        record("getUserFBID");
+        return userFBID;
+    }
     void inviteFreind() override { record("inviteFreind"); }
     void postMessageDialog(const std::string& text) override { record("postMessageDialog " + text); }
     void openURL(const std::string& url) override { record("openURL " + url); }
     void challengeContact(const std::string& text) override { record("challengeContact " + text); }
-    bool isConnected() override { record("isConnected"); return connected; }
+    bool isConnected() override {
+        record("isConnected");
+        return connected;
+    }
     // Recorded, and put to the platform's yes/no dialog (the recorder in headless runs), whose
     // answer comes back as the Android side's would.
     void showYesNoDialog(const std::string& message, const std::string& title, int kind) override;

@@ -3,10 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "state/SettingsKeys.h"
+#include "cloud/CloudAPI.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
-#include "cloud/CloudAPI.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
@@ -18,14 +17,15 @@
 #include "runtime/script/NodeSelector.h"
 #include "runtime/script/ScriptRunner.h"
 #include "social/AccountName.h"
+#include "state/SettingsKeys.h"
 
 namespace tvo::runtime {
 
 namespace {
 
 constexpr int kFinger = 91;
-constexpr double kSlideSeconds = 0.5;     // a screen change takes 0.25 s
-constexpr int kIdleFramesBeforeDone = 10; // completions may issue follow-up calls a frame later
+constexpr double kSlideSeconds = 0.5;      // a screen change takes 0.25 s
+constexpr int kIdleFramesBeforeDone = 10;  // completions may issue follow-up calls a frame later
 constexpr auto kAnswerTimeout = std::chrono::seconds(30);
 
 iphoneMainMenu* runningHub() {
@@ -33,9 +33,7 @@ iphoneMainMenu* runningHub() {
     return scene ? dynamic_cast<iphoneMainMenu*>(scene->getChildByTag(iphoneMainMenu::kHubTag)) : nullptr;
 }
 
-bool signedIn() {
-    return UserDefault::getInstance()->getBoolForKey(SettingsKeys::kSavUserLogin, false);
-}
+bool signedIn() { return UserDefault::getInstance()->getBoolForKey(SettingsKeys::kSavUserLogin, false); }
 
 }  // namespace
 
@@ -94,7 +92,7 @@ bool AccountBot::run(Action action, const std::string& name, const std::string& 
             m_report.messages.push_back(shown[i].title + ": " + shown[i].message);
         m_report.signedIn = signedIn();
         m_report.userName = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName,
-                                                                       SettingsKeys::kUserNameNone);
+                                                                        SettingsKeys::kUserNameNone);
         return ok;
     };
 

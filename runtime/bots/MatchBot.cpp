@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/ScoreBoardService.h"
@@ -26,10 +23,13 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "platform/recording/RecordingYesNoDialog.h"
+#include "runtime/bots/StopBot.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
 #include "runtime/script/ScriptRunner.h"
-#include "runtime/bots/StopBot.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 namespace tvo::runtime {
 
@@ -129,29 +129,29 @@ bool MatchBot::toMatchList() {
         if (!waitIdle()) return false;
         settle();
         switch (screenInView()) {
-        case iphoneMainMenu::kScreenMatchList: return true;
-        case iphoneMainMenu::kScreenSummary:
-            if (!tapNode("summaryBack")) return false;
-            break;
-        case iphoneMainMenu::kScreenTroubleMaker:
-            if (!tapNode("troubleMakerSkip")) return false;
-            break;
-        case iphoneMainMenu::kScreenNoConnection:
-            if (!tapNode("tryAgain")) return false;
-            break;
-        case iphoneMainMenu::kScreenWelcome:
-            // A signed-in hub is still loading its list, or has no matches: ask for new-match.
-            if (!tapNode("newGameButton")) return false;
-            break;
-        default:
-            // A screen without a Back button (the settings screen after signing up): New Game leads
-            // on to one that has it.
-            if (!findNode("name:back" + std::to_string(screenInView()))) {
+            case iphoneMainMenu::kScreenMatchList: return true;
+            case iphoneMainMenu::kScreenSummary:
+                if (!tapNode("summaryBack")) return false;
+                break;
+            case iphoneMainMenu::kScreenTroubleMaker:
+                if (!tapNode("troubleMakerSkip")) return false;
+                break;
+            case iphoneMainMenu::kScreenNoConnection:
+                if (!tapNode("tryAgain")) return false;
+                break;
+            case iphoneMainMenu::kScreenWelcome:
+                // A signed-in hub is still loading its list, or has no matches: ask for new-match.
                 if (!tapNode("newGameButton")) return false;
                 break;
-            }
-            if (!tapNode("back" + std::to_string(screenInView()))) return false;
-            break;
+            default:
+                // A screen without a Back button (the settings screen after signing up): New Game leads
+                // on to one that has it.
+                if (!findNode("name:back" + std::to_string(screenInView()))) {
+                    if (!tapNode("newGameButton")) return false;
+                    break;
+                }
+                if (!tapNode("back" + std::to_string(screenInView()))) return false;
+                break;
         }
         settle();
     }
@@ -234,7 +234,8 @@ bool MatchBot::playTurn() {
         if (!waitIdle()) return false;
         settle();
         hub = runningHub();
-        if (!HubView(*hub).rematchButton() || !HubView(*hub).rematchButton()->isVisible()) return fail("the resignation was not stored");
+        if (!HubView(*hub).rematchButton() || !HubView(*hub).rematchButton()->isVisible())
+            return fail("the resignation was not stored");
         collectMessages();
         return toMatchList();
     }
@@ -412,8 +413,9 @@ void registerMatchBot(ScriptRunner& runner) {
             name = rest[0];
             rest.erase(rest.begin());
         } else if (kind != "match" && kind != "rematch") {
-            error = "usage: bot stop ... | bot match [--trouble none|dust|jack|windshield] [--opponent NAME] "
-                    "[--wait SECONDS] [--resign] | bot challenge NAME [--trouble KIND] | bot rematch --opponent NAME";
+            error =
+                "usage: bot stop ... | bot match [--trouble none|dust|jack|windshield] [--opponent NAME] "
+                "[--wait SECONDS] [--resign] | bot challenge NAME [--trouble KIND] | bot rematch --opponent NAME";
             return false;
         }
         MatchBotOptions options;
@@ -434,10 +436,14 @@ void registerMatchBot(ScriptRunner& runner) {
     runner.registerCommand("games", [](ScriptRunner& r, const std::vector<std::string>&, std::string& error) {
         tvo::cloud::CloudResponse response;
         const std::string me = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, "none");
-        if (!callAndWait(r.host(), [&](tvo::cloud::Completion done) {
-                tvo::cloud::StorageService::getInstance()->FindAllDocuments(MatchDocument::kDatabase,
-                                                                       MatchDocument::collectionOf(me), nullptr, done);
-            }, response))
+        if (!callAndWait(
+                r.host(),
+                [&](tvo::cloud::Completion done) {
+                    tvo::cloud::StorageService::getInstance()->FindAllDocuments(MatchDocument::kDatabase,
+                                                                                MatchDocument::collectionOf(me),
+                                                                                nullptr, done);
+                },
+                response))
             return (error = "games: no answer", false);
         r.out() << "games: status=" << response.statusCode << " count=" << response.documents.size() << "\n";
         for (const tvo::cloud::StoredDocument& d : response.documents) r.out() << "game " << d.jsonDoc << "\n";
@@ -446,12 +452,16 @@ void registerMatchBot(ScriptRunner& runner) {
     runner.registerCommand("toplist", [](ScriptRunner& r, const std::vector<std::string>& args, std::string& error) {
         if (args.size() != 1) return (error = "usage: toplist NAME", false);
         tvo::cloud::CloudResponse response;
-        if (!callAndWait(r.host(), [&](tvo::cloud::Completion done) {
-                tvo::cloud::ScoreBoardService::getInstance()->GetTopRankings(args[0], nullptr, done);
-            }, response))
+        if (!callAndWait(
+                r.host(),
+                [&](tvo::cloud::Completion done) {
+                    tvo::cloud::ScoreBoardService::getInstance()->GetTopRankings(args[0], nullptr, done);
+                },
+                response))
             return (error = "toplist: no answer", false);
         r.out() << "toplist " << args[0] << ": status=" << response.statusCode << "\n";
-        for (const tvo::cloud::RankEntry& e : response.rankings) r.out() << "rank " << args[0] << " " << e.userName << " " << e.score << "\n";
+        for (const tvo::cloud::RankEntry& e : response.rankings)
+            r.out() << "rank " << args[0] << " " << e.userName << " " << e.score << "\n";
         return true;
     });
 }

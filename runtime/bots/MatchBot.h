@@ -19,10 +19,10 @@ class GameHost;
 class ScriptRunner;
 
 struct MatchBotOptions {
-    int trouble = -1;          // code to pick when the chooser asks (0 skips); -1: skip
-    std::string opponent;      // only a match against this player; empty: the first your-turn match
-    double waitSeconds = 120;  // real seconds to wait for a turn
-    bool resign = false;       // resign the match instead of playing it
+    int trouble = -1;                   // code to pick when the chooser asks (0 skips); -1: skip
+    std::string opponent;               // only a match against this player; empty: the first your-turn match
+    double waitSeconds = 120;           // real seconds to wait for a turn
+    bool resign = false;                // resign the match instead of playing it
     std::vector<std::string> stopArgs;  // handed to the stop bot ("--mistakes loose-nut")
 };
 
@@ -32,7 +32,7 @@ struct MatchBotReport {
     std::string trouble;      // the trouble maker armed for the round: none, dust, jack, windshield
     std::string troubleSeen;  // what the stop showed: none, dust, jack, windshield
     bool choseTroubleMaker = false;
-    int outcome = 0;          // the hub's roundOutcome after the submission (4 passed, 1 won, 2 lost)
+    int outcome = 0;  // the hub's roundOutcome after the submission (4 passed, 1 won, 2 lost)
     float totalTime = 0;
     std::vector<std::string> messages;  // message boxes shown meanwhile, "title: message"
     std::string error;

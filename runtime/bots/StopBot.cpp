@@ -7,10 +7,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -23,6 +19,10 @@
 #include "results/iphoneResults.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/ScriptRunner.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 namespace tvo::runtime {
 
@@ -199,7 +199,12 @@ bool StopBot::run() {
     m_clock = 0;
     if (!startStopIfNeeded() || !waitForStart()) return false;
     if (!playSide(false)) return false;
-    if (!waitFor([] { iphoneInGame* g = findPitStop(); return g && g->bLeftSide; }, 5.0))
+    if (!waitFor(
+            [] {
+                iphoneInGame* g = findPitStop();
+                return g && g->bLeftSide;
+            },
+            5.0))
         return fail("the car did not turn");
     note("car turned");
     if (!playSide(true)) return false;
@@ -211,7 +216,12 @@ bool StopBot::run() {
 }
 
 bool StopBot::waitForStart() {
-    if (!waitFor([] { iphoneInGame* g = findPitStop(); return g && g->bPitStarted; }, 12.0))
+    if (!waitFor(
+            [] {
+                iphoneInGame* g = findPitStop();
+                return g && g->bPitStarted;
+            },
+            12.0))
         return fail("the stop did not start");
     note("stop started");
     if (iphoneInGame* g = findPitStop(); g && g->getChildByTag(iphoneInGame::kBrakeDustTag))
@@ -235,7 +245,8 @@ bool StopBot::startStopIfNeeded() {
     shared->bTearOffActive = shared->bTearOffActive || m_options.windshield;
     UserDefault::getInstance()->setBoolForKey(SettingsKeys::kMultiplayerMode, m_options.online && !m_options.tutorial);
     SceneRegistry::requestNextScene(m_options.tutorial ? kNextSceneTutorial : kNextScenePitStop);
-    note(m_options.tutorial ? "requested the tutorial" : (m_options.online ? "requested an online round" : "requested a stop"));
+    note(m_options.tutorial ? "requested the tutorial"
+                            : (m_options.online ? "requested an online round" : "requested a stop"));
     if (!waitFor([] { return findPitStop() != nullptr; }, 5.0)) return fail("the loading scene built no pit stop");
     return true;
 }
@@ -280,13 +291,28 @@ bool StopBot::playSide(bool leftSide) {
     if (!waitAllowed(kTaskJack)) return fail("the tutorial never allowed the jack");
     if (!pumpJack()) return false;
     // The jack-drop trouble maker drops the car off the jack once: pump again.
-    if (!waitFor([] { iphoneInGame* game = findPitStop(); return !game || game->bTireFree; }, 0.2)) {
-        if (!waitFor([] { iphoneInGame* game = findPitStop(); iphonePitTasks* j = game ? game->findTask(kTaskJack) : nullptr;
-                          return !j || !j->isDone(); }, 1.5))
+    if (!waitFor(
+            [] {
+                iphoneInGame* game = findPitStop();
+                return !game || game->bTireFree;
+            },
+            0.2)) {
+        if (!waitFor(
+                [] {
+                    iphoneInGame* game = findPitStop();
+                    iphonePitTasks* j = game ? game->findTask(kTaskJack) : nullptr;
+                    return !j || !j->isDone();
+                },
+                1.5))
             return fail("the wheel is not free after the lift");
         note("the car fell off the jack");
         if (!pumpJack()) return false;
-        if (!waitFor([] { iphoneInGame* game = findPitStop(); return game && game->bTireFree; }, 1.0))
+        if (!waitFor(
+                [] {
+                    iphoneInGame* game = findPitStop();
+                    return game && game->bTireFree;
+                },
+                1.0))
             return fail("the wheel is not free after the second lift");
     }
     pourOnTheWay();
@@ -540,7 +566,12 @@ bool StopBot::waitForEnd() {
 }
 
 bool StopBot::playTutorialEnd() {
-    if (!waitFor([] { iphoneInGame* g = findPitStop(); return g && g->bTutorialExitShown; }, 10.0))
+    if (!waitFor(
+            [] {
+                iphoneInGame* g = findPitStop();
+                return g && g->bTutorialExitShown;
+            },
+            10.0))
         return fail("the tutorial's final screen did not show");
     iphoneInGame* g = findPitStop();
     m_report.totalTime = g->totalTime;
@@ -575,9 +606,12 @@ bool StopBot::parseArgs(const std::vector<std::string>& args, StopBotOptions& op
         if (a == "--mistakes") {
             if (!value(v)) return false;
             for (const std::string& m : splitList(v)) {
-                if (m == "wrong-tool") options.wrongTool = true;
-                else if (m == "short-can") options.shortCan = true;
-                else if (m == "loose-nut") options.looseNut = true;
+                if (m == "wrong-tool")
+                    options.wrongTool = true;
+                else if (m == "short-can")
+                    options.shortCan = true;
+                else if (m == "loose-nut")
+                    options.looseNut = true;
                 else {
                     error = "unknown mistake '" + m + "' (wrong-tool, short-can, loose-nut)";
                     return false;
@@ -586,9 +620,12 @@ bool StopBot::parseArgs(const std::vector<std::string>& args, StopBotOptions& op
         } else if (a == "--trouble") {
             if (!value(v)) return false;
             for (const std::string& t : splitList(v)) {
-                if (t == "dust") options.brakeDust = true;
-                else if (t == "jack") options.jackDrop = true;
-                else if (t == "windshield") options.windshield = true;
+                if (t == "dust")
+                    options.brakeDust = true;
+                else if (t == "jack")
+                    options.jackDrop = true;
+                else if (t == "windshield")
+                    options.windshield = true;
                 else {
                     error = "unknown trouble maker '" + t + "' (dust, jack, windshield)";
                     return false;
@@ -648,8 +685,9 @@ bool runStopBotCommand(ScriptRunner& r, const std::vector<std::string>& args, st
 void registerStopBot(ScriptRunner& runner) {
     runner.registerCommand("bot", [](ScriptRunner& r, const std::vector<std::string>& args, std::string& error) {
         if (args.empty() || args[0] != "stop") {
-            error = "usage: bot stop [--mistakes wrong-tool,short-can,loose-nut] [--tutorial] [--real-stop] "
-                    "[--online] [--trouble dust,jack,windshield]";
+            error =
+                "usage: bot stop [--mistakes wrong-tool,short-can,loose-nut] [--tutorial] [--real-stop] "
+                "[--online] [--trouble dust,jack,windshield]";
             return false;
         }
         return runStopBotCommand(r, std::vector<std::string>(args.begin() + 1, args.end()), error);

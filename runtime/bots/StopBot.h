@@ -23,9 +23,9 @@ struct StopBotOptions {
     bool shortCan = false;   // the first gas can let go short of the filler
     bool looseNut = false;   // one nut left untightened on the left side (online only)
     // The stop to play.
-    bool tutorial = false;         // play the tutorial (needs no running stop)
-    bool tutorialRealStop = false; // leave the tutorial by its "real stop" button instead of the exit
-    bool online = false;           // "multiplayer_mode" true when the bot starts the stop itself
+    bool tutorial = false;          // play the tutorial (needs no running stop)
+    bool tutorialRealStop = false;  // leave the tutorial by its "real stop" button instead of the exit
+    bool online = false;            // "multiplayer_mode" true when the bot starts the stop itself
     // Trouble makers armed before the stop is built (as the match screen would).
     bool brakeDust = false, jackDrop = false, windshield = false;
     // Start a stop through the loading scene when none is running (the hub's way).
@@ -45,12 +45,12 @@ struct StopBotReport {
     bool finished = false;
     std::string error;
     std::string ending;  // "results", "hub", "tutorial-hub", "tutorial-stop"
-    float totalTime = -1, rightSideTime = -1, leftSideTime = -1, reactionTime = -1, jackTime = -1,
-          tiresTime = -1, fuelTime = -1;
+    float totalTime = -1, rightSideTime = -1, leftSideTime = -1, reactionTime = -1, jackTime = -1, tiresTime = -1,
+          fuelTime = -1;
     int looseNuts = 0;
     bool mistakeMade = false;
     bool timedOut = false;
-    double simulatedSeconds = 0;  // from the start of the run to its end
+    double simulatedSeconds = 0;     // from the start of the run to its end
     std::vector<std::string> steps;  // what the bot did, in order
 };
 

@@ -53,7 +53,8 @@ Scene* createEngineDemoScene() {
     scene->addChild(label, 1, 2);
 
     Sprite* normal = Sprite::createWithTexture(solidTexture("engine-demo/button", 200, 80, Color4B{240, 200, 40, 255}));
-    Sprite* selected = Sprite::createWithTexture(solidTexture("engine-demo/button-down", 200, 80, Color4B{180, 150, 30, 255}));
+    Sprite* selected = Sprite::createWithTexture(
+        solidTexture("engine-demo/button-down", 200, 80, Color4B{180, 150, 30, 255}));
     auto taps = std::make_shared<int>(0);
     MenuItemSprite* button = MenuItemSprite::create(normal, selected, nullptr, [label, taps](Ref*) {
         ++*taps;

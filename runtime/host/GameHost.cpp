@@ -79,9 +79,8 @@ void GameHost::start() {
     director->setFrameSize(m_options.frameWidth, m_options.frameHeight);
     platform::installRecorders();
     // The headless banners open as a notification opens in this host.
-    platform::recorders().pushBanners->setOpener([this](const platform::PushBanners::Banner& b) {
-        openPushNotification(*this, b);
-    });
+    platform::recorders().pushBanners->setOpener(
+        [this](const platform::PushBanners::Banner& b) { openPushNotification(*this, b); });
     m_running = true;
 
     if (m_options.bootGame) {

@@ -77,7 +77,8 @@ void ServicePushDevice::acknowledge() {
             if (std::isdigit(static_cast<unsigned char>(c))) ids += c;
         ids += "\"";
     }
-    begin(HttpRequest::Type::POST, "/v1/push/devices/" + m_token + "/ack", "{\"ids\":[" + ids + "]}", kConnectTimeoutSeconds + kAnswerMarginSeconds);
+    begin(HttpRequest::Type::POST, "/v1/push/devices/" + m_token + "/ack", "{\"ids\":[" + ids + "]}",
+          kConnectTimeoutSeconds + kAnswerMarginSeconds);
 }
 
 void ServicePushDevice::begin(HttpRequest::Type method, const std::string& path, const std::string& body,
@@ -113,7 +114,7 @@ void ServicePushDevice::fail(const char* what, long status) {
     // A service that stays away is asked less and less often (up to once a minute), and logged once.
     if (m_failStreak == 0) log("PUSH: %s (status %ld); trying again later", what, status);
     const auto delay = std::min<std::chrono::milliseconds>(m_retryDelay * (1 << std::min(m_failStreak, 5u)),
-                                                            std::chrono::milliseconds(60000));
+                                                           std::chrono::milliseconds(60000));
     ++m_failStreak;
     m_http.cancelAll();
     m_phase = Phase::Waiting;
@@ -126,7 +127,8 @@ void ServicePushDevice::finished(long status, const std::string& body) {
     if (status == 200) tvo::cloud::CloudResponseParser::parse(body, response, extras);
     switch (m_phase) {
         case Phase::Registering:
-            if (status != 200 || !isDeviceToken(extras.token)) return fail("no registration id from the service", status);
+            if (status != 200 || !isDeviceToken(extras.token))
+                return fail("no registration id from the service", status);
             m_token = extras.token;
             UserDefault::getInstance()->setStringForKey(kRegIdKey, m_token);
             log("PUSH: registration id stored");
@@ -151,8 +153,7 @@ void ServicePushDevice::finished(long status, const std::string& body) {
             if (status != 200) return fail("acknowledging messages failed", status);
             m_toAcknowledge.clear();
             return fetchDone();
-        default:
-            return;
+        default: return;
     }
 }
 

@@ -286,7 +286,8 @@ void ScriptRunner::registerBuiltins() {
     registerCommand("answer", [](ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
         if (!needArgs(a, 1, 1, "answer yes|no", e)) return false;
         if (a[0] != "yes" && a[0] != "no") return (e = "usage: answer yes|no", false);
-        if (!platform::recorders().yesNoDialog->answer(a[0] == "yes")) return (e = "no yes/no dialog is pending", false);
+        if (!platform::recorders().yesNoDialog->answer(a[0] == "yes"))
+            return (e = "no yes/no dialog is pending", false);
         return true;
     });
     registerCommand("dump", [](ScriptRunner& r, const std::vector<std::string>& a, std::string& e) {
@@ -327,10 +328,14 @@ void ScriptRunner::registerBuiltins() {
         if (!node) return false;
         std::string want = textAfterWords(r.restOfLine(), 1);
         std::string actual;
-        if (auto* ttf = dynamic_cast<LabelTTF*>(node)) actual = ttf->getString();
-        else if (auto* bm = dynamic_cast<LabelBMFont*>(node)) actual = bm->getString();
-        else if (auto* box = dynamic_cast<EditBox*>(node)) actual = box->getText();
-        else return (e = a[0] + " is a " + className(node) + ", which has no text", false);
+        if (auto* ttf = dynamic_cast<LabelTTF*>(node))
+            actual = ttf->getString();
+        else if (auto* bm = dynamic_cast<LabelBMFont*>(node))
+            actual = bm->getString();
+        else if (auto* box = dynamic_cast<EditBox*>(node))
+            actual = box->getText();
+        else
+            return (e = a[0] + " is a " + className(node) + ", which has no text", false);
         if (actual != want) return (e = a[0] + " shows '" + actual + "', not '" + want + "'", false);
         return true;
     });

@@ -17,8 +17,7 @@ class GameHost;
 class ScriptRunner {
 public:
     // `args` excludes the command name. Return false and set `error` to fail the script.
-    using Command =
-        std::function<bool(ScriptRunner&, const std::vector<std::string>& args, std::string& error)>;
+    using Command = std::function<bool(ScriptRunner&, const std::vector<std::string>& args, std::string& error)>;
 
     ScriptRunner(GameHost& host, std::ostream& out);
 

@@ -72,8 +72,9 @@ cJSON* settingsJson() {
         else if (auto* i = std::get_if<int>(&value))
             item = cJSON_CreateNumber(*i);
         else if (auto* d = std::get_if<double>(&value))
-            item = std::isfinite(*d) ? cJSON_CreateNumber(*d)
-                                     : cJSON_CreateString(UserDefault::getInstance()->getStringForKey(key.c_str()).c_str());
+            item = std::isfinite(*d)
+                       ? cJSON_CreateNumber(*d)
+                       : cJSON_CreateString(UserDefault::getInstance()->getStringForKey(key.c_str()).c_str());
         else
             item = cJSON_CreateString(std::get<std::string>(value).c_str());
         cJSON_AddItemToObject(o, key.c_str(), item);

@@ -90,7 +90,8 @@ protected:
         EXPECT_EQ(HubView(*hub()).signedInName()->getString(), name + "  ");
         // The password is nowhere in the settings store.
         for (const auto& entry : settings()->allValues())
-            EXPECT_EQ(settings()->getStringForKey(entry.first.c_str()).find(kPassword), std::string::npos) << entry.first;
+            EXPECT_EQ(settings()->getStringForKey(entry.first.c_str()).find(kPassword), std::string::npos)
+                << entry.first;
     }
 
     ScriptedService service;
@@ -117,16 +118,18 @@ TEST_P(CreationAnswerTest, StoresTheAccountOnlyOnARealOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CreationAnswerTest,
-    ::testing::Values(
-        AnswerCase{"Created", 200, userAnswer(kCut, kEmail), true, "User Created: User " + kCut + " created succesfully"},
-        AnswerCase{"NameTaken", 400, "{\"error\":\"name taken\"}", false, "Username Already Taken!: User Creation Failed"},
-        AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, kNetwork},
-        AnswerCase{"NameNotAString", 200, "{\"users\":[{\"name\":123,\"email\":\"x\"}],\"token\":\"" + kToken + "\"}",
-                   false, kNetwork},
-        AnswerCase{"NameWithControlCharacter", 200, userAnswer("Speedy\x07Jo", kEmail), false, kNetwork},
-        AnswerCase{"HugeName", 200, userAnswer(std::string(100000, 'x'), kEmail), false, kNetwork},
-        AnswerCase{"NoUsers", 200, "{\"users\":[]}", false, kNetwork},
-        AnswerCase{"NotJson", 200, "<html>fine</html>", false, kNetwork}),
+    ::testing::Values(AnswerCase{"Created", 200, userAnswer(kCut, kEmail), true,
+                                 "User Created: User " + kCut + " created succesfully"},
+                      AnswerCase{"NameTaken", 400, "{\"error\":\"name taken\"}", false,
+                                 "Username Already Taken!: User Creation Failed"},
+                      AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, kNetwork},
+                      AnswerCase{"NameNotAString", 200,
+                                 "{\"users\":[{\"name\":123,\"email\":\"x\"}],\"token\":\"" + kToken + "\"}", false,
+                                 kNetwork},
+                      AnswerCase{"NameWithControlCharacter", 200, userAnswer("Speedy\x07Jo", kEmail), false, kNetwork},
+                      AnswerCase{"HugeName", 200, userAnswer(std::string(100000, 'x'), kEmail), false, kNetwork},
+                      AnswerCase{"NoUsers", 200, "{\"users\":[]}", false, kNetwork},
+                      AnswerCase{"NotJson", 200, "<html>fine</html>", false, kNetwork}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class SignInAnswerTest : public AccountsAnswerTest, public ::testing::WithParamInterface<AnswerCase> {};
@@ -146,14 +149,14 @@ TEST_P(SignInAnswerTest, SignsInOnlyOnARealOne) {
         expectStillSignedOut("signInButton");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, SignInAnswerTest,
-    ::testing::Values(AnswerCase{"SignedIn", 200, userAnswer(kCut, "jo@example.org"), true, ""},
-                      AnswerCase{"WrongPassword", 404, "{\"error\":\"wrong name or password\"}", false,
-                                 "Login Failed: Incorrect UserName/Password"},
-                      AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, ""},
-                      AnswerCase{"NameNotAString", 200, "{\"users\":[{\"name\":[1]}]}", false, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Answers, SignInAnswerTest,
+                         ::testing::Values(AnswerCase{"SignedIn", 200, userAnswer(kCut, "jo@example.org"), true, ""},
+                                           AnswerCase{"WrongPassword", 404, "{\"error\":\"wrong name or password\"}",
+                                                      false, "Login Failed: Incorrect UserName/Password"},
+                                           AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, ""},
+                                           AnswerCase{"NameNotAString", 200, "{\"users\":[{\"name\":[1]}]}", false,
+                                                      ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AccountsAnswerTest, AnUnreachableServiceIsANetworkError) {
     useService("http://127.0.0.1:1");
@@ -232,7 +235,8 @@ TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
     EXPECT_FALSE(offered("signOutButton"));
     const float h = HubView(*hub()).winSize().height;
     EXPECT_FLOAT_EQ(HubView(*hub()).createAccountButton()->getPositionY(), h / 2);
-    EXPECT_FLOAT_EQ(HubView(*hub()).signInButton()->getPositionY(), h / 2 - 2.2f * HubView(*hub()).signInButton()->getContentSize().height);
+    EXPECT_FLOAT_EQ(HubView(*hub()).signInButton()->getPositionY(),
+                    h / 2 - 2.2f * HubView(*hub()).signInButton()->getContentSize().height);
     EXPECT_EQ(HubView(*hub()).signedInName()->getString(), " ");
     EXPECT_FALSE(HubView(*hub()).signedInAsImage()->isVisible());
 }

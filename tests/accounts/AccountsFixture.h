@@ -9,10 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SaveAndroid.h"
-#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
@@ -25,16 +21,21 @@
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
+#include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "support/HubBoot.h"
-#include "platform/recording/RecordingAndroidBridge.h"
 
 // Closes the trouble maker chooser of a creation having picked `code` (0: skipped), through the
 // chooser's own item and Skip/Continue handlers.
 inline void closeCreationChooser(iphoneMainMenu* hub, int code) {
-    if (code > 0) hub->actionTroubleMakerSelect(tvo::runtime::findNode(hub, "name:troubleMaker" + std::to_string(code)));
+    if (code > 0)
+        hub->actionTroubleMakerSelect(tvo::runtime::findNode(hub, "name:troubleMaker" + std::to_string(code)));
     hub->actionHideTroubleMaker(nullptr);
 }
 

@@ -11,8 +11,8 @@
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
-#include "state/TroubleMakerCode.h"
 #include "social/FBCallbacks.h"
+#include "state/TroubleMakerCode.h"
 
 namespace {
 
@@ -99,16 +99,15 @@ TEST_P(RandomOpponentTest, PicksSomebodyElseOrSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RandomOpponentTest,
-    ::testing::Values(
-        RandomCase{"TheOnlyOtherPlayer", 200, usersAnswer({kMe, kRival}), "", kRival},
-        RandomCase{"OnlyMe", 200, usersAnswer({kMe}), "Random Opponent: No other players yet", ""},
-        RandomCase{"Nobody", 200, "{\"users\":[]}", "Random Opponent: No other players yet", ""},
-        RandomCase{"OnlyUnusableNames", 200,
-                   "{\"users\":[{\"name\":\"Me\"},{\"name\":\"\"},{\"name\":7},{\"name\":\"" + std::string(300, 'x') +
-                       "\"},{\"name\":\"a\\nb\"}]}",
-                   "Random Opponent: No other players yet", ""},
-        RandomCase{"ServiceFails", 500, "{\"error\":\"boom\"}", "Network Error: Connection Failed", ""},
-        RandomCase{"NotJson", 200, "nonsense", "Random Opponent: No other players yet", ""}),
+    ::testing::Values(RandomCase{"TheOnlyOtherPlayer", 200, usersAnswer({kMe, kRival}), "", kRival},
+                      RandomCase{"OnlyMe", 200, usersAnswer({kMe}), "Random Opponent: No other players yet", ""},
+                      RandomCase{"Nobody", 200, "{\"users\":[]}", "Random Opponent: No other players yet", ""},
+                      RandomCase{"OnlyUnusableNames", 200,
+                                 "{\"users\":[{\"name\":\"Me\"},{\"name\":\"\"},{\"name\":7},{\"name\":\"" +
+                                     std::string(300, 'x') + "\"},{\"name\":\"a\\nb\"}]}",
+                                 "Random Opponent: No other players yet", ""},
+                      RandomCase{"ServiceFails", 500, "{\"error\":\"boom\"}", "Network Error: Connection Failed", ""},
+                      RandomCase{"NotJson", 200, "nonsense", "Random Opponent: No other players yet", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MatchCreationTest, TheRandomPickNeverChoosesTheSignedInPlayer) {
@@ -179,7 +178,8 @@ TEST_P(InsertOutcomeTest, OpensTheMatchOrCleansUp) {
         EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenMatch);
         EXPECT_EQ(lastMessage(), "New Match: Best Average Time after 3 rounds wins!");
         ASSERT_NE(HubView(*hub()).matchHeader(), nullptr);
-        EXPECT_NE(HubView(*hub()).matchHeader()->getTexture()->getPath().find("KVT_0010_Your-Turn@2x.png"), std::string::npos);
+        EXPECT_NE(HubView(*hub()).matchHeader()->getTexture()->getPath().find("KVT_0010_Your-Turn@2x.png"),
+                  std::string::npos);
     } else {
         EXPECT_NE(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenMatch);
         EXPECT_EQ(lastMessage(), "Network Error: Game creation Failed! Try Again.");
@@ -196,15 +196,15 @@ TEST_P(InsertOutcomeTest, OpensTheMatchOrCleansUp) {
 
 const std::string kOppStored = "{\"collection\":\"games_Rival\",\"id\":\"77\",\"revision\":1}";
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, InsertOutcomeTest,
-    ::testing::Values(InsertCase{"BothStored", 200, 200, kOppStored, true, false},
-                      InsertCase{"OnlyTheOpponentsStored", 500, 200, kOppStored, false, true},
-                      InsertCase{"OnlyTheCreatorsStored", 200, 500, "{\"error\":\"boom\"}", false, false},
-                      InsertCase{"NeitherStored", 503, 503, "{\"error\":\"boom\"}", false, false},
-                      InsertCase{"OpponentsStoredWithoutAnId", 500, 200, "{\"collection\":\"games_Rival\"}", false,
-                                 false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, InsertOutcomeTest,
+                         ::testing::Values(InsertCase{"BothStored", 200, 200, kOppStored, true, false},
+                                           InsertCase{"OnlyTheOpponentsStored", 500, 200, kOppStored, false, true},
+                                           InsertCase{"OnlyTheCreatorsStored", 200, 500, "{\"error\":\"boom\"}", false,
+                                                      false},
+                                           InsertCase{"NeitherStored", 503, 503, "{\"error\":\"boom\"}", false, false},
+                                           InsertCase{"OpponentsStoredWithoutAnId", 500, 200,
+                                                      "{\"collection\":\"games_Rival\"}", false, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MatchCreationTest, SkippingTheChooserSetsNoTroubleMaker) {
     service.answer("POST", "/v1/db/VUZORU/", 200, kOppStored);
@@ -280,14 +280,14 @@ TEST_P(SearchFailureTest, SaysWhyAndLeavesTheHubAsItWas) {
     EXPECT_TRUE(hub()->isTouchEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, SearchFailureTest,
-    ::testing::Values(SearchCase{"NotRegistered", 404, "{\"error\":\"no such user\"}", "User Not Found: User Name doesn't exist."},
-                      SearchCase{"ServiceFails", 500, "{\"error\":\"boom\"}",
-                                 "Network Error: Check your internet connection and try again."},
-                      SearchCase{"NoUsableName", 200, "{\"users\":[{\"name\":\"\"}]}",
-                                 "User Not Found: User Name doesn't exist."}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Answers, SearchFailureTest,
+                         ::testing::Values(SearchCase{"NotRegistered", 404, "{\"error\":\"no such user\"}",
+                                                      "User Not Found: User Name doesn't exist."},
+                                           SearchCase{"ServiceFails", 500, "{\"error\":\"boom\"}",
+                                                      "Network Error: Check your internet connection and try again."},
+                                           SearchCase{"NoUsableName", 200, "{\"users\":[{\"name\":\"\"}]}",
+                                                      "User Not Found: User Name doesn't exist."}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MatchCreationTest, CancellingTheSearchLooksNobodyUp) {
     openSearch(kRival);

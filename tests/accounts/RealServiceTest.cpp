@@ -12,10 +12,10 @@
 #include "ServerProcess.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/StorageService.h"
-#include "state/TroubleMakerCode.h"
-#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/AccountBot.h"
+#include "runtime/script/ScriptRunner.h"
 #include "social/FBCallbacks.h"
+#include "state/TroubleMakerCode.h"
 
 namespace {
 
@@ -204,9 +204,10 @@ TEST_F(RealServiceTest, TheAccountBotWorksTheSettingsScreenFromAScript) {
     std::ostringstream out;
     tvo::runtime::ScriptRunner runner(*host, out);
     tvo::runtime::registerAccountBot(runner);
-    ASSERT_TRUE(runner.runString("account create BotDriver1X bot-pw\n"
-                                 "account signout\n"
-                                 "account signin BotDriver1X bot-pw\n"))
+    ASSERT_TRUE(
+        runner.runString("account create BotDriver1X bot-pw\n"
+                         "account signout\n"
+                         "account signin BotDriver1X bot-pw\n"))
         << runner.lastError() << "\n"
         << out.str();
     EXPECT_EQ(setting(SettingsKeys::kUserName), "BotDriver1");
@@ -215,7 +216,8 @@ TEST_F(RealServiceTest, TheAccountBotWorksTheSettingsScreenFromAScript) {
 
     // A failure fails the script line and says why.
     EXPECT_FALSE(runner.runString("account signout\naccount signin BotDriver1 wrong"));
-    EXPECT_NE(runner.lastError().find("line 2: account: the sign-in failed (Login Failed: Incorrect UserName/Password)"),
+    EXPECT_NE(runner.lastError().find(
+                  "line 2: account: the sign-in failed (Login Failed: Incorrect UserName/Password)"),
               std::string::npos)
         << runner.lastError();
 }

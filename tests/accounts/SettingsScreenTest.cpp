@@ -37,17 +37,32 @@ TEST_P(SettingsBuiltTest, ShowsTheButtonsOfTheStoredAccount) {
     EXPECT_EQ(HubView(*hub()).signedInAsImage()->isVisible(), c.imageShown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, SettingsBuiltTest,
-    ::testing::Values(
-        BuiltCase{"SignedOut", false, false, "", {"createAccountButton", "signInButton", "fbSignInButton"},
-                  {"signOutButton", "fbSignOutButton"}, " ", false},
-        BuiltCase{"SignedIn", true, false, "Speedy Jo", {"signOutButton", "fbSignInButton"},
-                  {"createAccountButton", "signInButton", "fbSignOutButton"}, "Speedy Jo  ", true},
-        BuiltCase{"SignedInThroughFacebook", false, true, "FbRacer",
-                  {"createAccountButton", "signInButton", "fbSignOutButton"}, {"signOutButton", "fbSignInButton"},
-                  "FbRacer  ", true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(States, SettingsBuiltTest,
+                         ::testing::Values(BuiltCase{"SignedOut",
+                                                     false,
+                                                     false,
+                                                     "",
+                                                     {"createAccountButton", "signInButton", "fbSignInButton"},
+                                                     {"signOutButton", "fbSignOutButton"},
+                                                     " ",
+                                                     false},
+                                           BuiltCase{"SignedIn",
+                                                     true,
+                                                     false,
+                                                     "Speedy Jo",
+                                                     {"signOutButton", "fbSignInButton"},
+                                                     {"createAccountButton", "signInButton", "fbSignOutButton"},
+                                                     "Speedy Jo  ",
+                                                     true},
+                                           BuiltCase{"SignedInThroughFacebook",
+                                                     false,
+                                                     true,
+                                                     "FbRacer",
+                                                     {"createAccountButton", "signInButton", "fbSignOutButton"},
+                                                     {"signOutButton", "fbSignInButton"},
+                                                     "FbRacer  ",
+                                                     true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 class SettingsFormTest : public AccountsFixture {
 protected:
@@ -79,7 +94,8 @@ protected:
         EXPECT_FALSE(HubView(*hub()).userNameBox()->isPassword());
         // The form belongs to the hub, so it stays where it is while screens slide.
         EXPECT_EQ(HubView(*hub()).userNameBox()->getParent(), hub());
-        EXPECT_FLOAT_EQ(HubView(*hub()).passwordBox()->getPositionY(), HubView(*hub()).userNameBox()->getPositionY() - 42);
+        EXPECT_FLOAT_EQ(HubView(*hub()).passwordBox()->getPositionY(),
+                        HubView(*hub()).userNameBox()->getPositionY() - 42);
         EXPECT_NE(node("accountFormButton"), nullptr);
     }
     float h = 0, signInHeight = 0;

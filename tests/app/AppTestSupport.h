@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileUtils.h"
 #include "state/ZUV_SaveAndroid.h"
 #include "state/ZUV_SharedClass.h"
-#include "engine/FileUtils.h"
 
 namespace apptest {
 

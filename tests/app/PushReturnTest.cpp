@@ -3,15 +3,11 @@
 // the engine running, the saved progress read, and only the music that belongs to it.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 #include "AppTestSupport.h"
-#include "state/GameMusic.h"
 #include "app/Logo.h"
-#include "state/SceneCodes.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -22,6 +18,10 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
 #include "runtime/host/GameHost.h"
+#include "state/GameMusic.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using tvo::runtime::GameHost;
 
@@ -178,8 +178,8 @@ TEST_F(PushReturnTest, OnlyMusicThatBelongsToTheRunningSceneResumes) {
     struct Case {
         const char* what;
         std::function<void(PushReturnTest&)> play;
-        bool playing;        // after the return
-        std::string track;   // what the audio engine holds then
+        bool playing;       // after the return
+        std::string track;  // what the audio engine holds then
     };
     const Case cases[] = {
         {"a notification replaces a stop",
@@ -212,7 +212,11 @@ TEST_F(PushReturnTest, OnlyMusicThatBelongsToTheRunningSceneResumes) {
              EXPECT_NE(game->pauseLayer, nullptr);
          },
          false, kCarIdle},
-        {"background and back in a parked stop", [](PushReturnTest& t) { t.parkedStop(); t.backgroundAndBack(); },
+        {"background and back in a parked stop",
+         [](PushReturnTest& t) {
+             t.parkedStop();
+             t.backgroundAndBack();
+         },
          true, kCarIdle},
         {"background and back on the first hub", [](PushReturnTest& t) { t.backgroundAndBack(); }, true,
          GameMusic::kMenuMusic},

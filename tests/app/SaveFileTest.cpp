@@ -65,7 +65,7 @@ TEST_F(SaveFileTest, ChangesLandAtTheirOffsetsUnaligned) {
     shared->maComponentTimes[5] = 0.75f;  // reaction
     shared->maPitStopTimes[0] = 12.5f;
     shared->maPitStopTimes[9] = 99.0f;
-    shared->maPitStopTimes[10] = 1.0f;  // not saved
+    shared->maPitStopTimes[10] = 1.0f;        // not saved
     ASSERT_TRUE(shared->unlockCarNumber(3));  // saves; also makes car 3 the chosen car and new
     shared->bIsSoundOn = false;
     shared->bIsFirstPlay = true;
@@ -94,13 +94,13 @@ TEST_F(SaveFileTest, ChangesLandAtTheirOffsetsUnaligned) {
 
 TEST_F(SaveFileTest, FieldsTheGameNeverCopiesAreWrittenBackAsRead) {
     std::vector<uint8_t> file = freshInstallBytes();
-    putI32(file, 512, 9);       // maCarsDone[0]
-    putF32(file, 718, 31.5f);   // bestOnlineScores[0], unaligned
-    putI32(file, 746, 4);       // nPit11Secs3InARow
-    putI32(file, 769, 5);       // nCarP1
-    putI32(file, 773, 6);       // nCarP2
-    putI32(file, 777, 8);       // nNightRacer
-    putI32(file, 781, 2);       // nNextScene
+    putI32(file, 512, 9);      // maCarsDone[0]
+    putF32(file, 718, 31.5f);  // bestOnlineScores[0], unaligned
+    putI32(file, 746, 4);      // nPit11Secs3InARow
+    putI32(file, 769, 5);      // nCarP1
+    putI32(file, 773, 6);      // nCarP2
+    putI32(file, 777, 8);      // nNightRacer
+    putI32(file, 781, 2);      // nNextScene
     writeBytes(savePath(), file);
 
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
@@ -120,7 +120,8 @@ TEST_F(SaveFileTest, ShortAndEmptyFilesKeepDefaultsForWhatTheyDoNotCover) {
         bool componentTimesRead;
         bool pitStopTimesRead;
     };
-    const Case cases[] = {{0, false, false}, {10, false, false}, {24, true, false}, {63, true, false}, {64, true, true}};
+    const Case cases[] = {
+        {0, false, false}, {10, false, false}, {24, true, false}, {63, true, false}, {64, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         apptest::freshProcess();

@@ -6,8 +6,6 @@
 
 #include "AppTestSupport.h"
 #include "app/Logo.h"
-#include "state/SceneCodes.h"
-#include "state/SettingsKeys.h"
 #include "app/ZUV_FirstLoad.h"
 #include "app/iphoneLoading.h"
 #include "engine/Director.h"
@@ -20,6 +18,8 @@
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingAudioEngine.h"
 #include "runtime/host/GameHost.h"
+#include "state/SceneCodes.h"
+#include "state/SettingsKeys.h"
 
 using tvo::runtime::GameHost;
 
@@ -174,21 +174,19 @@ TEST_F(SceneFlowTest, LoadingWaitsByCodeAndBuildsTheRequestedScene) {
         EXPECT_NE(runningLayer<iphoneLoading>(), nullptr) << "still loading just before the wait ends";
         host->stepFrames(3);
         switch (c.code) {
-        case kNextSceneMainMenu:
-            EXPECT_NE(runningLayer<iphoneMainMenu>(), nullptr);
-            break;
-        case kNextScenePitStop:
-            EXPECT_NE(runningLayer<iphoneInGame>(), nullptr);
-            EXPECT_FALSE(ZUV_SharedClass::sharedInstance()->bTutorialMode);
-            break;
-        case kNextSceneTutorial:
-            EXPECT_NE(runningLayer<iphoneInGame>(), nullptr);
-            EXPECT_TRUE(ZUV_SharedClass::sharedInstance()->bTutorialMode);
-            break;
-        default:
-            host->advance(5.0);
-            EXPECT_NE(runningLayer<iphoneLoading>(), nullptr) << "an unknown code leaves the picture";
-            break;
+            case kNextSceneMainMenu: EXPECT_NE(runningLayer<iphoneMainMenu>(), nullptr); break;
+            case kNextScenePitStop:
+                EXPECT_NE(runningLayer<iphoneInGame>(), nullptr);
+                EXPECT_FALSE(ZUV_SharedClass::sharedInstance()->bTutorialMode);
+                break;
+            case kNextSceneTutorial:
+                EXPECT_NE(runningLayer<iphoneInGame>(), nullptr);
+                EXPECT_TRUE(ZUV_SharedClass::sharedInstance()->bTutorialMode);
+                break;
+            default:
+                host->advance(5.0);
+                EXPECT_NE(runningLayer<iphoneLoading>(), nullptr) << "an unknown code leaves the picture";
+                break;
         }
         EXPECT_EQ(ZUV_SharedClass::sharedInstance()->nNextScene, c.code) << "the code is not cleared";
     }

@@ -17,10 +17,18 @@ TEST(ConvertToTime, WritesMinutesOrTwoSpacesAndTruncatesMilliseconds) {
         const char* text;
     };
     const Case cases[] = {
-        {12.5f, "  12.500"},  {75.25f, "1:15.250"},  {0.0f, "  00.000"},   {59.9999f, "  59.999"},
-        {60.0f, "1:00.000"},  {600.0f, "10:00.000"}, {1.005f, "  01.004"}, {299.999f, "4:59.998"},
+        {12.5f, "  12.500"},
+        {75.25f, "1:15.250"},
+        {0.0f, "  00.000"},
+        {59.9999f, "  59.999"},
+        {60.0f, "1:00.000"},
+        {600.0f, "10:00.000"},
+        {1.005f, "  01.004"},
+        {299.999f, "4:59.998"},
         // Stored just below a millisecond step: truncated, not rounded up to it.
-        {0.005f, "  00.004"}, {12.158f, "  12.157"}, {60.632f, "1:00.631"},
+        {0.005f, "  00.004"},
+        {12.158f, "  12.157"},
+        {60.632f, "1:00.631"},
     };
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     for (const Case& c : cases) {
@@ -48,8 +56,8 @@ TEST(SharedGeometry, DistanceIsStrictAndRectsAreCentredOnThePosition) {
     tvo::Node* node = tvo::Node::create();
     node->setContentSize(tvo::Size(40, 20));
     node->setPosition(tvo::Vec2(100, 50));
-    node->setScale(3.0f);                       // the node's own scale is not used
-    node->setAnchorPoint(tvo::Vec2(0, 0));      // nor its anchor
+    node->setScale(3.0f);                   // the node's own scale is not used
+    node->setAnchorPoint(tvo::Vec2(0, 0));  // nor its anchor
     EXPECT_EQ(shared->getRect(node), tvo::Rect(80, 40, 40, 20));
     EXPECT_EQ(shared->getRectWithScale(node, 1.5f), tvo::Rect(70, 35, 60, 30));
     tvo::AutoreleasePool::current().drain();

@@ -9,19 +9,19 @@
 
 #include "PackFixture.h"
 #include "app/AppTestSupport.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneInGame.h"
+#include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
-#include "menus/iphoneMainMenu.h"
-#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/host/GameHost.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 namespace {
 
@@ -116,11 +116,11 @@ TEST_F(GameSession, StartUpHubSinglePlayerStopPauseAndResults) {
     lookUpSoundsPlayed();
     expectRequested({"ZUV_MenuBgSFX.mp3", "Loop-Car-Sitting.mp3", "1-Car-Enters-Sits.mp3", "3-Car-Leaves.mp3",
                      "Lug-Nut-Loosen.wav", "Lug-Nut-Tighten.wav", "New-Wheel-On.wav"});
-    expectRequested({"Default.png", "Splash2-iPhone@2x.jpg", "Loading-iphone@2x.jpg",
-                     "KVT_iPhone_Background@2x.png", "GarageMenu-Car31.png", "iphone-gameplayBG1@2x.jpg",
-                     "iphone-gameplayBG@2x.jpg", "RearLeftCar0.png", "iphoneFnt.fnt", "iphoneRedNut.png",
-                     "PauseSingle-_0002_Layer-4@2x.png", "ZUV_smoke.plist", "iphoneSingleSummary.xaml",
-                     "b2iphoneQuitUp.png", "Single-Player-_0000_Layer-1@2x.png"});
+    expectRequested({"Default.png", "Splash2-iPhone@2x.jpg", "Loading-iphone@2x.jpg", "KVT_iPhone_Background@2x.png",
+                     "GarageMenu-Car31.png", "iphone-gameplayBG1@2x.jpg", "iphone-gameplayBG@2x.jpg",
+                     "RearLeftCar0.png", "iphoneFnt.fnt", "iphoneRedNut.png", "PauseSingle-_0002_Layer-4@2x.png",
+                     "ZUV_smoke.plist", "iphoneSingleSummary.xaml", "b2iphoneQuitUp.png",
+                     "Single-Player-_0000_Layer-1@2x.png"});
     expectNothingMissing();
 }
 

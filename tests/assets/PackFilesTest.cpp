@@ -101,7 +101,8 @@ TEST(PackFiles, DownloadableCarsAreServedAsTheDownloadAddressesExpect) {
             std::string bytes = readFile(path);
             tvo::Image image;
             std::string error;
-            EXPECT_TRUE(image.initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), {}, &error))
+            EXPECT_TRUE(
+                image.initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), {}, &error))
                 << path << ": " << error;
         }
         // Downloaded pictures are never in the pack itself.
@@ -123,7 +124,8 @@ TEST(PackFiles, FontNamesResolveToDejaVuFacesWithoutCopies) {
     tvo::FontResolver* fonts = tvo::FontResolver::getInstance();
     std::set<std::string> names;
     for (const auto& [name, path] : fontAliasTable()) names.insert(name);
-    EXPECT_EQ(names, (std::set<std::string>{"fonts/Akzidenz Grotesk Light.ttf", "fonts/digital-7.ttf", "Arial", "ARIAL"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"fonts/Akzidenz Grotesk Light.ttf", "fonts/digital-7.ttf", "Arial", "ARIAL"}));
     for (const auto& [name, path] : fontAliasTable()) {
         std::string resolved = fonts->resolve(name);
         EXPECT_EQ(resolved, path) << name;

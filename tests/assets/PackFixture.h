@@ -22,7 +22,8 @@ inline const assetgen::Manifest& manifest() {
 
 inline std::string packPath(const assetgen::ManifestEntry& e) {
     if (e.inCarServer())
-        return std::string(TORVALO_CARSERVER_DIR) + "/" + e.folder.substr(std::string("@carserver/").size()) + "/" + e.name;
+        return std::string(TORVALO_CARSERVER_DIR) + "/" + e.folder.substr(std::string("@carserver/").size()) + "/" +
+               e.name;
     return std::string(TORVALO_ASSET_DIR) + "/" + e.folder + "/" + e.name;
 }
 

@@ -46,7 +46,8 @@ TEST(PackReaders, BitmapFontCoversTheTimerAndResultTexts) {
     EXPECT_EQ(font.scaleH, h);
     EXPECT_GT(font.lineHeight, 40);
     // One entry per character: the description says how many and lists each once.
-    EXPECT_NE(readFile(packPath(fnt)).find("chars count=" + std::to_string(font.chars.size()) + "\n"), std::string::npos);
+    EXPECT_NE(readFile(packPath(fnt)).find("chars count=" + std::to_string(font.chars.size()) + "\n"),
+              std::string::npos);
     for (char c : std::string("0123456789:. tutorialnone%")) {
         const tvo::BMFontChar* g = font.findChar(uint32_t(uint8_t(c)));
         ASSERT_NE(g, nullptr) << "'" << c << "'";
@@ -68,16 +69,35 @@ TEST(PackReaders, SmokePlistIsAParticleFileWithItsTexture) {
     std::string error;
     ASSERT_TRUE(tvo::parsePlist(readFile(packPath(entry("ZUV_smoke.plist"))), smoke, &error)) << error;
     ASSERT_EQ(smoke.type(), tvo::PlistValue::Type::Dict);
-    for (const char* key : {"maxParticles", "duration", "emitterType", "angle", "angleVariance", "speed", "speedVariance",
-                            "particleLifespan", "particleLifespanVariance", "startParticleSize",
-                            "startParticleSizeVariance", "finishParticleSize", "startColorRed", "startColorGreen",
-                            "startColorBlue", "startColorAlpha", "finishColorRed", "finishColorGreen",
-                            "finishColorBlue", "finishColorAlpha", "gravityx", "gravityy", "sourcePositionVariancex",
-                            "sourcePositionVariancey", "textureFileName"})
+    for (const char* key : {"maxParticles",
+                            "duration",
+                            "emitterType",
+                            "angle",
+                            "angleVariance",
+                            "speed",
+                            "speedVariance",
+                            "particleLifespan",
+                            "particleLifespanVariance",
+                            "startParticleSize",
+                            "startParticleSizeVariance",
+                            "finishParticleSize",
+                            "startColorRed",
+                            "startColorGreen",
+                            "startColorBlue",
+                            "startColorAlpha",
+                            "finishColorRed",
+                            "finishColorGreen",
+                            "finishColorBlue",
+                            "finishColorAlpha",
+                            "gravityx",
+                            "gravityy",
+                            "sourcePositionVariancex",
+                            "sourcePositionVariancey",
+                            "textureFileName"})
         EXPECT_TRUE(smoke.has(key)) << key;
     EXPECT_EQ(smoke["emitterType"].asInteger(-1), 0);  // gravity emitter
-    EXPECT_GT(smoke["duration"].asReal(), 0);           // the puffs stop: the system can remove itself
-    EXPECT_GT(smoke["gravityy"].asReal(), 0);           // smoke rises
+    EXPECT_GT(smoke["duration"].asReal(), 0);          // the puffs stop: the system can remove itself
+    EXPECT_GT(smoke["gravityy"].asReal(), 0);          // smoke rises
     EXPECT_LT(smoke["finishColorAlpha"].asReal(), smoke["startColorAlpha"].asReal());
     EXPECT_TRUE(entry(smoke["textureFileName"].asString()).isPicture());
 }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "PackFixture.h"
-#include "support/StopFixture.h"
 #include "engine/Director.h"
 #include "engine/DrawList.h"
 #include "engine/Image.h"
@@ -20,8 +19,9 @@
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphonePitTasks.h"
-#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/host/GameHost.h"
+#include "support/StopFixture.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ protected:
             ASSERT_TRUE(texelOf(*rear, tip + d, u, v)) << "the tip is off the rear picture";
             Texel t = texelAt(*image, int(u), int(v));
             EXPECT_EQ(t.a, 255) << "at " << (tip + d).x << "," << (tip + d).y;
-            EXPECT_LT(t.r + t.g + t.b, 3 * 70) << "no neck at " << (tip + d).x << "," << (tip + d).y << " (" << t.r
-                                                << "," << t.g << "," << t.b << ")";
+            EXPECT_LT(t.r + t.g + t.b, 3 * 70)
+                << "no neck at " << (tip + d).x << "," << (tip + d).y << " (" << t.r << "," << t.g << "," << t.b << ")";
         }
     }
 
@@ -160,8 +160,9 @@ TEST_F(PitStopArt, ControlsAtTheWindowEdgesDrawNothingPastThem) {
     // The drop-jack button and the jack stand a few points past the right edge, the jack's pump
     // body touches it, the fuel gauge and the countdown (showing GO! once the car has parked)
     // touch the top, the HUD strip the bottom: their art must stay inside.
-    const char* controls[] = {"iphoneDropJackButton.png", "iphoneRightSideJack.png", "iphoneGasHud1.png",
-                              "iphoneHud.png",            "iphoneAirGun.png",        "iphonePause.png",
+    const char* controls[] = {"iphoneDropJackButton.png", "iphoneRightSideJack.png",
+                              "iphoneGasHud1.png",        "iphoneHud.png",
+                              "iphoneAirGun.png",         "iphonePause.png",
                               "iphoneCountdownGo.png",    "iphoneJackBase.png"};
     for (const char* file : controls) {
         SCOPED_TRACE(file);

@@ -2,11 +2,11 @@
 // 200, nothing is retried, and a queue dropped by the HTTP client neither stalls nor leaks targets.
 #include <gtest/gtest.h>
 
+#include "CloudTestSupport.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/ScoreBoardService.h"
 #include "cloud/StorageService.h"
 #include "cloud/UserService.h"
-#include "CloudTestSupport.h"
 #include "engine/HttpClient.h"
 
 using namespace tvo::cloud;

@@ -8,17 +8,17 @@
 #include <algorithm>
 #include <map>
 
+#include "CloudTestSupport.h"
+#include "ServiceProcess.h"
 #include "cloud/CloudAPI.h"
-#include "cloud/CloudSession.h"
 #include "cloud/CloudResponseParser.h"
+#include "cloud/CloudSession.h"
 #include "cloud/PushNotificationService.h"
 #include "cloud/ScoreBoardService.h"
 #include "cloud/StorageService.h"
 #include "cloud/UserService.h"
-#include "CloudTestSupport.h"
 #include "online/MatchDocument.h"
 #include "online/genRandomID.h"
-#include "ServiceProcess.h"
 
 using namespace tvo::cloud;
 using cloudtest::ClientRuntime;
@@ -52,10 +52,11 @@ RawAnswer rawRequest(const std::string& method, const std::string& path, const s
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, 20L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
-        static_cast<std::string*>(u)->append(d, s * n);
-        return s * n;
-    });
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
+            static_cast<std::string*>(u)->append(d, s * n);
+            return s * n;
+        });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer.body);
     if (curl_easy_perform(easy) == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_slist_free_all(headers);
@@ -109,9 +110,8 @@ protected:
         });
     }
     CloudResponse findAll(const std::string& collection) {
-        return run([&](Completion done) {
-            StorageService::getInstance()->FindAllDocuments(kDb, collection, nullptr, done);
-        });
+        return run(
+            [&](Completion done) { StorageService::getInstance()->FindAllDocuments(kDb, collection, nullptr, done); });
     }
     CloudResponse findMatch(const std::string& collection, const std::string& gameId) {
         return run([&](Completion done) {
@@ -274,14 +274,15 @@ TEST_F(CloudServiceTest, AMatchWrittenByBothPlayersStaysOneDocument) {
     CloudResponse found = findMatch("games_ann", gameId);
     ASSERT_EQ(found.statusCode, 200);
     ASSERT_EQ(found.documents.size(), 1u);
-    const std::string turn = edited(found.documents[0].jsonDoc,
-                                    {{"user_score_1", "30.000000"}, {"user_loose_nuts_1", "2"},
-                                     {"game_next_move", "bob"}});
+    const std::string turn = edited(found.documents[0].jsonDoc, {{"user_score_1", "30.000000"},
+                                                                 {"user_loose_nuts_1", "2"},
+                                                                 {"game_next_move", "bob"}});
     std::vector<long> written;
     for (const char* collection : {"games_ann", "games_bob"})
-        StorageService::getInstance()->UpdateDocumentByKeyValue(
-            kDb, collection, "game_id", gameId, turn, nullptr,
-            [&](const CloudResponse& r) { written.push_back(r.statusCode); });
+        StorageService::getInstance()->UpdateDocumentByKeyValue(kDb, collection, "game_id", gameId, turn, nullptr,
+                                                                [&](const CloudResponse& r) {
+                                                                    written.push_back(r.statusCode);
+                                                                });
     ASSERT_TRUE(client->drain());
     EXPECT_EQ(written, (std::vector<long>{200, 200}));
     list = findAll("games_ann");
@@ -295,8 +296,8 @@ TEST_F(CloudServiceTest, AMatchWrittenByBothPlayersStaysOneDocument) {
     RawAnswer bobSession = rawRequest("POST", "/v1/sessions", R"({"name":"bob","password":"pw-1234"})", "");
     ASSERT_EQ(bobSession.status, 200) << bobSession.body;
     const std::string bobToken = memberOf(bobSession.body, "token");
-    const std::string bobsTurn = edited(turn, {{"opp_score_1", "29.000000"}, {"game_next_move", "ann"},
-                                               {"game_turn_count", "2"}});
+    const std::string bobsTurn = edited(
+        turn, {{"opp_score_1", "29.000000"}, {"game_next_move", "ann"}, {"game_turn_count", "2"}});
     RawAnswer bobWrite = rawRequest("PUT", "/v1/db/VUZORU/games_bob/find?key=game_id&value=" + gameId, bobsTurn,
                                     bobToken);
     ASSERT_EQ(bobWrite.status, 200) << bobWrite.body;
@@ -393,8 +394,7 @@ TEST_F(CloudServiceTest, PushMessagesReachTheOtherPlayersDevice) {
     EXPECT_NE(stranger.statusCode, 200);  // no match with carl
 
     // Bob's device fetches over its own connection, signed with the same headers.
-    RawAnswer fetched =
-        rawRequest("GET", "/v1/push/devices/" + bobsDevice.deviceToken + "/messages?wait=0", "", "");
+    RawAnswer fetched = rawRequest("GET", "/v1/push/devices/" + bobsDevice.deviceToken + "/messages?wait=0", "", "");
     ASSERT_EQ(fetched.status, 200) << fetched.body;
     CloudResponse messages;
     CloudAnswerExtras extras;
@@ -419,8 +419,8 @@ TEST(CloudServiceAnswersTest, MalformedAnswersGiveTheStatusAndEmptyLists) {
     ASSERT_FALSE(service.url().empty()) << service.log();
     for (const char* prefix : {"/a", "/b", "/c", "/d"}) {
         ClientRuntime client(service.url() + prefix);
-        CloudResponse answer =
-            client.run([](Completion done) { UserService::getInstance()->GetAllUsers(nullptr, done); });
+        CloudResponse answer = client.run(
+            [](Completion done) { UserService::getInstance()->GetAllUsers(nullptr, done); });
         EXPECT_EQ(answer.statusCode, 200) << prefix;
         EXPECT_FALSE(answer.body.empty()) << prefix;
         EXPECT_TRUE(answer.users.empty()) << prefix;

@@ -3,10 +3,10 @@
 #include <map>
 #include <set>
 
-#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudSigning.h"
+#include "state/BuildSettings.h"
 
 using tvo::cloud::CloudAPI;
 using tvo::cloud::CloudSigning;
@@ -94,8 +94,8 @@ TEST(CloudSigningTest, SignedHeadersVerifyAgainstTheSecretKey) {
         EXPECT_EQ(headers.count("Authorization"), 0u);
         EXPECT_EQ(headers["Content-Type"], "application/json");
         EXPECT_EQ(headers["X-Torvalo-Signature"],
-                  CloudSigning::signature(key, "PUT", c.target, headers["X-Torvalo-Time"],
-                                          headers["X-Torvalo-Nonce"], "{}"));
+                  CloudSigning::signature(key, "PUT", c.target, headers["X-Torvalo-Time"], headers["X-Torvalo-Nonce"],
+                                          "{}"));
     }
     EXPECT_EQ(CloudAPI::urlFor("/v1/users"), "http://host/v1/users");
     // A key of another form is never sent (nor logged); the service answers such a request 401.

@@ -14,11 +14,11 @@
 #include <optional>
 #include <thread>
 
-#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudSession.h"
 #include "engine/Ref.h"
 #include "runtime/host/GameHost.h"
+#include "state/BuildSettings.h"
 
 namespace cloudtest {
 

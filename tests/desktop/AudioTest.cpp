@@ -8,10 +8,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "support/TempDir.h"
 #include "WavFile.h"
 #include "desktop/MixerAudioEngine.h"
 #include "engine/FileUtils.h"
+#include "support/TempDir.h"
 
 using tvo::desktop::MixerAudioEngine;
 
@@ -57,8 +57,9 @@ TEST_F(MixerAudio, VolumesReachTheMixerClamped) {
         float stored;
         int mixer;
     };
-    const Case cases[] = {{0.5f, 0.5f, 64}, {1.0f, 1.0f, MIX_MAX_VOLUME}, {0.0f, 0.0f, 0},
-                          {2.0f, 1.0f, MIX_MAX_VOLUME}, {-1.0f, 0.0f, 0}, {NAN, 0.0f, 0}};
+    const Case cases[] = {{0.5f, 0.5f, 64}, {1.0f, 1.0f, MIX_MAX_VOLUME},
+                          {0.0f, 0.0f, 0},  {2.0f, 1.0f, MIX_MAX_VOLUME},
+                          {-1.0f, 0.0f, 0}, {NAN, 0.0f, 0}};
     audio.playBackgroundMusic("Loop.mp3", true);
     for (const Case& c : cases) {
         audio.setBackgroundMusicVolume(c.set);

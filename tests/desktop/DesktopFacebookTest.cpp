@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "state/SettingsKeys.h"
 #include "desktop/DesktopAndroidBridge.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
@@ -15,6 +14,7 @@
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
+#include "state/SettingsKeys.h"
 #include "support/HubBoot.h"
 
 using tvo::desktop::DesktopAndroidBridge;

@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/FrameClock.h"
 #include "engine/Director.h"
+#include "support/TempDir.h"
 
 using tvo::desktop::DesktopApp;
 using tvo::desktop::FrameClock;
@@ -29,7 +29,8 @@ TEST(FrameClock, MeasuredTimeBecomesWholeStepsCappedPerFrame) {
         {"half steps wait for the next frame", {kStep / 2, kStep / 2, kStep / 2}, {0, 1, 0}},
         {"a slow frame catches up whole steps", {2.5 * kStep, kStep / 2}, {2, 1}},
         {"a timer a hair short still makes a step", {kStep * (1 - 1e-9), kStep * (1 - 1e-9)}, {1, 1}},
-        {"a stall runs at most the cap and is then forgotten", {3.0, kStep / 2, kStep / 2},
+        {"a stall runs at most the cap and is then forgotten",
+         {3.0, kStep / 2, kStep / 2},
          {FrameClock::kMaxStepsPerFrame, 0, 1}},
         {"no time, time backwards or no number runs nothing", {0, -1.0, nan, kStep}, {0, 0, 0, 1}},
     };

@@ -13,24 +13,24 @@
 #include <regex>
 #include <sstream>
 
-#include "support/TempDir.h"
 #include "desktop/DesktopApp.h"
 #include "engine/Director.h"
 #include "engine/DrawList.h"
 #include "engine/Image.h"
 #include "engine/Texture2D.h"
 #include "runtime/host/GameHost.h"
+#include "support/TempDir.h"
 
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SaveAndroid.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "gameplay/iphonePitTasks.h"
 #include "runtime/bots/StopBot.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 
 namespace fs = std::filesystem;
 using namespace tvo;
@@ -150,7 +150,6 @@ TEST(ProgramScreenshot, SplashFromTheProgramShowsTheSplashPicture) {
     EXPECT_EQ(mismatched, 0) << "of " << checked << " points";
 }
 
-
 class GameScreens : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -240,7 +239,6 @@ TEST_F(GameScreens, ResultsScreenAfterTheBotsStop) {
     }
     EXPECT_GE(checked, 3) << "the results screen has pictures of its own";
 }
-
 
 #include <SDL_mixer.h>
 

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "desktop/DesktopApp.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
@@ -14,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/Touch.h"
 #include "platform/Services.h"
+#include "support/TempDir.h"
 
 using namespace tvo;
 
@@ -119,13 +119,9 @@ TEST_F(DesktopInput, ClickReachesTheEngineAsTheDesignPointAlsoAfterAResize) {
         Vec2 design;  // where it is in the design area
     };
     const Case cases[] = {
-        {1136, 640, 568, 320, {284, 160}},
-        {1136, 640, 0, 0, {0, 320}},
-        {1136, 640, 1136, 640, {568, 0}},
-        {1136, 640, 200, 600, {100, 20}},
-        {568, 640, 200, 600, {200, 20}},  // narrower: x is stretched twice as much
-        {800, 300, 400, 150, {284, 160}},
-        {800, 300, 100, 75, {71, 240}},
+        {1136, 640, 568, 320, {284, 160}}, {1136, 640, 0, 0, {0, 320}},     {1136, 640, 1136, 640, {568, 0}},
+        {1136, 640, 200, 600, {100, 20}},  {568, 640, 200, 600, {200, 20}},  // narrower: x is stretched twice as much
+        {800, 300, 400, 150, {284, 160}},  {800, 300, 100, 75, {71, 240}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -190,7 +186,8 @@ TEST_F(DesktopInput, YesNoDialogAnswersThroughItsCallbackWhileFramesGoOn) {
 
     auto layout = app.dialogs().layout(app.inputFit().windowSize());
     ASSERT_EQ(layout.buttonCount, 2);
-    int nx = int(layout.buttons[1].x + layout.buttons[1].w / 2), ny = int(layout.buttons[1].y + layout.buttons[1].h / 2);
+    int nx = int(layout.buttons[1].x + layout.buttons[1].w / 2),
+        ny = int(layout.buttons[1].y + layout.buttons[1].h / 2);
     deliver({mouseButton(SDL_MOUSEBUTTONDOWN, nx, ny), mouseButton(SDL_MOUSEBUTTONUP, nx, ny)});
     ASSERT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(app.dialogs().currentTitle(), "Note") << "the next dialog shows";

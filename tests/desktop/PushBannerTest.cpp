@@ -12,10 +12,6 @@
 #include <map>
 #include <thread>
 
-#include "support/TempDir.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SaveAndroid.h"
-#include "state/ZUV_SharedClass.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/PushNotificationService.h"
 #include "cloud/ServiceProcess.h"
@@ -30,6 +26,10 @@
 #include "online/MatchDocument.h"
 #include "online/genRandomID.h"
 #include "runtime/host/GameHost.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace tvo;
@@ -97,19 +97,17 @@ protected:
         });
     }
     long send(const std::string& alert, const std::string& gameId) {
-        const std::map<std::string, std::string> payload = {{"alert", alert},
-                                                            {"sound", "Push-Notification-Lug-Nut-Tighten.wav"},
-                                                            {"badge", "2"},
-                                                            {"game_id", gameId}};
+        const std::map<std::string, std::string> payload = {
+            {"alert", alert}, {"sound", "Push-Notification-Lug-Nut-Tighten.wav"}, {"badge", "2"}, {"game_id", gameId}};
         return call([&](tvo::cloud::Completion d) {
             tvo::cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr, d);
         });
     }
     // The same message sent over a blocking connection of its own with ann's session.
     long sendFromElsewhere(const std::string& alert, const std::string& gameId) {
-        const std::string body = "{\"user\":\"bob\",\"payload\":{\"alert\":\"" + alert +
-                                 "\",\"sound\":\"Push-Notification-Lug-Nut-Tighten.wav\",\"badge\":\"2\",\"game_id\":\"" +
-                                 gameId + "\"}}";
+        const std::string body =
+            "{\"user\":\"bob\",\"payload\":{\"alert\":\"" + alert +
+            "\",\"sound\":\"Push-Notification-Lug-Nut-Tighten.wav\",\"badge\":\"2\",\"game_id\":\"" + gameId + "\"}}";
         CURL* easy = curl_easy_init();
         curl_slist* headers = nullptr;
         for (const std::string& h : tvo::cloud::CloudAPI::signedHeaders("POST", "/v1/push/messages", body, true))
@@ -119,7 +117,8 @@ protected:
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT, 20L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
+        curl_easy_setopt(
+            easy, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
         long status = 0;
         if (curl_easy_perform(easy) == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         curl_slist_free_all(headers);
@@ -135,14 +134,15 @@ protected:
         const std::string regId = UserDefault::getInstance()->getStringForKey("reg_id", "");
         EXPECT_EQ(call([&](tvo::cloud::Completion d) {
                       tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(regId, "bob", "Android",
-                                                                                         nullptr, d);
+                                                                                              nullptr, d);
                   }),
                   200);
         EXPECT_EQ(createUser("ann"), 200);
         const std::string json = MatchDocument::create(gameId, "ann", "bob", 2, 1);
         for (const char* owner : {"games_ann", "games_bob"})
             EXPECT_EQ(call([&](tvo::cloud::Completion d) {
-                          tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr, d);
+                          tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr,
+                                                                                        d);
                       }),
                       200);
         return gameId;

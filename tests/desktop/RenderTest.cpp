@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "OffscreenCanvas.h"
-#include "support/TempDir.h"
 #include "engine/ClipNode.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -13,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
+#include "support/TempDir.h"
 
 using namespace tvo;
 
@@ -72,9 +72,9 @@ protected:
 };
 
 // The design area is 568 x 320 on both windows; the second stretches it unevenly.
-INSTANTIATE_TEST_SUITE_P(Windows, Render, ::testing::Values(Size(1136, 640), Size(700, 900)),
-                         [](const auto& info) { return std::to_string(int(info.param.width)) + "x" +
-                                                       std::to_string(int(info.param.height)); });
+INSTANTIATE_TEST_SUITE_P(Windows, Render, ::testing::Values(Size(1136, 640), Size(700, 900)), [](const auto& info) {
+    return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+});
 
 TEST_P(Render, PicturesLandWhereTheirNodesAreScaledRotatedFlippedAndFaded) {
     struct Case {
@@ -94,7 +94,14 @@ TEST_P(Render, PicturesLandWhereTheirNodesAreScaledRotatedFlippedAndFaded) {
         {"quarter turn clockwise", "halves.png", false, 90, 255, {0, 32}, {0, -32}, kRed, kBlue},
         {"half faded", "halves.png", false, 0, 128, {-32, 0}, {32, 0}, Rgba{110, 15, 15, 255}, Rgba{15, 20, 105, 255}},
         {"opaque picture", "halves.jpg", false, 0, 255, {-32, 0}, {32, 0}, kRed, kBlue},
-        {"opaque picture half faded", "halves.jpg", false, 0, 128, {-32, 0}, {32, 0}, Rgba{110, 15, 15, 255},
+        {"opaque picture half faded",
+         "halves.jpg",
+         false,
+         0,
+         128,
+         {-32, 0},
+         {32, 0},
+         Rgba{110, 15, 15, 255},
          Rgba{15, 20, 105, 255}},
     };
     for (const Case& c : cases) {

@@ -29,7 +29,8 @@ struct TurnLine {
 
 std::vector<TurnLine> turnsOf(const std::string& output) {
     std::vector<TurnLine> turns;
-    const std::regex line(R"(bot match: done game=(\S*) round=(\d+) trouble=(\S+) trouble_seen=(\S+) chose=(\d) outcome=(\d+))");
+    const std::regex line(
+        R"(bot match: done game=(\S*) round=(\d+) trouble=(\S+) trouble_seen=(\S+) chose=(\d) outcome=(\d+))");
     for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
         TurnLine t;
         t.game = (*it)[1];
@@ -138,7 +139,8 @@ TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
         EXPECT_EQ(creator[size_t(r)].round, r + 1);
         EXPECT_EQ(opponent[size_t(r)].round, r + 1);
         EXPECT_EQ(creator[size_t(r)].troubleSeen, r + 1 == creatorRound ? "dust" : "none") << "creator round " << r + 1;
-        EXPECT_EQ(opponent[size_t(r)].troubleSeen, r + 1 == opponentRound ? "jack" : "none") << "opponent round " << r + 1;
+        EXPECT_EQ(opponent[size_t(r)].troubleSeen, r + 1 == opponentRound ? "jack" : "none")
+            << "opponent round " << r + 1;
     }
 
     // The winner is the one the penalised sums give (single precision, a tie to the creator).
@@ -163,15 +165,19 @@ TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
     EXPECT_TRUE(ranked(opponentCheck, "matches_won", kOpponent));
     EXPECT_FALSE(ranked(opponentCheck, "matches_won", kCreator));
     for (const char* list : {"fastest_pitstop", "best_match_avg"})
-        for (const char* player : {kCreator, kOpponent}) EXPECT_TRUE(ranked(opponentCheck, list, player)) << list << " " << player;
+        for (const char* player : {kCreator, kOpponent})
+            EXPECT_TRUE(ranked(opponentCheck, list, player)) << list << " " << player;
 
     // A rematch is a new match; the opponent skips its chooser and resigns it.
-    ASSERT_EQ(service.runDriver("a", kBoot + "bot rematch --opponent " + kOpponent + " --trouble windshield\n" +
-                                         "bot match --opponent " + kOpponent + " --wait 60\n",
+    ASSERT_EQ(service.runDriver("a",
+                                kBoot + "bot rematch --opponent " + kOpponent + " --trouble windshield\n" +
+                                    "bot match --opponent " + kOpponent + " --wait 60\n",
                                 out),
               0)
         << out;
-    ASSERT_EQ(service.runDriver("b", kBoot + "bot match --opponent " + kCreator + " --trouble none --resign --wait 60\n", out), 0)
+    ASSERT_EQ(service.runDriver(
+                  "b", kBoot + "bot match --opponent " + kCreator + " --trouble none --resign --wait 60\n", out),
+              0)
         << out;
     EXPECT_NE(out.find("chose=1"), std::string::npos) << out;
     ASSERT_EQ(service.runDriver("a", kCheck, creatorCheck), 0) << creatorCheck;

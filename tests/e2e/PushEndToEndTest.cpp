@@ -60,8 +60,9 @@ TEST(PushEndToEnd, EachPlayerSeesABannerForTheOthersTurnAndOpensTheMatchFromIt) 
     }
 
     // The creator challenges and plays round 1: the opponent is told.
-    ASSERT_EQ(service.runDriver("a", kBoot + "bot challenge " + kOpponent + " --trouble jack\nbot match --opponent " +
-                                         kOpponent + " --wait 60\n",
+    ASSERT_EQ(service.runDriver("a",
+                                kBoot + "bot challenge " + kOpponent + " --trouble jack\nbot match --opponent " +
+                                    kOpponent + " --wait 60\n",
                                 out),
               0)
         << out;
@@ -70,8 +71,9 @@ TEST(PushEndToEnd, EachPlayerSeesABannerForTheOthersTurnAndOpensTheMatchFromIt) 
 
     // The opponent's device shows it; opening it brings the hub up on that match (the chooser of
     // the creator's trouble maker comes first), then the opponent plays its round.
-    ASSERT_EQ(service.runDriver("b", kBoot + "push fetch\n" + kOpenNewest + "bot match --opponent " + kCreator +
-                                         " --trouble dust --wait 60\npush fetch\n",
+    ASSERT_EQ(service.runDriver("b",
+                                kBoot + "push fetch\n" + kOpenNewest + "bot match --opponent " + kCreator +
+                                    " --trouble dust --wait 60\npush fetch\n",
                                 out),
               0)
         << out;
@@ -92,7 +94,8 @@ TEST(PushEndToEnd, EachPlayerSeesABannerForTheOthersTurnAndOpensTheMatchFromIt) 
     EXPECT_EQ(setting(out, "from_push_notification"), "false") << out;
 
     // A resignation tells the winner.
-    ASSERT_EQ(service.runDriver("a", kBoot + "bot match --opponent " + kOpponent + " --resign --wait 60\n", out), 0) << out;
+    ASSERT_EQ(service.runDriver("a", kBoot + "bot match --opponent " + kOpponent + " --resign --wait 60\n", out), 0)
+        << out;
     ASSERT_EQ(service.runDriver("b", kBoot + "push fetch\n", out), 0) << out;
     banners = bannersOf(out);
     ASSERT_EQ(banners.size(), 1u) << out;

@@ -277,8 +277,11 @@ TEST_F(Http, FailuresCompleteWithoutSuccessAndTheQueueMovesOn) {
         long code;
         bool ok;
     };
-    const Expect expect[] = {{"refused", 0, false}, {"timeout", 0, false}, {"404", 404, false},
-                             {"wrong scheme", 0, false}, {"after", 200, true}};
+    const Expect expect[] = {{"refused", 0, false},
+                             {"timeout", 0, false},
+                             {"404", 404, false},
+                             {"wrong scheme", 0, false},
+                             {"after", 200, true}};
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(expect[i].tag);
         EXPECT_EQ(done[i].tag, expect[i].tag);
@@ -297,7 +300,7 @@ TEST_F(Http, BodiesOverTheCapFailAsTooLarge) {
     const std::string exact(HttpClient::kMaxResponseBytes, 'y');
     LoopbackServer server([&](const std::string& req) {
         std::string path = pathOf(req);
-        if (path == "/declared") return answer(200, big);     // Content-Length says too much
+        if (path == "/declared") return answer(200, big);         // Content-Length says too much
         if (path == "/streamed") return answer(200, big, false);  // no length: cut off while reading
         return answer(200, exact);
     });

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "support/TempDir.h"
 #include "engine/FileUtils.h"
+#include "support/TempDir.h"
 
 using tvo::FileUtils;
 
@@ -69,8 +69,8 @@ TEST_F(Files, RequestLogRecordsEveryNameAndTheMissingOnes) {
     EXPECT_FALSE(files->getContents("missing-b.plist", out));
     EXPECT_FALSE(files->isFileExist("probe-only.png"));  // probing is not a request
 
-    EXPECT_EQ(files->requestedNames(),
-              (std::vector<std::string>{"shared.png", "missing-a.png", "shared.png", "missing-a.png", "missing-b.plist"}));
+    EXPECT_EQ(files->requestedNames(), (std::vector<std::string>{"shared.png", "missing-a.png", "shared.png",
+                                                                 "missing-a.png", "missing-b.plist"}));
     EXPECT_EQ(files->missingNames(), (std::set<std::string>{"missing-a.png", "missing-b.plist"}));
     files->clearRequestLog();
     EXPECT_TRUE(files->requestedNames().empty());

@@ -1,12 +1,12 @@
 // Bitmap-font (.fnt text format) and XML plist parsing, and TTF measuring with the system font.
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "engine/BMFont.h"
 #include "engine/FileUtils.h"
 #include "engine/FontResolver.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
+#include "support/TempDir.h"
 
 using tvo::BMFontConfig;
 using tvo::PlistValue;

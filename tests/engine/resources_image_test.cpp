@@ -9,7 +9,6 @@
 
 #include <cstdio>
 
-#include "support/TempDir.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -17,6 +16,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "support/TempDir.h"
 
 using tvo::Image;
 
@@ -249,7 +249,7 @@ std::string jpegWithRepeatedScans(int scans) {
     out += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
     out += segment(0xC2, std::string("\x08\x08\x00\x08\x00\x01\x01\x11\x00", 9));
     std::string oneCode(16, '\0');
-    oneCode[0] = 1;  // one code of length 1
+    oneCode[0] = 1;                                                                   // one code of length 1
     out += segment(0xC4, std::string(1, '\x00') + oneCode + std::string(1, '\x00'));  // DC: category 0
     out += segment(0xC4, std::string(1, '\x10') + oneCode + std::string(1, '\xe0'));  // AC: run of 2^14 + bits
     out += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)) + std::string(8192, '\0');

@@ -27,10 +27,18 @@ TEST_F(Actions, EasesAtKnownPoints) {
     auto inOut2 = [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2); };
     auto bounce = [](ActionInterval* a) -> ActionInterval* { return EaseBounceOut::create(a); };
     const EaseCase cases[] = {
-        {"in start", in2, 0, 0},         {"in mid", in2, 0.5f, 0.25f},        {"in end", in2, 1, 1},
-        {"out mid", out2, 0.25f, 0.5f},  {"out end", out2, 1, 1},             {"inout quarter", inOut2, 0.25f, 0.125f},
-        {"inout half", inOut2, 0.5f, 0.5f}, {"inout 3/4", inOut2, 0.75f, 0.875f}, {"bounce start", bounce, 0, 0},
-        {"bounce mid", bounce, 0.5f, 0.765625f}, {"bounce 0.2", bounce, 0.2f, 0.3025f}, {"bounce end", bounce, 1, 1},
+        {"in start", in2, 0, 0},
+        {"in mid", in2, 0.5f, 0.25f},
+        {"in end", in2, 1, 1},
+        {"out mid", out2, 0.25f, 0.5f},
+        {"out end", out2, 1, 1},
+        {"inout quarter", inOut2, 0.25f, 0.125f},
+        {"inout half", inOut2, 0.5f, 0.5f},
+        {"inout 3/4", inOut2, 0.75f, 0.875f},
+        {"bounce start", bounce, 0, 0},
+        {"bounce mid", bounce, 0.5f, 0.765625f},
+        {"bounce 0.2", bounce, 0.2f, 0.3025f},
+        {"bounce end", bounce, 1, 1},
     };
     Scene* scene = runScene();
     for (const EaseCase& c : cases) {
@@ -75,12 +83,11 @@ TEST_F(Actions, OneLongFrameFinishesEverythingInOrder) {
     std::vector<int> calls;
     Node* node = Node::create();
     scene->addChild(node);
-    node->runAction(Sequence::create({CallFunc::create([&] { calls.push_back(1); }),
-                                      Spawn::create(MoveTo::create(1, Vec2(50, 0)), ScaleTo::create(2, 3), nullptr),
-                                      CallFunc::create([&] { calls.push_back(2); }),
-                                      Repeat::create(Sequence::create(DelayTime::create(0.1f),
-                                                                      CallFunc::create([&] { calls.push_back(3); })),
-                                                     3)}));
+    node->runAction(Sequence::create(
+        {CallFunc::create([&] { calls.push_back(1); }),
+         Spawn::create(MoveTo::create(1, Vec2(50, 0)), ScaleTo::create(2, 3), nullptr),
+         CallFunc::create([&] { calls.push_back(2); }),
+         Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { calls.push_back(3); })), 3)}));
     step(1, 10);
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 3, 3}));
     EXPECT_EQ(node->getPosition(), Vec2(50, 0));
@@ -93,8 +100,8 @@ TEST_F(Actions, RepeatForeverCarriesTimeIntoTheNextRound) {
     int ticks = 0;
     Node* node = Node::create();
     scene->addChild(node);
-    node->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++ticks; }), nullptr)));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++ticks; }), nullptr)));
     step(20, 0.05f);  // 1 s
     EXPECT_EQ(ticks, 10);
     step(1, 0.25f);  // a long frame: two more rounds and half of the next
@@ -112,8 +119,8 @@ TEST_F(Actions, ShapeActionsReachTheirTargets) {
     scene->addChild(node);
     node->setRotation(350);
     node->setOpacity(200);
-    node->runAction(Spawn::create(RotateTo::create(0.5f, 10), FadeOut::create(0.5f), ScaleBy::create(0.5f, 2, 3),
-                                  nullptr));
+    node->runAction(
+        Spawn::create(RotateTo::create(0.5f, 10), FadeOut::create(0.5f), ScaleBy::create(0.5f, 2, 3), nullptr));
     step(15);
     EXPECT_NEAR(node->getRotation(), 360, 0.01);  // half way, turning the short way through 360
     EXPECT_EQ(node->getOpacity(), 100);

@@ -76,18 +76,17 @@ std::string particlePlist(const std::string& extra) {
 
 TEST_F(Content, ParticleSystemFromAPlistEmitsAndDiesOut) {
     writePng("spark.png", 8, 8);
-    std::string file = writeFile("burst.plist", particlePlist(
-                                                    "<key>duration</key><real>0.2</real>\n"
-                                                    "<key>emitterType</key><integer>0</integer>\n"
-                                                    "<key>angle</key><real>90</real>\n"
-                                                    "<key>angleVariance</key><real>10</real>\n"
-                                                    "<key>speed</key><real>100</real>\n"
-                                                    "<key>gravityy</key><real>-50</real>\n"
-                                                    "<key>startParticleSize</key><real>8</real>\n"
-                                                    "<key>finishParticleSize</key><real>2</real>\n"
-                                                    "<key>startColorAlpha</key><real>1</real>\n"
-                                                    "<key>finishColorAlpha</key><real>0</real>\n"
-                                                    "<key>blendFuncSource</key><integer>770</integer>\n"));
+    std::string file = writeFile("burst.plist", particlePlist("<key>duration</key><real>0.2</real>\n"
+                                                              "<key>emitterType</key><integer>0</integer>\n"
+                                                              "<key>angle</key><real>90</real>\n"
+                                                              "<key>angleVariance</key><real>10</real>\n"
+                                                              "<key>speed</key><real>100</real>\n"
+                                                              "<key>gravityy</key><real>-50</real>\n"
+                                                              "<key>startParticleSize</key><real>8</real>\n"
+                                                              "<key>finishParticleSize</key><real>2</real>\n"
+                                                              "<key>startColorAlpha</key><real>1</real>\n"
+                                                              "<key>finishColorAlpha</key><real>0</real>\n"
+                                                              "<key>blendFuncSource</key><integer>770</integer>\n"));
     Scene* scene = runScene();
     ParticleSystem* ps = ParticleSystem::create(file);
     ASSERT_NE(ps, nullptr);
@@ -144,8 +143,9 @@ TEST_F(Content, OutOfRangeNumbersInAParticleFileGiveTheDefaults) {
     for (const char* value : values) {
         SCOPED_TRACE(value);
         std::string v = std::string("<real>") + value + "</real>";
-        std::string file = writeFile("odd.plist", particlePlist("<key>emitterType</key>" + v + "<key>blendFuncSource</key>" + v +
-                                                                "<key>blendFuncDestination</key>" + v));
+        std::string file = writeFile("odd.plist",
+                                     particlePlist("<key>emitterType</key>" + v + "<key>blendFuncSource</key>" + v +
+                                                   "<key>blendFuncDestination</key>" + v));
         ParticleSystem* ps = ParticleSystem::create(file);
         ASSERT_NE(ps, nullptr);
         EXPECT_EQ(ps->getBlendSource(), 1);
@@ -260,7 +260,7 @@ TEST_F(Content, EditBoxTakesTextFromTheHostWhenTapped) {
     step();
     ASSERT_EQ(EditBox::focused(), box);
     EditBox::focused()->insertText("p\xC3\xA9t");  // UTF-8: 3 characters
-    EditBox::focused()->insertText("ers");          // only one more fits
+    EditBox::focused()->insertText("ers");         // only one more fits
     EditBox::focused()->deleteBackward();
     EXPECT_EQ(box->getText(), "p\xC3\xA9t");
     box->setInputFlag(EditBox::InputFlag::Password);

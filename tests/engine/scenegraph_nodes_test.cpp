@@ -37,20 +37,23 @@ TEST_F(Nodes, WorldBoundingBoxesOfNestedScaledRotatedFlippedNodes) {
         return n;
     };
     const BoxCase cases[] = {
-        {"plain", [&] {
+        {"plain",
+         [&] {
              Node* n = sized(20, 10);
              n->setPosition(5, 6);
              return n;
          },
          Rect(5, 6, 20, 10)},
-        {"centre anchor", [&] {
+        {"centre anchor",
+         [&] {
              Node* n = sized(40, 20);
              n->setAnchorPoint(Vec2(0.5f, 0.5f));
              n->setPosition(100, 100);
              return n;
          },
          Rect(80, 90, 40, 20)},
-        {"inside a scaled parent", [&] {
+        {"inside a scaled parent",
+         [&] {
              Node* parent = sized(0, 0);
              parent->setPosition(100, 50);
              parent->setScale(2);
@@ -60,13 +63,15 @@ TEST_F(Nodes, WorldBoundingBoxesOfNestedScaledRotatedFlippedNodes) {
              return child;
          },
          Rect(120, 70, 40, 20)},
-        {"rotated 90 clockwise", [&] {
+        {"rotated 90 clockwise",
+         [&] {
              Node* n = sized(20, 10);
              n->setRotation(90);
              return n;
          },
          Rect(0, -20, 10, 20)},
-        {"flipped: content mirrored, box unchanged", [&] {
+        {"flipped: content mirrored, box unchanged",
+         [&] {
              Node* n = sized(40, 20);
              n->setAnchorPoint(Vec2(0.5f, 0.5f));
              n->setPosition(100, 100);
@@ -75,14 +80,16 @@ TEST_F(Nodes, WorldBoundingBoxesOfNestedScaledRotatedFlippedNodes) {
              return n;
          },
          Rect(80, 90, 40, 20)},
-        {"mirrored by a negative scale", [&] {
+        {"mirrored by a negative scale",
+         [&] {
              Node* n = sized(40, 20);
              n->setPosition(100, 100);
              n->setScaleX(-1);
              return n;
          },
          Rect(60, 100, 40, 20)},
-        {"three levels: rotate, scale, offset", [&] {
+        {"three levels: rotate, scale, offset",
+         [&] {
              Node* a = sized(0, 0);
              a->setPosition(200, 100);
              a->setRotation(180);
@@ -95,7 +102,8 @@ TEST_F(Nodes, WorldBoundingBoxesOfNestedScaledRotatedFlippedNodes) {
              return c;
          },
          Rect(180, 70, 10, 20)},
-        {"layer scales about its centre", [&] {
+        {"layer scales about its centre",
+         [&] {
              Layer* l = Layer::create();
              l->setPosition(10, 0);
              l->setScale(0.5f);
@@ -109,7 +117,8 @@ TEST_F(Nodes, WorldBoundingBoxesOfNestedScaledRotatedFlippedNodes) {
         Node* root = n;
         while (root->getParent()) root = root->getParent();
         scene->addChild(root);
-        expectRect(n->worldBoundingBox(), c.world.getMinX(), c.world.getMinY(), c.world.size.width, c.world.size.height);
+        expectRect(n->worldBoundingBox(), c.world.getMinX(), c.world.getMinY(), c.world.size.width,
+                   c.world.size.height);
         // World to node and back.
         Vec2 local(3, 4);
         Vec2 back = n->convertToNodeSpace(n->convertToWorldSpace(local));
@@ -256,7 +265,7 @@ TEST_F(DrawListTest, OrderClipOpacityAndVisibility) {
     Sprite* c = Sprite::createWithTexture(texture());
     b->setOpacity(128);
     group->addChild(a, 1);
-    group->addChild(b, 1);  // same z: after a
+    group->addChild(b, 1);   // same z: after a
     group->addChild(c, -1);  // behind a and b
     Node* hidden = Node::create();
     hidden->setVisible(false);

@@ -6,11 +6,11 @@
 #include <functional>
 #include <limits>
 
-#include "support/TempDir.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "support/TempDir.h"
 
 using tvo::FileUtils;
 using tvo::UserDefault;
@@ -87,14 +87,10 @@ TEST_F(SettingsStore, GettersOfAnotherTypeConvert) {
         const char* asString;
     };
     const Case cases[] = {
-        {"int", true, 3, 3.0, "3"},
-        {"float", true, 2, 2.75, "2.75"},
-        {"numtext", true, 12, 12.0, "12abc"},
-        {"one", true, 1, 1.0, "1"},
-        {"word", false, 0, 0.0, "abc"},
-        {"truetext", true, 0, 0.0, "TRUE"},
-        {"yes", true, 1, 1.0, "true"},
-        {"huge", true, std::numeric_limits<int>::max(), 1e12, "1e+12"},
+        {"int", true, 3, 3.0, "3"},           {"float", true, 2, 2.75, "2.75"},
+        {"numtext", true, 12, 12.0, "12abc"}, {"one", true, 1, 1.0, "1"},
+        {"word", false, 0, 0.0, "abc"},       {"truetext", true, 0, 0.0, "TRUE"},
+        {"yes", true, 1, 1.0, "true"},        {"huge", true, std::numeric_limits<int>::max(), 1e12, "1e+12"},
         {"negative", true, -2, -2.5, "-2.5"},
     };
     for (const auto& c : cases) {
@@ -159,10 +155,12 @@ TEST_F(SettingsStore, EveryGetterAnswersTheSameAfterARestart) {
         std::string s;
     };
     auto read = [&](const char* key) {
-        return Answers{store->getBoolForKey(key, false), store->getIntegerForKey(key, 7),
-                       store->getFloatForKey(key, 7), store->getDoubleForKey(key, 7), store->getStringForKey(key, "?")};
+        return Answers{store->getBoolForKey(key, false), store->getIntegerForKey(key, 7), store->getFloatForKey(key, 7),
+                       store->getDoubleForKey(key, 7), store->getStringForKey(key, "?")};
     };
-    auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : (a == b && std::signbit(a) == std::signbit(b)); };
+    auto same = [](double a, double b) {
+        return std::isnan(a) ? std::isnan(b) : (a == b && std::signbit(a) == std::signbit(b));
+    };
     std::vector<Answers> before;
     for (const auto& c : cases) {
         c.set();

@@ -25,9 +25,15 @@ TEST(Utf8, OnlyWellFormedSequencesDecode) {
         {"overlong four", "\xF0\x80\x80\xAF", {R}},
         {"surrogate", "\xED\xA0\x80", {R}},
         {"above U+10FFFF", "\xF4\x90\x80\x80", {R}},
-        {"lone continuation", "\x80" "a", {R, 'a'}},
+        {"lone continuation",
+         "\x80"
+         "a",
+         {R, 'a'}},
         {"cut sequence", "\xE2\x82", {R, R}},
-        {"bad continuation", "\xC3" "A", {R, 'A'}},
+        {"bad continuation",
+         "\xC3"
+         "A",
+         {R, 'A'}},
         {"invalid lead", "\xFF\xFE", {R, R}},
     };
     for (const auto& c : cases) {

@@ -25,8 +25,8 @@ std::string jsonMember(const std::string& json, const char* key) {
 }
 
 std::string userAnswer(const std::string& name, const std::string& email) {
-    return "{\"users\":[{\"name\":\"" + name + "\",\"email\":\"" + email + "\"}],\"token\":\"" +
-           std::string(64, 'a') + "\"}";
+    return "{\"users\":[{\"name\":\"" + name + "\",\"email\":\"" + email + "\"}],\"token\":\"" + std::string(64, 'a') +
+           "\"}";
 }
 
 // A Facebook name of 14 characters signs in as its first 10.
@@ -92,7 +92,9 @@ TEST_F(FacebookSignInTest, TheButtonMakesTheAccountOnTheServiceAndASecondDeviceF
     // The account is on the service under the cut name, with the build's Facebook password.
     long status = 0;
     tvo::cloud::UserService::getInstance()->Authenticate(kCut, BuildSettings::fbAccountPassword(), nullptr,
-                                                    [&](const tvo::cloud::CloudResponse& r) { status = r.statusCode; });
+                                                         [&](const tvo::cloud::CloudResponse& r) {
+                                                             status = r.statusCode;
+                                                         });
     waitForCloud();
     EXPECT_EQ(status, 200);
 
@@ -120,7 +122,9 @@ TEST_F(FacebookSignInTest, ATakenNameThatTheFacebookPasswordDoesNotOpenIsNoSignI
     useService(server.url());
     long created = 0;
     tvo::cloud::UserService::getInstance()->CreateUser(kCut, "someone-elses", "x@example.test", nullptr,
-                                                  [&](const tvo::cloud::CloudResponse& r) { created = r.statusCode; });
+                                                       [&](const tvo::cloud::CloudResponse& r) {
+                                                           created = r.statusCode;
+                                                       });
     waitForCloud();
     ASSERT_EQ(created, 200);
     settings()->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
@@ -203,7 +207,8 @@ TEST_F(FacebookAnswersTest, FailuresSayWhatWentWrongAndChangeNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {"service error", 500, kFacebookName, "User Creation Failed: Please Check your internet connection and try again!"},
+        {"service error", 500, kFacebookName,
+         "User Creation Failed: Please Check your internet connection and try again!"},
         {"a 200 without a usable record", 200, kFacebookName,
          "User Creation Failed: Please Check your internet connection and try again!"},
         {"no Facebook name", 0, "", "Facebook: Login failed!"},
@@ -213,7 +218,8 @@ TEST_F(FacebookAnswersTest, FailuresSayWhatWentWrongAndChangeNothing) {
         SCOPED_TRACE(c.label);
         ScriptedService scripted;
         ASSERT_TRUE(scripted.ok());
-        if (c.status) scripted.answer("POST", "/v1/users", c.status, c.status == 200 ? "{\"users\":[{\"name\":\"\"}]}" : "{}");
+        if (c.status)
+            scripted.answer("POST", "/v1/users", c.status, c.status == 200 ? "{\"users\":[{\"name\":\"\"}]}" : "{}");
         useService(scripted.url());
         android().userName = c.facebookName;
         settings()->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);

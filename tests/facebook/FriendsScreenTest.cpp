@@ -105,7 +105,8 @@ TEST_F(FriendsScreenTest, ASecondListReplacesTheRowsAndAFailedOneEmptiesTheListO
     EXPECT_EQ(rowsOf(hub()).size(), 2u);
     EXPECT_EQ(labelsOf(rowsOf(hub())[0])[0]->getString(), "Dee");
     size_t scrolls = 0;
-    for (tvo::Node* child : HubView(*hub()).fbFriendsScreen()->getChildren()) scrolls += dynamic_cast<tvo::ScrollView*>(child) ? 1 : 0;
+    for (tvo::Node* child : HubView(*hub()).fbFriendsScreen()->getChildren())
+        scrolls += dynamic_cast<tvo::ScrollView*>(child) ? 1 : 0;
     EXPECT_EQ(scrolls, 1u) << "one list, never two on top of each other";
     // The screen was in view: it dropped and slid in again, and is in view once more.
     EXPECT_EQ(HubView(*hub()).fbFriendsScreen()->getPosition(), tvo::Vec2(0, 0));

@@ -54,11 +54,10 @@ TEST_F(BestListTest, ATotalGoesBehindEqualTimesAndTheLastFallsOff) {
         int slot;  // where it lands; -1: the list is unchanged
     };
     const Case cases[] = {
-        {9.0f, 0},    // a new best
-        {12.0f, 3},   // equal to slot 2: stays behind it
-        {12.5f, 3},
-        {34.0f, -1},  // equal to the last kept total: no room behind it
-        {40.0f, -1},  // worse than all 25
+        {9.0f, 0},                 // a new best
+        {12.0f, 3},                // equal to slot 2: stays behind it
+        {12.5f, 3},  {34.0f, -1},  // equal to the last kept total: no room behind it
+        {40.0f, -1},               // worse than all 25
     };
     for (const Case& c : cases) {
         checkWithTotal(kept, c.total);
@@ -90,12 +89,12 @@ TEST_F(BestListTest, OnlyLowerSectionTimesThatRanBecomeBests) {
     const float bests[6] = {5, kInf, 5, 5, 5, 5};
     for (int i = 0; i < 6; ++i) shared()->maComponentTimes[i] = bests[i];
     iphoneInGame* g = game();
-    g->rightSideTime = 4;     // lower: new best
-    g->leftSideTime = -1;     // never ran: no record even against an unset best
-    g->tiresTime = 6;         // higher: kept
-    g->jackTime = 4.5f;       // lower
-    g->fuelTime = 5;          // equal: kept
-    g->reactionTime = -1;     // never ran
+    g->rightSideTime = 4;  // lower: new best
+    g->leftSideTime = -1;  // never ran: no record even against an unset best
+    g->tiresTime = 6;      // higher: kept
+    g->jackTime = 4.5f;    // lower
+    g->fuelTime = 5;       // equal: kept
+    g->reactionTime = -1;  // never ran
     g->totalTime = 20;
     g->checkScores();
     const float want[6] = {4, kInf, 5, 4.5f, 5, 5};

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <limits>
 
-#include "support/StopFixture.h"
 #include "app/AppTestSupport.h"
-#include "state/ZUV_SaveAndroid.h"
 #include "results/iphoneResults.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 

@@ -186,7 +186,9 @@ TEST_P(DropJackTest, Rule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DropJackTest, ::testing::ValuesIn(kDropJackCases),
-                         [](const ::testing::TestParamInfo<DropJackCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DropJackCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class ToolTest : public StopFixture {
 protected:
@@ -234,13 +236,17 @@ TEST_F(ToolTest, TheAirGunSwitchesByButtonOrByTappingTheGun) {
         int target;  // 0 loosen button, 1 tighten button, 2 the gun itself
         bool expectTighten;
     };
-    const Case cases[] = {{"tighten button", false, 1, true}, {"loosen button", true, 0, false},
-                          {"gun toggles to tighten", false, 2, true}, {"gun toggles to loosen", true, 2, false},
+    const Case cases[] = {{"tighten button", false, 1, true},
+                          {"loosen button", true, 0, false},
+                          {"gun toggles to tighten", false, 2, true},
+                          {"gun toggles to loosen", true, 2, false},
                           {"same mode", false, 0, false}};
     for (const Case& c : cases) {
         if (game()->bTightenMode != c.startTighten) c.startTighten ? tapTighten() : tapLoosen();
         ASSERT_EQ(game()->bTightenMode, c.startTighten) << c.what;
-        const Sprite* target = c.target == 0 ? game()->loosenButton : c.target == 1 ? game()->tightenButton : game()->airGun;
+        const Sprite* target = c.target == 0   ? game()->loosenButton
+                               : c.target == 1 ? game()->tightenButton
+                                               : game()->airGun;
         // The gun's box may overlap the buttons: tap a point inside it and outside both buttons.
         Vec2 at = centreOf(target);
         if (c.target == 2) {
@@ -310,8 +316,9 @@ TEST_F(ToolTest, TheJackLiftsOnlyOnDownwardMovesShorterThanTheStroke) {
         float dy;
         float expectedLift;  // added by this move
     };
-    const Move moves[] = {{"up", 40, 0}, {"flick of 120 down", -120, 0}, {"exactly the stroke", -110, 0},
-                          {"55 down", -55, 5.0f}, {"up again", 55, 0}, {"11 down", -11, 1.0f}};
+    const Move moves[] = {
+        {"up", 40, 0},       {"flick of 120 down", -120, 0}, {"exactly the stroke", -110, 0}, {"55 down", -55, 5.0f},
+        {"up again", 55, 0}, {"11 down", -11, 1.0f}};
     Vec2 finger = grab;
     for (const Move& m : moves) {
         const float before = car->getLiftValueOfCar();

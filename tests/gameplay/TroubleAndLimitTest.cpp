@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/StopFixture.h"
 #include "results/iphoneResults.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 
@@ -113,7 +113,8 @@ public:
     void theDirtyWindshieldKeepsTheClockRunningUntilWipedAndNeverGetsDirtier() {
         EXPECT_FALSE(shared()->bTearOffActive) << "used when the stop is built";
         EXPECT_FALSE(game()->bWindshieldClean);
-        EXPECT_NE(std::find(game()->tasks.begin(), game()->tasks.end(), game()->windshieldLayer->wiper), game()->tasks.end());
+        EXPECT_NE(std::find(game()->tasks.begin(), game()->tasks.end(), game()->windshieldLayer->wiper),
+                  game()->tasks.end());
 
         runtime::StopBotOptions options;
         options.online = true;
@@ -257,7 +258,9 @@ TEST_P(TroubleTest, InPlay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TroubleTest, ::testing::ValuesIn(kTroubleCases),
-                         [](const ::testing::TestParamInfo<TroubleCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TroubleCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class TimeLimitTest : public StopFixture {};
 

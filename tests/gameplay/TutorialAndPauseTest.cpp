@@ -1,12 +1,12 @@
 // The tutorial's prompts, gating and two exits; the pause overlay's effect on the stop.
 #include <cmath>
 
-#include "support/StopFixture.h"
 #include "app/iphoneLoading.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/MenuItem.h"
 #include "gameplay/iphonePause.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 
@@ -177,7 +177,8 @@ TEST_F(PauseTest, PausingStopsTheClocksAndContinueRunsThemAgain) {
     iphonePitTasks* nut = nullptr;
     for (iphonePitTasks* candidate : game()->tasksOfType(kTaskLugNut)) {
         bool covered = false;
-        for (int tag : {iphonePause::kTagContinue, iphonePause::kTagRetry, iphonePause::kTagQuit, iphonePause::kTagSound})
+        for (int tag :
+             {iphonePause::kTagContinue, iphonePause::kTagRetry, iphonePause::kTagQuit, iphonePause::kTagSound})
             covered = covered || pause->getButton(tag)->worldBoundingBox().containsPoint(candidate->getPosition());
         if (!covered) nut = candidate;
     }
@@ -241,7 +242,7 @@ TEST_F(PauseTest, AFingerLiftedOrCancelledDuringThePauseLetsGoOfWhatItHeld) {
         eiPitTaskType kind;
         bool cancelled;
     };
-    const Case cases[] = {{kTaskGasCan, false}, {kTaskGasCan, true}, {kTaskJack, false},
+    const Case cases[] = {{kTaskGasCan, false}, {kTaskGasCan, true},   {kTaskJack, false},
                           {kTaskJack, true},    {kTaskNewTire, false}, {kTaskNewTire, true}};
     for (const Case& c : cases) {
         const std::string what = std::to_string(int(c.kind)) + (c.cancelled ? " cancelled" : " lifted");
@@ -270,7 +271,10 @@ TEST_F(PauseTest, AFingerLiftedOrCancelledDuringThePauseLetsGoOfWhatItHeld) {
 
         iphonePause* pause = openPause();
         ASSERT_NE(pause, nullptr) << what;
-        if (c.cancelled) host->touchCancel(1, grab); else host->touchUp(1, grab);
+        if (c.cancelled)
+            host->touchCancel(1, grab);
+        else
+            host->touchUp(1, grab);
         host->stepFrames(1);
         press(pause, iphonePause::kTagContinue);
         ASSERT_FALSE(Director::getInstance()->isPaused()) << what;

@@ -8,16 +8,16 @@ using Folders = std::vector<std::string>;
 
 // The layer order, lowest first: an include may point into its own layer or a lower one, never up.
 const std::vector<Folders> kLayerOrder = {
-    {"cmake", "engine"},                                 // our 2-D engine; cmake/ only gives targets a source
-    {"platform"},                                        // service interfaces, recording/ and jni/
-    {"protocol"},                                        // pure helpers shared by the game and the service
-    {"server"},                                          // the service: a branch on protocol/ alone
-    {"state"},                                           // shared state, settings keys, save file
-    {"layout", "cloud", "records", "social", "online"},  // the game's non-screen folders
-    {"gameplay", "results", "menus"},                    // the screens
-    {"app"},                                             // the shell: life cycle, logo, splash, loading
-    {"boot"},                                            // the composition root
-    {"runtime"},                                         // headless host, script, bots
+    {"cmake", "engine"},                                      // our 2-D engine; cmake/ only gives targets a source
+    {"platform"},                                             // service interfaces, recording/ and jni/
+    {"protocol"},                                             // pure helpers shared by the game and the service
+    {"server"},                                               // the service: a branch on protocol/ alone
+    {"state"},                                                // shared state, settings keys, save file
+    {"layout", "cloud", "records", "social", "online"},       // the game's non-screen folders
+    {"gameplay", "results", "menus"},                         // the screens
+    {"app"},                                                  // the shell: life cycle, logo, splash, loading
+    {"boot"},                                                 // the composition root
+    {"runtime"},                                              // headless host, script, bots
     {"tools", "desktop", "web", "android", "bench", "fuzz"},  // front ends
     {"tests"},
 };
@@ -37,8 +37,9 @@ Folders operator+(Folders a, const Folders& b) {
 const Folders kLibrary = Folders{"engine", "platform", "protocol"} + kGame;  // what libtorvalo is built from
 const Folders kScreensAppBoot = kScreens + Folders{"app", "boot"};
 const Folders kBelowFrontEnds = Folders{"cmake", "server"} + kLibrary;
-const Folders kBelowBoot = Folders{"cmake", "server", "engine", "platform", "protocol", "state", "layout", "cloud",
-                                   "records", "social", "online"} + kScreens + Folders{"app"};
+const Folders kBelowBoot = Folders{"cmake",  "server", "engine",  "platform", "protocol", "state",
+                                   "layout", "cloud",  "records", "social",   "online"} +
+                           kScreens + Folders{"app"};
 
 enum class Kind { OnlyInto, NotInto };
 constexpr Kind kOnly = Kind::OnlyInto;

@@ -39,9 +39,7 @@ protected:
         scene->addChild(parent);
         tvo::Director::getInstance()->runWithScene(scene);
     }
-    void TearDown() override {
-        host.reset();
-    }
+    void TearDown() override { host.reset(); }
     void writePng(const std::string& name, int w, int h) {
         tvo::RefPtr<tvo::Image> image(new tvo::Image());
         image->release();
@@ -71,21 +69,21 @@ protected:
 
 TEST_F(SceneBuilderTest, PrefixesDecideWhatIsBuiltAndTagsFollowTheItemIndex) {
     const GSSceneMgr::Items items = {
-        item("imBg.png", 10, 20),       // 0 image
-        item("b2RetryUp.png", 30, 40),  // 1 \ button, tag 2
+        item("imBg.png", 10, 20),         // 0 image
+        item("b2RetryUp.png", 30, 40),    // 1 \ button, tag 2
         item("b2RetryDown.png", 30, 40),  // 2 /
-        item("biGlow.png"),             // 3 visible
-        item("zzOther.png"),            // 4 nothing
-        item("biGlowDown.png"),         // 5 hidden partner of 3
-        item("t2SoundOff.png"),         // 6 \ toggle, tag 7
-        item("t2SoundOn.png"),          // 7 /
-        item("b3A.png"),                // 8 \ button, tag 10
-        item("b3B.png"),                // 9 |
-        item("b3C.png"),                // 10 /
-        item("b1One.png"),              // 11 button, tag 11
-        item("B2Upper.png"),            // 12 nothing: the prefix is case-sensitive
-        item("x.png"),                  // 13 nothing: too short
-        item("biThird.png"),            // 14 an odd "bi" stays visible
+        item("biGlow.png"),               // 3 visible
+        item("zzOther.png"),              // 4 nothing
+        item("biGlowDown.png"),           // 5 hidden partner of 3
+        item("t2SoundOff.png"),           // 6 \ toggle, tag 7
+        item("t2SoundOn.png"),            // 7 /
+        item("b3A.png"),                  // 8 \ button, tag 10
+        item("b3B.png"),                  // 9 |
+        item("b3C.png"),                  // 10 /
+        item("b1One.png"),                // 11 button, tag 11
+        item("B2Upper.png"),              // 12 nothing: the prefix is case-sensitive
+        item("x.png"),                    // 13 nothing: too short
+        item("biThird.png"),              // 14 an odd "bi" stays visible
     };
     testing::internal::CaptureStdout();
     build(items);
@@ -183,7 +181,7 @@ TEST_F(SceneBuilderTest, AdjustNodeModesPutTheTopLeftCornerAtTheDesignerSpot) {
     };
     // A 20 x 10 node (bounding box) at left 30, top 40 in a 320-point-high window.
     const Case cases[] = {
-        {0, {0, 1}, {30, 280}}, {1, {1, 1}, {50, 280}}, {2, {0, 0}, {30, 270}},
+        {0, {0, 1}, {30, 280}}, {1, {1, 1}, {50, 280}},       {2, {0, 0}, {30, 270}},
         {3, {1, 0}, {50, 270}}, {5, {0.5f, 0.5f}, {40, 275}}, {4, {0.25f, 0.75f}, {-1, -1}},
     };
     tvo::RefPtr<GSLayoutItem> at = item("imBg.png", 30, 40);

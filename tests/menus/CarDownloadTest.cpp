@@ -105,7 +105,8 @@ TEST_F(CarDownloadTest, CarTwelveAnswersAreMatchedWithoutTheirTwoDigits) {
     iphoneMainMenu* menu = enterHub();
     menu->downLoadImage(12);
     ASSERT_TRUE(waitForHttp());
-    EXPECT_TRUE(HubView(*menu).frontRightReceived() && HubView(*menu).rearRightReceived() && HubView(*menu).rearLeftReceived());
+    EXPECT_TRUE(HubView(*menu).frontRightReceived() && HubView(*menu).rearRightReceived() &&
+                HubView(*menu).rearLeftReceived());
     EXPECT_EQ(shared()->nCarType, 12);
     EXPECT_TRUE(messages().shown().empty());
     EXPECT_EQ(key(SettingsKeys::kRearLeftCarFmt, 12), stored("RearLeftCar12.png"));
@@ -130,12 +131,11 @@ TEST_P(CarDownloadBadBodyTest, IsAFailedAnswer) {
     EXPECT_FALSE(std::filesystem::exists(stored("FrontRightCar7.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, CarDownloadBadBodyTest,
-    ::testing::Values(BadBody{"Text", "<html>not here</html>"},
-                      BadBody{"TruncatedPng", testPng(64, 64, 9).substr(0, 40)},
-                      BadBody{"Jpeg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bodies, CarDownloadBadBodyTest,
+                         ::testing::Values(BadBody{"Text", "<html>not here</html>"},
+                                           BadBody{"TruncatedPng", testPng(64, 64, 9).substr(0, 40)},
+                                           BadBody{"Jpeg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarDownloadTest, SecondDownloadRewritesTheSameFilesAndKeys) {
     serveCar(8, pngBytes(4, 4, 1), pngBytes(4, 4, 1), pngBytes(4, 4, 1));

@@ -235,7 +235,8 @@ TEST_F(GarageTest, TopBarIsAtLeast520PointsWide) {
     iphoneMainMenu* menu = openGarage();
     const Sprite* bar = nullptr;
     for (Node* child : HubView(*menu).garageScreen()->getChildren())
-        if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && endsWith(texturePath(sprite), "Garage-TopBar-iPhone4@2x.png"))
+        if (auto* sprite = dynamic_cast<Sprite*>(child);
+            sprite && endsWith(texturePath(sprite), "Garage-TopBar-iPhone4@2x.png"))
             bar = sprite;
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(bar->getContentSize().width, 520);

@@ -6,10 +6,6 @@
 
 #include <string>
 
-#include "state/BuildSettings.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SaveAndroid.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/Image.h"
@@ -25,6 +21,10 @@
 #include "platform/recording/RecordingAndroidBridge.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
+#include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 #include "support/HttpFileServer.h"
 #include "support/HubBoot.h"
 
@@ -91,7 +91,8 @@ protected:
     // The hub downloads cars and the promotion from `server` instead of the build's addresses
     // until the test ends.
     static void downloadFrom(const HttpFileServer& server) {
-        BuildSettings::overrideAddresses({server.url("/cars/front/"), server.url("/cars/rear/"), server.url("/promotion")});
+        BuildSettings::overrideAddresses(
+            {server.url("/cars/front/"), server.url("/cars/rear/"), server.url("/promotion")});
     }
     // Waits until every HTTP request has been answered (bounded in real time); no game time
     // passes meanwhile.

@@ -165,18 +165,19 @@ TEST_P(HubBackTest, BackFromTheGarage) {
     EXPECT_EQ(HubView(*menu).currentScreen(), c.screenAfter);
     EXPECT_NEAR(HubView(*menu).garageList()->getPositionX(), 0, 1e-3);
     if (c.secondColumn) {
-        for (const Sprite* tile : HubView(*menu).carFamily(1)) EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * HubView(*menu).winSize().width);
+        for (const Sprite* tile : HubView(*menu).carFamily(1))
+            EXPECT_FLOAT_EQ(tile->getPositionX(), 2.5f * HubView(*menu).winSize().width);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, HubBackTest,
-    ::testing::Values(BackCase{"SignedOutSecondColumnReturnsToFirstColumn", false, false, true, 6},
-                      BackCase{"SignedOutFirstColumnGoesToWelcome", false, false, false, 1},
-                      BackCase{"ListCurrentSecondColumnGoesToListAndResetsGarage", false, true, true, 2},
-                      BackCase{"SignedInSecondColumnReturnsToFirstColumn", true, false, true, 6},
-                      BackCase{"SignedInListCurrentGoesToList", true, true, false, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, HubBackTest,
+                         ::testing::Values(BackCase{"SignedOutSecondColumnReturnsToFirstColumn", false, false, true, 6},
+                                           BackCase{"SignedOutFirstColumnGoesToWelcome", false, false, false, 1},
+                                           BackCase{"ListCurrentSecondColumnGoesToListAndResetsGarage", false, true,
+                                                    true, 2},
+                                           BackCase{"SignedInSecondColumnReturnsToFirstColumn", true, false, true, 6},
+                                           BackCase{"SignedInListCurrentGoesToList", true, true, false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // New-match list: taps run an option, drags do not.
 class NewMatchTest : public HubFixture {
@@ -187,7 +188,9 @@ protected:
         settle();
         return menu;
     }
-    Vec2 option(iphoneMainMenu* menu, int index) { return screenPoint(HubView(*menu).newMatchOptions()[size_t(index)]); }
+    Vec2 option(iphoneMainMenu* menu, int index) {
+        return screenPoint(HubView(*menu).newMatchOptions()[size_t(index)]);
+    }
 };
 
 TEST_F(NewMatchTest, SinglePlayerTapGoesToLoadingForAStop) {
@@ -247,7 +250,8 @@ TEST_F(NewMatchTest, SwipesLeaveEveryOptionOnScreen) {
             const Vec2 from(400, dy > 0 ? 40 : 280);
             drag(from, {from + Vec2(0, dy / 2), from + Vec2(0, dy)});
             // While the finger pulls, the list moves no more than a short stretch.
-            EXPECT_LE(std::abs(HubView(*menu).newMatchList()->getPositionY() - listY), 0.125f * HubView(*menu).winSize().height + 1e-3f);
+            EXPECT_LE(std::abs(HubView(*menu).newMatchList()->getPositionY() - listY),
+                      0.125f * HubView(*menu).winSize().height + 1e-3f);
         }
         settle();
         EXPECT_FLOAT_EQ(HubView(*menu).newMatchList()->getPositionY(), listY);
@@ -300,8 +304,8 @@ TEST_F(HubScreenTest, UpdateHeaderReplacesTheMatchHeaderInPlace) {
     size_t headers = 0;
     for (Node* child : HubView(*menu).matchScreen()->getChildren())
         if (auto* sprite = dynamic_cast<Sprite*>(child))
-            for (const char* header : {"KVT_0010_Your-Turn@2x.png", "KVT_0009_You-Won@2x.png",
-                                       "KVT_0011_Wait-for-Your-Turn@2x.png"})
+            for (const char* header :
+                 {"KVT_0010_Your-Turn@2x.png", "KVT_0009_You-Won@2x.png", "KVT_0011_Wait-for-Your-Turn@2x.png"})
                 if (endsWith(texturePath(sprite), header)) ++headers;
     EXPECT_EQ(headers, 1u);
     EXPECT_EQ(HubView(*menu).matchHeader()->getPosition(), first);
@@ -369,7 +373,8 @@ TEST_F(HubScreenTest, TroubleMakerIconsHideWithTheMatchScreenAndGoWithTheHub) {
     EXPECT_FALSE(opp->isVisible());
 
     own->setVisible(true);
-    menu->layerTransition(menu->screenLayer(iphoneMainMenu::kScreenNewMatch));  // from a screen other than the match screen
+    menu->layerTransition(
+        menu->screenLayer(iphoneMainMenu::kScreenNewMatch));  // from a screen other than the match screen
     EXPECT_TRUE(own->isVisible());
 
     enterHub();

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "HubFixture.h"
-#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/script/ScriptRunner.h"
 
 using HubScriptTest = HubFixture;
 

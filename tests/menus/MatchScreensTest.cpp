@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 #include "HubFixture.h"
-#include "state/BuildSettings.h"
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
-#include "state/GameDetailScores.h"
 #include "online/MatchDocument.h"
 #include "platform/recording/RecordingYesNoDialog.h"
+#include "state/BuildSettings.h"
+#include "state/GameDetailScores.h"
 
 using namespace tvo;
 
@@ -92,7 +92,8 @@ protected:
     // One match of each kind: ann to move against bob, cid waiting, dan completed and won by ann.
     std::vector<std::string> threeKinds() {
         return {doc("AAAAAAAAAA", "bob", {}),
-                doc("BBBBBBBBBB", "cid", {{"game_next_move", "cid"}, {"user_score_1", "30"}, {"user_loose_nuts_1", "2"}}),
+                doc("BBBBBBBBBB", "cid",
+                    {{"game_next_move", "cid"}, {"user_score_1", "30"}, {"user_loose_nuts_1", "2"}}),
                 doc("CCCCCCCCCC", "dan", {{"game_state", "end"}, {"game_winner", "ann"}})};
     }
     Vec2 rowPoint(iphoneMainMenu* menu, size_t g) {
@@ -100,7 +101,8 @@ protected:
             ADD_FAILURE() << "no row " << g;
             return Vec2();
         }
-        return menu->convertToNodeSpace(HubView(*menu).matchListContent()->convertToWorldSpace(HubView(*menu).matchRows()[g]->getPosition()));
+        return menu->convertToNodeSpace(
+            HubView(*menu).matchListContent()->convertToWorldSpace(HubView(*menu).matchRows()[g]->getPosition()));
     }
 };
 
@@ -120,12 +122,14 @@ TEST_F(MatchScreensTest, TheListSortsMatchesIntoThreeSectionsAndCountsThem) {
     EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kAllMatches, -1), 3);
     // Rows stack downwards in list order, on the column two thirds across.
     for (size_t g = 1; g < HubView(*menu).matchRows().size(); ++g)
-        EXPECT_LT(HubView(*menu).matchRows()[g]->getPositionY(), HubView(*menu).matchRows()[g - 1]->getPositionY()) << g;
+        EXPECT_LT(HubView(*menu).matchRows()[g]->getPositionY(), HubView(*menu).matchRows()[g - 1]->getPositionY())
+            << g;
     EXPECT_NEAR(HubView(*menu).matchRows()[0]->getPositionX(), HubView(*menu).winSize().width * 2 / 3 + 5, 1e-3);
     EXPECT_NEAR(HubView(*menu).matchRows()[1]->getPositionX(), HubView(*menu).winSize().width * 2 / 3 + 1, 1e-3);
     // The start image touches the top edge of the screen.
     const Vec2 start = rowPoint(menu, 0);
-    EXPECT_NEAR(start.y + HubView(*menu).matchRows()[0]->getContentSize().height / 2, HubView(*menu).winSize().height, 1e-3);
+    EXPECT_NEAR(start.y + HubView(*menu).matchRows()[0]->getContentSize().height / 2, HubView(*menu).winSize().height,
+                1e-3);
     // Each row carries the other player's name and its state.
     std::vector<std::string> labels;
     for (Node* child : HubView(*menu).matchListContent()->getChildren())
@@ -148,9 +152,10 @@ TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) 
          "Load Game Failed! Check your Internet connection and try again.", "Network Error"},
         // Documents a service may hand back: none of them is a match the list can show.
         {"only documents that are not matches",
-         answer(200, {"[1,2]", "not json", R"({"game_id":"X","game_user":"ann","game_opp":5,"game_state":"active"})",
-                      R"({"game_id":"X","game_user":"ann","game_opp":"bob","game_state":"paused"})",
-                      "{\"game_user\":\"" + std::string(5000, 'a') + "\",\"game_opp\":\"bob\",\"game_state\":\"active\"}"}),
+         answer(200,
+                {"[1,2]", "not json", R"({"game_id":"X","game_user":"ann","game_opp":5,"game_state":"active"})",
+                 R"({"game_id":"X","game_user":"ann","game_opp":"bob","game_state":"paused"})",
+                 "{\"game_user\":\"" + std::string(5000, 'a') + "\",\"game_opp\":\"bob\",\"game_state\":\"active\"}"}),
          iphoneMainMenu::kScreenNewMatch, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -169,7 +174,8 @@ TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) 
             EXPECT_EQ(messages().shown()[0].message, c.message);
             EXPECT_EQ(messages().shown()[0].title, c.title);
         } else {
-            EXPECT_TRUE(messages().shown().empty()) << messages().shown()[0].title << ": " << messages().shown()[0].message;
+            EXPECT_TRUE(messages().shown().empty())
+                << messages().shown()[0].title << ": " << messages().shown()[0].message;
         }
         if (c.response.statusCode == 200) {
             EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kAllMatches, -1), 0);
@@ -229,14 +235,20 @@ TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
     };
     const Case cases[] = {
         // The opponent's first turn: the creator's trouble maker is still to be chosen.
-        {"opponent's first turn", "bob", doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}}, 2, 1),
+        {"opponent's first turn", "bob",
+         doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}}, 2, 1),
          iphoneMainMenu::kScreenTroubleMaker, true, true, false, "KVT_0010_Your-Turn@2x.png", false, false, true},
         // The creator chose at creation and skipped: its first turn goes straight to the match.
-        {"creator's first turn after skipping", "ann", doc("AAAAAAAAAA", "bob", {}, 0, 2),
-         iphoneMainMenu::kScreenMatch, true, true, false, "KVT_0010_Your-Turn@2x.png", false, false, false},
-        {"creator's round 3, both trouble makers met",
-         "ann", doc("AAAAAAAAAA", "bob", {{"game_turn_count", "3"}, {"game_trouble_maker", "1"}, {"trouble_maker_round", "2"},
-                                          {"opp_score_1", "12"}, {"opp_score_2", "12"}}, 2, 2),
+        {"creator's first turn after skipping", "ann", doc("AAAAAAAAAA", "bob", {}, 0, 2), iphoneMainMenu::kScreenMatch,
+         true, true, false, "KVT_0010_Your-Turn@2x.png", false, false, false},
+        {"creator's round 3, both trouble makers met", "ann",
+         doc("AAAAAAAAAA", "bob",
+             {{"game_turn_count", "3"},
+              {"game_trouble_maker", "1"},
+              {"trouble_maker_round", "2"},
+              {"opp_score_1", "12"},
+              {"opp_score_2", "12"}},
+             2, 2),
          iphoneMainMenu::kScreenMatch, true, true, false, "KVT_0010_Your-Turn@2x.png", true, true, false},
         {"completed and lost", "ann", doc("AAAAAAAAAA", "bob", {{"game_state", "end"}, {"game_winner", "bob"}}, 2, 1),
          iphoneMainMenu::kScreenMatch, false, false, true, "KVT_0008_You-Lost@2x.png", false, true, false},
@@ -253,7 +265,8 @@ TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
         EXPECT_EQ(HubView(*menu).playButton()->isVisible(), c.play);
         EXPECT_EQ(HubView(*menu).resignButton()->isVisible(), c.resign);
         EXPECT_EQ(HubView(*menu).rematchButton()->isVisible(), c.rematch);
-        EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), c.header)) << texturePath(HubView(*menu).matchHeader());
+        EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), c.header))
+            << texturePath(HubView(*menu).matchHeader());
         EXPECT_EQ(HubView(*menu).ownTroubleMarker()->isVisible(), c.ownMarker);
         EXPECT_EQ(HubView(*menu).oppTroubleMarker()->isVisible(), c.oppMarker);
         EXPECT_EQ(shared()->bJackDropActive, c.jackArmed);
@@ -263,14 +276,16 @@ TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
 
 TEST_F(MatchScreensTest, TheChooserShowsOnlyTheLastPickAndSendsItForTheOpponentsTurn) {
     iphoneMainMenu* menu = signedInHub("bob");
-    menu->onLoadGameRequestCompleted(answer(200, {doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}})}));
+    menu->onLoadGameRequestCompleted(
+        answer(200, {doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}})}));
     settle();
     tap(rowPoint(menu, 1));
     settle();
     ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
     auto picked = [&](int code) {
         for (Node* child : HubView(*menu).troubleMakerItem(code - 1)->getChildren())
-            if (auto* s = dynamic_cast<Sprite*>(child); s && s->isVisible() && endsWith(texturePath(s), "Selected.png")) return true;
+            if (auto* s = dynamic_cast<Sprite*>(child); s && s->isVisible() && endsWith(texturePath(s), "Selected.png"))
+                return true;
         return false;
     };
     tap(screenPoint(HubView(*menu).troubleMakerItem(0)));  // brake dust
@@ -363,7 +378,8 @@ TEST_F(MatchScreensTest, ANotificationOpensOnlyAMatchThatIsThisPlayersTurnOrOver
         settle();
         EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kFromPushNotification, true));
         const bool opens = std::string(id) != "BBBBBBBBBB";
-        EXPECT_EQ(HubView(*menu).currentScreen(), opens ? iphoneMainMenu::kScreenMatch : iphoneMainMenu::kScreenMatchList);
+        EXPECT_EQ(HubView(*menu).currentScreen(),
+                  opens ? iphoneMainMenu::kScreenMatch : iphoneMainMenu::kScreenMatchList);
         if (opens) {
             EXPECT_EQ(shared()->currentMatch->gameId, id);
         }

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "online/MatchTurn.h"
 #include "online/MatchDocument.h"
+#include "online/MatchTurn.h"
 
 namespace {
 
@@ -35,21 +35,71 @@ TEST(MatchTurnTest, ARoundPassesTheMoveAndAdvancesOrEndsTheMatch) {
         int outcome;
     };
     const Case cases[] = {
-        {"creator's round 1", {}, "ann", round(12.5f, 1), "ann has challenged you to a Riv Uvaz match!", "1", "bob",
-         "active", "none", 4},
-        {"opponent's round 1", {{"game_next_move", "bob"}}, "bob", round(11, 0), "bob is waiting for your turn.", "2",
-         "ann", "active", "none", 4},
-        {"creator's round 2", {{"game_turn_count", "2"}}, "ann", round(11, 0), "ann is waiting for your turn.", "2",
-         "bob", "active", "none", 4},
+        {"creator's round 1",
+         {},
+         "ann",
+         round(12.5f, 1),
+         "ann has challenged you to a Riv Uvaz match!",
+         "1",
+         "bob",
+         "active",
+         "none",
+         4},
+        {"opponent's round 1",
+         {{"game_next_move", "bob"}},
+         "bob",
+         round(11, 0),
+         "bob is waiting for your turn.",
+         "2",
+         "ann",
+         "active",
+         "none",
+         4},
+        {"creator's round 2",
+         {{"game_turn_count", "2"}},
+         "ann",
+         round(11, 0),
+         "ann is waiting for your turn.",
+         "2",
+         "bob",
+         "active",
+         "none",
+         4},
         // Creator 10 + 10 + 10.5 = 30.5; opponent 10 + 10 + (10 + 0.5 x 1) = 30.5: a tie goes to the creator.
         {"opponent's round 3, a tie",
-         {{"game_next_move", "bob"}, {"game_turn_count", "3"}, {"user_score_1", "10"}, {"user_score_2", "10"},
-          {"user_score_3", "10"}, {"user_loose_nuts_3", "1"}, {"opp_score_1", "10"}, {"opp_score_2", "10"}},
-         "bob", round(10, 1), "See who won", "3", "ann", "end", "ann", 2},
+         {{"game_next_move", "bob"},
+          {"game_turn_count", "3"},
+          {"user_score_1", "10"},
+          {"user_score_2", "10"},
+          {"user_score_3", "10"},
+          {"user_loose_nuts_3", "1"},
+          {"opp_score_1", "10"},
+          {"opp_score_2", "10"}},
+         "bob",
+         round(10, 1),
+         "See who won",
+         "3",
+         "ann",
+         "end",
+         "ann",
+         2},
         {"opponent's round 3, faster by the penalties",
-         {{"game_next_move", "bob"}, {"game_turn_count", "3"}, {"user_score_1", "10"}, {"user_score_2", "10"},
-          {"user_score_3", "10"}, {"user_loose_nuts_1", "2"}, {"opp_score_1", "10.4"}, {"opp_score_2", "10"}},
-         "bob", round(10, 0), "See who won", "3", "ann", "end", "bob", 1},
+         {{"game_next_move", "bob"},
+          {"game_turn_count", "3"},
+          {"user_score_1", "10"},
+          {"user_score_2", "10"},
+          {"user_score_3", "10"},
+          {"user_loose_nuts_1", "2"},
+          {"opp_score_1", "10.4"},
+          {"opp_score_2", "10"}},
+         "bob",
+         round(10, 0),
+         "See who won",
+         "3",
+         "ann",
+         "end",
+         "bob",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

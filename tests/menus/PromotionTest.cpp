@@ -84,8 +84,7 @@ TEST_P(PromotionRefusedTest, ShowsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PromotionRefusedTest,
-    ::testing::Values(NoPromotion{"LowerCaseYes", answer("yes")},
-                      NoPromotion{"UpperCaseYes", answer("YES")},
+    ::testing::Values(NoPromotion{"LowerCaseYes", answer("yes")}, NoPromotion{"UpperCaseYes", answer("YES")},
                       NoPromotion{"KeyInOtherCase",
                                   "{\"New_Logo\":\"Yes\",\"url_link\":\"http://a/\",\"logo_graphic\":\"http://b/\"}"},
                       NoPromotion{"NumberNotString", "{\"new_logo\":1,\"url_link\":\"http://a/\"}"},

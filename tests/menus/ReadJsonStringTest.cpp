@@ -10,12 +10,12 @@ TEST(ReadJsonStringTest, FirstStringMemberWithTheExactKey) {
     };
     const Case cases[] = {
         {R"({"k":"v"})", "v"},
-        {R"({"k":12})", ""},                  // a number is not a string
+        {R"({"k":12})", ""},                   // a number is not a string
         {R"({"k":12,"k":"later"})", "later"},  // the first member that holds a string
         {R"({"K":"v"})", ""},                  // letter case counts
         {R"({"other":"v"})", ""},
-        {R"({"nested":{"k":"v"}})", ""},       // top level only
-        {R"(["k","v"])", ""},                   // not an object
+        {R"({"nested":{"k":"v"}})", ""},  // top level only
+        {R"(["k","v"])", ""},             // not an object
     };
     for (const Case& c : cases) {
         cJSON* root = cJSON_Parse(c.json);

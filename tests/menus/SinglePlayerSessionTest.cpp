@@ -59,10 +59,12 @@ protected:
         iphoneResults* results = findInScene<iphoneResults>();
         ASSERT_NE(results, nullptr);
         MenuItem* button = nullptr;
-        ASSERT_TRUE(stepUntil([&] {
-            button = findItem(results, tag);
-            return button && button->isVisible() && button->isEnabled();
-        }, 5.0));
+        ASSERT_TRUE(stepUntil(
+            [&] {
+                button = findItem(results, tag);
+                return button && button->isVisible() && button->isEnabled();
+            },
+            5.0));
         tap(screenPoint(button));
     }
 
@@ -145,7 +147,8 @@ TEST_P(ChosenCarTest, HubPictureMatchesTheCarOfTheNextStop) {
     ASSERT_TRUE(shared()->unlockCarNumber(c.car));  // the first unlock makes it the chosen car
     ASSERT_EQ(shared()->nCarType, c.car);
     iphoneMainMenu* menu = enterHub();
-    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).carPicture()), c.hubPicture)) << texturePath(HubView(*menu).carPicture());
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).carPicture()), c.hubPicture))
+        << texturePath(HubView(*menu).carPicture());
 
     Director::getInstance()->replaceScene(iphoneInGame::scene());
     host->stepFrames(1);

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "state/GameDetailScores.h"
 #include "online/MatchDocument.h"
 #include "online/genRandomID.h"
+#include "state/GameDetailScores.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(MatchDocumentTest, RecordsFromDocumentsAsTheLocalPlayerSeesThem) {
         const char* oppName;
         const char* turnCount;
         const char* resultText;
-        const char* myAverage;   // "%.3f" of the fourth score entry
+        const char* myAverage;  // "%.3f" of the fourth score entry
         const char* oppAverage;
     };
     const Case cases[] = {
@@ -61,11 +61,10 @@ TEST(MatchDocumentTest, RecordsFromDocumentsAsTheLocalPlayerSeesThem) {
          match(R"({"user_score_1":"30.000000","user_loose_nuts_1":"2","game_next_move":"bob"})"), "bob", true,
          MatchStanding::MyTurn, "ann", "1", "", "0.000", "31.000"},
         {"round 2, creator to move: both over one round",
-         match(R"({"game_turn_count":"2","user_score_1":"20","opp_score_1":"22","opp_loose_nuts_1":"1"})"),
-         "ann", true, MatchStanding::MyTurn, "bob", "2", "", "20.000", "22.500"},
-        {"a score stored as a JSON number reads 0",
-         match(R"({"user_score_1":30,"game_next_move":"bob"})"), "ann", true, MatchStanding::TheirTurn, "bob",
-         "1", "", "0.000", "0.000"},
+         match(R"({"game_turn_count":"2","user_score_1":"20","opp_score_1":"22","opp_loose_nuts_1":"1"})"), "ann", true,
+         MatchStanding::MyTurn, "bob", "2", "", "20.000", "22.500"},
+        {"a score stored as a JSON number reads 0", match(R"({"user_score_1":30,"game_next_move":"bob"})"), "ann", true,
+         MatchStanding::TheirTurn, "bob", "1", "", "0.000", "0.000"},
         {"completed, the other player won",
          match(R"({"game_state":"end","game_winner":"bob","game_turn_count":"3","user_score_1":"30",
                    "user_score_2":"30","user_score_3":"33","opp_score_1":"3"})"),
@@ -76,16 +75,24 @@ TEST(MatchDocumentTest, RecordsFromDocumentsAsTheLocalPlayerSeesThem) {
         {"completed, seen by the resigned opponent",
          match(R"({"game_state":"end","game_winner":"ann","game_next_move":"over"})"), "bob", true,
          MatchStanding::Completed, "ann", "1", "You Lost", "0.000", "0.000"},
-        {"missing turn count: nothing to divide by", match(R"({"game_turn_count":null,"user_score_1":"9"})"),
-         "ann", true, MatchStanding::MyTurn, "bob", "", "", "0.000", "0.000"},
-        {"a score that is not a number", match(R"({"user_score_1":"1e999","game_next_move":"bob"})"), "ann",
-         true, MatchStanding::TheirTurn, "bob", "1", "", "0.000", "0.000"},
+        {"missing turn count: nothing to divide by", match(R"({"game_turn_count":null,"user_score_1":"9"})"), "ann",
+         true, MatchStanding::MyTurn, "bob", "", "", "0.000", "0.000"},
+        {"a score that is not a number", match(R"({"user_score_1":"1e999","game_next_move":"bob"})"), "ann", true,
+         MatchStanding::TheirTurn, "bob", "1", "", "0.000", "0.000"},
         {"empty creator: skipped", match(R"({"game_user":""})"), "ann", false, {}, "", "", "", "", ""},
         {"opponent missing: skipped", match(R"({"game_opp":null})"), "ann", false, {}, "", "", "", "", ""},
         {"opponent a number: skipped", match(R"({"game_opp":7})"), "ann", false, {}, "", "", "", "", ""},
         {"other state: skipped", match(R"({"game_state":"paused"})"), "ann", false, {}, "", "", "", "", ""},
-        {"huge creator name: skipped", match(R"({"game_user":")" + std::string(5000, 'x') + R"("})"), "ann",
-         false, {}, "", "", "", "", ""},
+        {"huge creator name: skipped",
+         match(R"({"game_user":")" + std::string(5000, 'x') + R"("})"),
+         "ann",
+         false,
+         {},
+         "",
+         "",
+         "",
+         "",
+         ""},
         {"not an object", R"(["game_user","ann"])", "ann", false, {}, "", "", "", "", ""},
         {"not JSON", R"({"game_user":"ann",)", "ann", false, {}, "", "", "", "", ""},
         {"empty text", "", "ann", false, {}, "", "", "", "", ""},
@@ -142,8 +149,8 @@ TEST(MatchDocumentTest, PerspectiveSwapsEveryPair) {
 TEST(MatchDocumentTest, TwoMatchesAgainstTheSameOpponentStayTwoRecords) {
     GameProperties first, second;
     ASSERT_TRUE(MatchDocument::toGameProperties(match(R"({"game_id":"AAAAAAAAAA"})"), "ann", first));
-    ASSERT_TRUE(MatchDocument::toGameProperties(match(R"({"game_id":"BBBBBBBBBB","user_score_1":"40"})"), "ann",
-                                                second));
+    ASSERT_TRUE(
+        MatchDocument::toGameProperties(match(R"({"game_id":"BBBBBBBBBB","user_score_1":"40"})"), "ann", second));
     EXPECT_EQ(first.gameId, "AAAAAAAAAA");
     EXPECT_EQ(second.gameId, "BBBBBBBBBB");
     EXPECT_EQ(first.myScores[0], "0");
@@ -223,9 +230,9 @@ TEST(MatchDocumentTest, DetailStringsSplitIntoSevenEntries) {
     const Case cases[] = {
         {"1.5;2;3;4;5;6", {"1.5", "2", "3", "4", "5", "6", "T"}},
         {"0;0;0;0;0;0", {"0", "0", "0", "0", "0", "0", "T"}},
-        {"0", {"0", "0", "0", "0", "0", "0", "T"}},           // the creation value of older documents
-        {"", {"", "0", "0", "0", "0", "0", "T"}},             // a missing member
-        {"1;;3", {"1", "", "3", "0", "0", "0", "T"}},         // an empty part stays empty
+        {"0", {"0", "0", "0", "0", "0", "0", "T"}},                // the creation value of older documents
+        {"", {"", "0", "0", "0", "0", "0", "T"}},                  // a missing member
+        {"1;;3", {"1", "", "3", "0", "0", "0", "T"}},              // an empty part stays empty
         {"1;2;3;4;5;6;7;8", {"1", "2", "3", "4", "5", "6", "T"}},  // extra parts never push the total out
         {"1;2;3;4;5;", {"1", "2", "3", "4", "5", "", "T"}},
     };

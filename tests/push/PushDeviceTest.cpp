@@ -11,9 +11,6 @@
 
 #include "PushServiceFixture.h"
 #include "app/AppDelegate.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SaveAndroid.h"
-#include "state/ZUV_SharedClass.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
@@ -21,10 +18,13 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
 #include "platform/recording/RecordingPushBanners.h"
-#include "runtime/host/ServicePushDevice.h"
 #include "runtime/host/GameHost.h"
+#include "runtime/host/ServicePushDevice.h"
 #include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
+#include "state/ZUV_SharedClass.h"
 
 using tvo::platform::PushBanners;
 using PushDevice = tvo::runtime::ServicePushDevice;
@@ -137,8 +137,8 @@ TEST(PushDeviceAnswersTest, HostileAnswersShowEachMessageOnceAndCutToSize) {
     const std::string token(64, 'b');
     const std::string longAlert = "line one\nline two " + std::string(400, 'x');
     const std::string answer = R"({"messages":[)"
-                               R"({"id":"7","payload":{"alert":")" + std::string("line one\\nline two ") +
-                               std::string(400, 'x') +
+                               R"({"id":"7","payload":{"alert":")" +
+                               std::string("line one\\nline two ") + std::string(400, 'x') +
                                R"(","sound":"../../etc/passwd","game_id":"g7"}},)"
                                R"({"id":"7","payload":{"alert":"again"}},5,{"payload":{"alert":"no id"}},)"
                                R"({"id":"8","payload":{"alert":"x","game_id":12}},{"id":{"a":1}},"text"]})";
@@ -180,10 +180,11 @@ TEST(PushBannersTest, HeldInTheBackgroundShownOnReturnAndOpenedIntoAFreshHub) {
     tvo::Scene* firstHub = tvo::Director::getInstance()->getRunningScene();
     auto& audio = *tvo::platform::recorders().audio;
 
-    PushDevice::Message message{"41", {{"alert", "bob is waiting for your turn."},
-                                       {"sound", pushtest::kSound},
-                                       {"badge", "2"},
-                                       {"game_id", "match-9"}}};
+    PushDevice::Message message{"41",
+                                {{"alert", "bob is waiting for your turn."},
+                                 {"sound", pushtest::kSound},
+                                 {"badge", "2"},
+                                 {"game_id", "match-9"}}};
     // The host's headless banners, opened as a notification is opened in this host.
     PushBanners& banners = *tvo::platform::services().pushBanners;
     host.background();
@@ -255,36 +256,43 @@ TEST(PushCommandsTest, FetchShowsTheBannersAndOpenBringsTheHub) {
             return status;
         };
         ASSERT_EQ(run([](tvo::cloud::Completion d) {
-                      tvo::cloud::UserService::getInstance()->CreateUser("bob", "pw-1234", "bob@players.test", nullptr, d);
+                      tvo::cloud::UserService::getInstance()->CreateUser("bob", "pw-1234", "bob@players.test", nullptr,
+                                                                         d);
                   }),
                   200);
         ASSERT_EQ(run([](tvo::cloud::Completion d) {
                       tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(regId(), "bob", "Android",
-                                                                                         nullptr, d);
+                                                                                              nullptr, d);
                   }),
                   200);
         ASSERT_EQ(run([](tvo::cloud::Completion d) {
-                      tvo::cloud::UserService::getInstance()->CreateUser("ann", "pw-1234", "ann@players.test", nullptr, d);
+                      tvo::cloud::UserService::getInstance()->CreateUser("ann", "pw-1234", "ann@players.test", nullptr,
+                                                                         d);
                   }),
                   200);
         const std::string gameId = genRandomID();
         const std::string json = MatchDocument::create(gameId, "ann", "bob", 2, 1);
         for (const char* owner : {"games_ann", "games_bob"})
             ASSERT_EQ(run([&](tvo::cloud::Completion d) {
-                          tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr, d);
+                          tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", owner, json, nullptr,
+                                                                                        d);
                       }),
                       200);
-        const std::map<std::string, std::string> payload = {
-            {"alert", "ann is waiting for your turn."}, {"sound", pushtest::kSound}, {"badge", "2"}, {"game_id", gameId}};
+        const std::map<std::string, std::string> payload = {{"alert", "ann is waiting for your turn."},
+                                                            {"sound", pushtest::kSound},
+                                                            {"badge", "2"},
+                                                            {"game_id", gameId}};
         ASSERT_EQ(run([&](tvo::cloud::Completion d) {
-                      tvo::cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr, d);
+                      tvo::cloud::PushNotificationService::getInstance()->sendPushMessageToUser("bob", payload, nullptr,
+                                                                                                d);
                   }),
                   200);
 
         out.str("");
         ASSERT_TRUE(runner.runString("background\npush fetch\nforeground\npush banners\n")) << runner.lastError();
-        EXPECT_EQ(out.str(), "push: 1 held until the app comes back\npush: banner \"ann is waiting for your turn.\" game_id=" +
-                                 gameId + "\n");
+        EXPECT_EQ(out.str(),
+                  "push: 1 held until the app comes back\npush: banner \"ann is waiting for your turn.\" game_id=" +
+                      gameId + "\n");
         out.str("");
         ASSERT_TRUE(runner.runString("push open\nframes 1\nexpect-scene iphoneMainMenu\nget push_game_id\n"))
             << runner.lastError();

@@ -41,7 +41,8 @@ struct Players {
     long createUser(const std::string& name) {
         return client
             .run([&](tvo::cloud::Completion done) {
-                tvo::cloud::UserService::getInstance()->CreateUser(name, "pw-1234", name + "@players.test", nullptr, done);
+                tvo::cloud::UserService::getInstance()->CreateUser(name, "pw-1234", name + "@players.test", nullptr,
+                                                                   done);
             })
             .statusCode;
     }
@@ -56,7 +57,8 @@ struct Players {
     long registerDevice(const std::string& token, const std::string& user) {
         return client
             .run([&](tvo::cloud::Completion done) {
-                tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(token, user, "Android", nullptr, done);
+                tvo::cloud::PushNotificationService::getInstance()->registerDeviceToken(token, user, "Android", nullptr,
+                                                                                        done);
             })
             .statusCode;
     }
@@ -67,8 +69,9 @@ struct Players {
         for (const std::string& owner : {creator, opponent}) {
             long status = client
                               .run([&](tvo::cloud::Completion done) {
-                                  tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU", "games_" + owner,
-                                                                                          json, nullptr, done);
+                                  tvo::cloud::StorageService::getInstance()->InsertJsonDocument("VUZORU",
+                                                                                                "games_" + owner, json,
+                                                                                                nullptr, done);
                               })
                               .statusCode;
             EXPECT_EQ(status, 200);

@@ -95,7 +95,8 @@ TEST_F(RecordsScreenTest, TheTabsSwitchBetweenTheTwoViews) {
     iphoneMainMenu* menu = enterHub();
     auto ownViewShown = [&] {
         bool shown = HubView(*menu).recordsScreen()->getChildByTag(501)->isVisible();
-        for (int tag = 601; tag <= 607; ++tag) shown = shown && HubView(*menu).recordsScreen()->getChildByTag(tag)->isVisible();
+        for (int tag = 601; tag <= 607; ++tag)
+            shown = shown && HubView(*menu).recordsScreen()->getChildByTag(tag)->isVisible();
         return shown;
     };
     EXPECT_FALSE(HubView(*menu).myRecordsTab()->isEnabled());

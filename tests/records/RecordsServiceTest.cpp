@@ -19,7 +19,9 @@ protected:
     void playerPosts(const std::string& name, std::initializer_list<std::pair<const char*, double>> scores) {
         long created = 0;
         tvo::cloud::UserService::getInstance()->CreateUser(name, "pw-" + name, name + "@example.test", nullptr,
-                                                      [&](const tvo::cloud::CloudResponse& r) { created = r.statusCode; });
+                                                           [&](const tvo::cloud::CloudResponse& r) {
+                                                               created = r.statusCode;
+                                                           });
         ASSERT_TRUE(waitForCloud());
         ASSERT_EQ(created, 200) << name;
         settings()->setStringForKey(SettingsKeys::kUserName, name);
@@ -99,8 +101,8 @@ TEST_F(RecordsServiceTest, FailedAndHostileAnswersNeverHurtTheCache) {
     EXPECT_EQ(settings()->getIntegerForKey("sav_matches_won_1", 0), 50);
     int oddRank = 0;
     for (int r = 1; r <= 25; ++r) {
-        const std::string name =
-            settings()->getStringForKey(SettingsKeys::settingsKey("sav_name_matches_won_%d", r).c_str(), "");
+        const std::string name = settings()->getStringForKey(
+            SettingsKeys::settingsKey("sav_name_matches_won_%d", r).c_str(), "");
         EXPECT_TRUE(AccountName::isUsableUserName(name)) << r;
         if (!oddRank && name.find(" <&>\"%s") != std::string::npos) oddRank = r;
     }

@@ -12,7 +12,8 @@
 
 namespace {
 
-tvo::cloud::CloudResponse answer(const std::string& listName, std::vector<tvo::cloud::RankEntry> entries, long status = 200) {
+tvo::cloud::CloudResponse answer(const std::string& listName, std::vector<tvo::cloud::RankEntry> entries,
+                                 long status = 200) {
     tvo::cloud::CloudResponse r;
     r.statusCode = status;
     r.listName = listName;
@@ -45,7 +46,8 @@ TEST_F(TopListAnswerTest, EntriesAreReducedPerUserAndOrderedKeepingTiesInTheServ
         {"best_match_avg", {{"Cy", 20.5}, {"Al", 10.25}, {"Bo", 15.0}}, {"Al=103", "Bo=150", "Cy=205"}},
         {"matches_won", {{"Cy", 1.0}, {"Al", 7.0}, {"Bo", 4.0}}, {"Al=70", "Bo=40", "Cy=10"}},
         // Equal scores keep the service's order (the earlier post first), in both directions.
-        {"fastest_pitstop", {{"Zed", 12.0}, {"Amy", 12.0}, {"Mo", 11.0}, {"Bea", 12.0}},
+        {"fastest_pitstop",
+         {{"Zed", 12.0}, {"Amy", 12.0}, {"Mo", 11.0}, {"Bea", 12.0}},
          {"Mo=110", "Zed=120", "Amy=120", "Bea=120"}},
         {"matches_won", {{"Zed", 4.0}, {"Amy", 4.0}, {"Mo", 6.0}}, {"Mo=60", "Zed=40", "Amy=40"}},
         // For wins the user's first entry also decides the user's place among equal scores.
@@ -58,7 +60,8 @@ TEST_F(TopListAnswerTest, EntriesAreReducedPerUserAndOrderedKeepingTiesInTheServ
 
 TEST_F(TopListAnswerTest, TheFirst25AreCachedAndRanksBeyondTheAnswerKeepTheirEntries) {
     for (int r = 1; r <= 25; ++r) cache("fastest_pitstop", r, "old" + std::to_string(r), 100.0 + r);
-    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer("fastest_pitstop", {{"Cy", 13.5}, {"Al", 11.25}, {"Bo", 12.0}})));
+    ASSERT_TRUE(
+        tvo::records::cacheTopListAnswer(answer("fastest_pitstop", {{"Cy", 13.5}, {"Al", 11.25}, {"Bo", 12.0}})));
     EXPECT_EQ(cachedRanks("fastest_pitstop", 5),
               (std::vector<std::string>{"Al=11.250", "Bo=12.000", "Cy=13.500", "old4=104.000", "old5=105.000"}));
 
@@ -89,9 +92,13 @@ TEST_F(TopListAnswerTest, AFailedOrForeignAnswerLeavesTheCacheAlone) {
 // of the answer is taken. Thousands of entries with many duplicates are handled.
 TEST_F(TopListAnswerTest, HostileEntriesAreSkippedAndTheRestIsTaken) {
     const double huge = 1e300;
-    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer(
-        "matches_won", {{"", 50.0}, {"Bad\nName", 40.0}, {std::string(65, 'x'), 30.0}, {"Over", huge},
-                        {"Neg", -huge}, {"Ok \xF0\x9F\x8F\x81 <b>%s</b>", 3.0}, {"Al", 2.0}})));
+    ASSERT_TRUE(tvo::records::cacheTopListAnswer(answer("matches_won", {{"", 50.0},
+                                                                        {"Bad\nName", 40.0},
+                                                                        {std::string(65, 'x'), 30.0},
+                                                                        {"Over", huge},
+                                                                        {"Neg", -huge},
+                                                                        {"Ok \xF0\x9F\x8F\x81 <b>%s</b>", 3.0},
+                                                                        {"Al", 2.0}})));
     EXPECT_EQ(cachedRanks("matches_won", 3),
               (std::vector<std::string>{"Ok \xF0\x9F\x8F\x81 <b>%s</b>=3", "Al=2", "-"}));
     ASSERT_TRUE(tvo::records::cacheTopListAnswer(
@@ -105,11 +112,12 @@ TEST_F(TopListAnswerTest, HostileEntriesAreSkippedAndTheRestIsTaken) {
     const std::vector<tvo::records::PlayerStat> ranked = tvo::records::rankedUsers(list("best_match_avg"), flood);
     EXPECT_EQ(ranked.size(), 700u);
     for (size_t i = 1; i < ranked.size(); ++i) ASSERT_LE(ranked[i - 1].score, ranked[i].score);
-    EXPECT_EQ(cached("best_match_avg", 1), ranked[0].userName + "=" + [&] {
-                  char b[32];
-                  std::snprintf(b, sizeof b, "%.3f", ranked[0].score);
-                  return std::string(b);
-              }());
+    EXPECT_EQ(
+        cached("best_match_avg", 1), ranked[0].userName + "=" + [&] {
+            char b[32];
+            std::snprintf(b, sizeof b, "%.3f", ranked[0].score);
+            return std::string(b);
+        }());
 }
 
 // Own statistics with their formats; the win percentage only counts when matches were played.
@@ -173,8 +181,8 @@ TEST_F(TopListAnswerTest, EmptyAndFullListsStayReachable) {
     const tvo::records::TopListLayout full = tvo::records::layoutTopLists(win, 160, present);
     const float lowest = full.rowY[2][tvo::records::kRanks - 1];
     EXPECT_GE(lowest, tvo::records::TopListLayout::kBottomMargin - 0.01f);
-    EXPECT_FLOAT_EQ(full.rowY[0][0] - full.rowY[2][tvo::records::kRanks - 1],
-                    2 * (24 * 22 + 112) + 24 * 22) << "the lists keep their spacing";
+    EXPECT_FLOAT_EQ(full.rowY[0][0] - full.rowY[2][tvo::records::kRanks - 1], 2 * (24 * 22 + 112) + 24 * 22)
+        << "the lists keep their spacing";
     // The start offset still shows the top of the content.
     EXPECT_FLOAT_EQ(full.startOffset.y, -(full.contentSize.height - win.height));
 }

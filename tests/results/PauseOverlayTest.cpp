@@ -2,7 +2,6 @@
 // continue, retry, quit (single-player and online) and the sound switch.
 #include <string>
 
-#include "support/StopFixture.h"
 #include "app/iphoneLoading.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -11,6 +10,7 @@
 #include "gameplay/iphonePause.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAudioEngine.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 

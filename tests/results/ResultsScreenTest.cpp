@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/StopFixture.h"
-#include "state/BuildSettings.h"
 #include "app/iphoneLoading.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -15,9 +13,11 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "menus/iphoneMainMenu.h"
-#include "results/iphoneResults.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAndroidBridge.h"
+#include "results/iphoneResults.h"
+#include "state/BuildSettings.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 
@@ -101,7 +101,7 @@ TEST_F(ResultsScreen, LugNutRatingFollowsTheTotalTime) {
         float total;
         int icons;
     } cases[] = {{15.002f, 1}, {15.001f, 2}, {13.001f, 2}, {13.0f, 3}, {12.001f, 3},
-                 {12.0f, 4},   {11.1f, 4},   {11.09f, 5}, {300.5f, 1}};
+                 {12.0f, 4},   {11.1f, 4},   {11.09f, 5},  {300.5f, 1}};
     for (const auto& c : cases) EXPECT_EQ(iphoneResults::lugNutRating(c.total), c.icons) << c.total;
 
     // On screen: the first `icons` of the icons tagged 7 to 11 show and spin in one by one.
@@ -130,7 +130,8 @@ TEST_F(ResultsScreen, UnlockCheckCountsTwoStopsAndReportsEachNewCarOnce) {
     } cases[] = {
         {0, 25.0f, {"iphoneUnlockCar2.png"}},
         {9, 25.0f, {"iphoneUnlockCar1.png", "iphoneUnlockCar2.png"}},
-        {18, 12.5f,
+        {18,
+         12.5f,
          {"iphoneUnlockCar4.png", "iphoneUnlockCar1.png", "iphoneUnlockCar2.png", "iphoneUnlockCar11.png",
           "iphoneUnlockCar7.png", "iphoneUnlockCar12.png", "iphoneUnlockCar8.png", "iphoneUnlockCar9.png"}},
     };
@@ -166,8 +167,7 @@ TEST_F(ResultsScreen, FiveStopsUnderFifteenSecondsInARowUnlockCarFive) {
 TEST_F(ResultsScreen, UnlockCardsShowOneAtATimeBesideTheTimesAndATapSkipsOne) {
     // A clean stop: car 3 from the stop itself, then car 2 (first screen) and car 7 (under 20 s).
     ASSERT_NE(showResults({18.0f, 9, 9, 1, 1, 1, 1}, /*mistake=*/false), nullptr);
-    const std::vector<std::string> expected = {"iphoneUnlockCar3.png", "iphoneUnlockCar2.png",
-                                               "iphoneUnlockCar7.png"};
+    const std::vector<std::string> expected = {"iphoneUnlockCar3.png", "iphoneUnlockCar2.png", "iphoneUnlockCar7.png"};
     EXPECT_EQ(game()->unlockedCarPictures(), expected);
     EXPECT_TRUE(results->getUnlockPictures().empty()) << "shown before the reveal";
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/StopFixture.h"
 #include "app/iphoneLoading.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "results/iphoneResults.h"
-#include "runtime/script/ScriptRunner.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/script/ScriptRunner.h"
+#include "support/StopFixture.h"
 
 using namespace tvo;
 

@@ -15,12 +15,12 @@
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingYesNoDialog.h"
+#include "runtime/bots/StopBot.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
 #include "runtime/script/ScriptRunner.h"
 #include "runtime/script/StateDump.h"
-#include "runtime/bots/StopBot.h"
 
 using tvo::runtime::GameHost;
 using tvo::runtime::ScriptRunner;
@@ -61,12 +61,13 @@ const cJSON* findByName(const cJSON* node, const char* name) {
 }
 
 TEST_F(DemoScript, TapChangesTheLabelAndTheDumpShowsIt) {
-    ASSERT_TRUE(runner->runString("expect-scene Scene\n"
-                                  "expect-node class:MenuItemSprite\n"
-                                  "tap name:demo_button   # a comment\n"
-                                  "expect-text name:demo_label Taps: 1\n"
-                                  "tap tag:3/7\n"
-                                  "dump\n"))
+    ASSERT_TRUE(
+        runner->runString("expect-scene Scene\n"
+                          "expect-node class:MenuItemSprite\n"
+                          "tap name:demo_button   # a comment\n"
+                          "expect-text name:demo_label Taps: 1\n"
+                          "tap tag:3/7\n"
+                          "dump\n"))
         << runner->lastError();
     cJSON* dump = cJSON_Parse(out.str().c_str());
     ASSERT_NE(dump, nullptr) << out.str();
@@ -86,21 +87,22 @@ TEST_F(DemoScript, TapChangesTheLabelAndTheDumpShowsIt) {
 }
 
 TEST_F(DemoScript, TimeTouchesAndSettings) {
-    ASSERT_TRUE(runner->runString("wait 0.5\n"
-                                  "frames 3\n"
-                                  "down 1 284 64\n"
-                                  "up 1 284 64\n"
-                                  "frames 1\n"
-                                  "set flag bool true\n"
-                                  "set count int -3\n"
-                                  "set time float 1.5\n"
-                                  "set name string \"Max   Power\"\n"
-                                  "set plain string two words\n"
-                                  "get count\n"
-                                  "get name\n"
-                                  "get plain\n"
-                                  "get nothing\n"
-                                  "print done here\n"))
+    ASSERT_TRUE(
+        runner->runString("wait 0.5\n"
+                          "frames 3\n"
+                          "down 1 284 64\n"
+                          "up 1 284 64\n"
+                          "frames 1\n"
+                          "set flag bool true\n"
+                          "set count int -3\n"
+                          "set time float 1.5\n"
+                          "set name string \"Max   Power\"\n"
+                          "set plain string two words\n"
+                          "get count\n"
+                          "get name\n"
+                          "get plain\n"
+                          "get nothing\n"
+                          "print done here\n"))
         << runner->lastError();
     EXPECT_EQ(tvo::Director::getInstance()->getFrameCount(), 1u + 30 + 3 + 1);
     EXPECT_EQ(runner->restOfLine(), "done here");
@@ -123,8 +125,10 @@ TEST_F(DemoScript, FailuresNameTheLine) {
     const Case cases[] = {
         {"frames 1\nbogus 1 2\n", "line 2: unknown command 'bogus'"},
         {"\n# only a comment\ntap name:nothing\n", "line 3: tap: no node matches 'name:nothing'"},
-        {"expect-scene Menu\n", "line 1: expect-scene: the running scene is Scene with main layer LayerColor, not Menu"},
-        {"expect-text name:demo_label Taps: 9\n", "line 1: expect-text: name:demo_label shows 'Taps: 0', not 'Taps: 9'"},
+        {"expect-scene Menu\n",
+         "line 1: expect-scene: the running scene is Scene with main layer LayerColor, not Menu"},
+        {"expect-text name:demo_label Taps: 9\n",
+         "line 1: expect-text: name:demo_label shows 'Taps: 0', not 'Taps: 9'"},
         {"wait soon\n", "line 1: wait: bad number of seconds 'soon'"},
         {"set k bool maybe\n", "line 1: set: a bool is true or false, not 'maybe'"},
         {"set k colour red\n", "line 1: set: unknown type 'colour'"},
@@ -178,12 +182,13 @@ TEST(GameScript, ExpectSceneTellsTheGameScreensApartByTheirMainLayer) {
     host.stepFrames(1);
     ScriptRunner runner(host, out);
     // Logo 4 s, splash 4.5 s, then the hub.
-    EXPECT_TRUE(runner.runString("expect-scene Scene\n"
-                                 "expect-scene Logo\n"
-                                 "wait 4.1\n"
-                                 "expect-scene ZUV_FirstLoad\n"
-                                 "wait 5\n"
-                                 "expect-scene iphoneMainMenu\n"))
+    EXPECT_TRUE(
+        runner.runString("expect-scene Scene\n"
+                         "expect-scene Logo\n"
+                         "wait 4.1\n"
+                         "expect-scene ZUV_FirstLoad\n"
+                         "wait 5\n"
+                         "expect-scene iphoneMainMenu\n"))
         << runner.lastError();
     EXPECT_FALSE(runner.runString("expect-scene iphoneInGame\n"));
     EXPECT_EQ(runner.lastError(),
@@ -236,8 +241,8 @@ std::string runDriver(const std::string& args, const std::string& script, int& s
     std::string dir = (std::filesystem::temp_directory_path() / "tvo-driver-test").string();
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/script.txt") << script;
-    std::string cmd = std::string(TORVALO_BINARY_DIR) + "/bin/driver " + args + " --script " + dir +
-                      "/script.txt 2>" + dir + "/stderr.txt";
+    std::string cmd = std::string(TORVALO_BINARY_DIR) + "/bin/driver " + args + " --script " + dir + "/script.txt 2>" +
+                      dir + "/stderr.txt";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -252,8 +257,8 @@ std::string runDriver(const std::string& args, const std::string& script, int& s
 
 TEST(DriverBinary, RunsTheEngineDemoScriptAndReportsAFailingLine) {
     int status = 0;
-    std::string out = runDriver("--engine-demo",
-                                "tap name:demo_button\nexpect-text name:demo_label Taps: 1\ndump\n", status);
+    std::string out = runDriver("--engine-demo", "tap name:demo_button\nexpect-text name:demo_label Taps: 1\ndump\n",
+                                status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("\"text\":\t\"Taps: 1\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"missingFiles\""), std::string::npos);

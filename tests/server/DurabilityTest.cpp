@@ -43,8 +43,8 @@ protected:
 
 TEST_P(Durability, AcknowledgedWritesSurviveKill9) {
     auto alice = player("alice");
-    std::vector<std::vector<std::string>> acknowledged =
-        writeUntilKilled(alice->token, "", std::chrono::milliseconds(800));
+    std::vector<std::vector<std::string>> acknowledged = writeUntilKilled(alice->token, "",
+                                                                          std::chrono::milliseconds(800));
     size_t total = acknowledged[0].size() + acknowledged[1].size();
     ASSERT_GT(total, 10u) << "the writers got going before the kill";
 

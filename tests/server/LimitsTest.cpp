@@ -39,7 +39,8 @@ TEST_P(Configured, SignInsAreRateLimitedPerAddressAndPerAccount) {
     // Three attempts a minute per address, many per account.
     ASSERT_TRUE(startServer(m_server, {"--auth-limit", "3:1000"}));
     auto c = client();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(c->call("POST", "/v1/sessions", credentials("n" + std::to_string(i), "x")).status, 404);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c->call("POST", "/v1/sessions", credentials("n" + std::to_string(i), "x")).status, 404);
     Reply limited = c->call("POST", "/v1/sessions", credentials("n9", "x"));
     EXPECT_EQ(limited.status, 429);
     EXPECT_GE(std::atoi(limited.retryAfter.c_str()), 1) << "Retry-After: " << limited.retryAfter;
@@ -99,7 +100,8 @@ std::string storedHash(const std::string& database, const std::string& dir) {
 TEST_P(Configured, PasswordsAreKeptAsArgon2idHashesOfTheProductionCost) {
     std::vector<std::string> args = serverArgs({});
     for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--password-hash-cost") args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        if (args[i] == "--password-hash-cost")
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     ASSERT_TRUE(m_server.start(args, logFile()));
     ASSERT_EQ(client()->createUser("hashed", "correct horse").status, 200);
     m_server.stop();

@@ -37,7 +37,8 @@ TEST_P(TwoProcesses, WritesAndSessionsAreShared) {
     Signing replay;
     replay.time = aliceThere.lastTime;
     replay.nonce = aliceThere.lastNonce;
-    EXPECT_EQ(alice->call("GET", "/v1/db/VUZORU/games_alice/find?key=game_id&value=TWOPROCESS", "", replay).status, 401);
+    EXPECT_EQ(alice->call("GET", "/v1/db/VUZORU/games_alice/find?key=game_id&value=TWOPROCESS", "", replay).status,
+              401);
 
     // Signed out through one, refused by the other.
     ASSERT_EQ(aliceThere.call("DELETE", "/v1/sessions").status, 200);
@@ -51,8 +52,9 @@ TEST_P(TwoProcesses, APushQueuedThroughOneIsFetchedThroughTheOther) {
     ASSERT_EQ(alice->call("POST", "/v1/db/VUZORU/games_alice", doc).status, 200);
     ASSERT_EQ(alice->call("POST", "/v1/db/VUZORU/games_bob", doc).status, 200);
     std::string device = jsonString(bob->call("POST", "/v1/push/registrations").json(), "token");
-    ASSERT_EQ(bob->call("POST", "/v1/push/devices", R"({"token":")" + device + R"(","user":"bob","type":"Android"})").status,
-              200);
+    ASSERT_EQ(
+        bob->call("POST", "/v1/push/devices", R"({"token":")" + device + R"(","user":"bob","type":"Android"})").status,
+        200);
 
     TestClient deviceThere(m_second.baseUrl());
     // The poll's own deadline would also bring the message: the client gives up long before it, so only

@@ -21,7 +21,8 @@ std::string registration(const Device& d, const std::string& user) {
 }
 
 std::string message(const std::string& user, const std::string& alert) {
-    return R"({"user":")" + user + R"(","payload":{"alert":")" + alert + R"(","sound":"s.wav","badge":"2","game_id":"G"}})";
+    return R"({"user":")" + user + R"(","payload":{"alert":")" + alert +
+           R"(","sound":"s.wav","badge":"2","game_id":"G"}})";
 }
 
 std::vector<std::string> messageIds(const Reply& r) {
@@ -67,11 +68,14 @@ TEST_P(PushPair, SendFetchAndAcknowledge) {
     ASSERT_EQ(got.status, 200);
     auto ids = messageIds(got);
     ASSERT_EQ(ids.size(), 1u);
-    const cJSON* payload = cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(got.json(), "messages"), 0), "payload");
+    const cJSON* payload = cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(got.json(), "messages"), 0),
+                                               "payload");
     EXPECT_EQ(jsonString(payload, "game_id"), "G");
     // Kept until acknowledged: fetched again, the same message with the same id.
     EXPECT_EQ(messageIds(device_side->call("GET", fetchTarget(0))), ids);
-    ASSERT_EQ(device_side->call("POST", "/v1/push/devices/" + device.token + "/ack", R"({"ids":[")" + ids[0] + R"("]})").status, 200);
+    ASSERT_EQ(device_side->call("POST", "/v1/push/devices/" + device.token + "/ack", R"({"ids":[")" + ids[0] + R"("]})")
+                  .status,
+              200);
     EXPECT_TRUE(messageIds(device_side->call("GET", fetchTarget(1))).empty()) << "an empty wait ends at its deadline";
 }
 
@@ -87,7 +91,10 @@ TEST_P(PushPair, AnAcknowledgedMessagesIdIsNeverGivenToANewOne) {
         ASSERT_EQ(ids.size(), 1u);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), ids[0]), 0) << "id " << ids[0] << " came back";
         seen.push_back(ids[0]);
-        ASSERT_EQ(device_side->call("POST", "/v1/push/devices/" + device.token + "/ack", R"({"ids":[")" + ids[0] + R"("]})").status, 200);
+        ASSERT_EQ(device_side
+                      ->call("POST", "/v1/push/devices/" + device.token + "/ack", R"({"ids":[")" + ids[0] + R"("]})")
+                      .status,
+                  200);
     }
 }
 
@@ -114,7 +121,8 @@ TEST_P(PushPair, WhoMayRegisterAndSend) {
         long status;
     } cases[] = {
         {"register a device for another player", carol.get(), "/v1/push/devices", registration(other, "bob"), 403},
-        {"register an unknown device", carol.get(), "/v1/push/devices", registration({std::string(64, 'a')}, "carol"), 404},
+        {"register an unknown device", carol.get(), "/v1/push/devices", registration({std::string(64, 'a')}, "carol"),
+         404},
         {"send to a player without a shared match", carol.get(), "/v1/push/messages", message("bob", "spam"), 403},
         {"a payload that is not strings", alice.get(), "/v1/push/messages", R"({"user":"bob","payload":{"a":1}})", 400},
     };

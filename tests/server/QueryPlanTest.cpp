@@ -17,7 +17,8 @@ std::string plan(sqlite3* db, const std::string& sql) {
     std::string out;
     if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         return "cannot prepare: " + std::string(sqlite3_errmsg(db));
-    while (sqlite3_step(stmt) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))) + "\n";
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))) + "\n";
     sqlite3_finalize(stmt);
     return out;
 }

@@ -27,17 +27,22 @@ TEST_P(Scores, EachListKeepsTheBestScorePerUserInItsOrder) {
         TestClient* who;
         const char* user;
         double score;
-    } posts[] = {{a.get(), "ann", 12.5}, {b.get(), "ben", 11.0}, {c.get(), "cat", 12.5},
-                 {a.get(), "ann", 14.0}, {b.get(), "ben", 10.5}};
+    } posts[] = {{a.get(), "ann", 12.5},
+                 {b.get(), "ben", 11.0},
+                 {c.get(), "cat", 12.5},
+                 {a.get(), "ann", 14.0},
+                 {b.get(), "ben", 10.5}};
     for (const char* list : {"fastest_pitstop", "matches_won"}) {
-        for (const Post& p : posts) ASSERT_EQ(p.who->call("POST", std::string("/v1/scores/") + list, post(p.user, p.score)).status, 200);
+        for (const Post& p : posts)
+            ASSERT_EQ(p.who->call("POST", std::string("/v1/scores/") + list, post(p.user, p.score)).status, 200);
     }
     using Ranking = std::vector<std::pair<std::string, double>>;
     // Lower is better; ann and cat tie at 12.5 and ann posted first.
     EXPECT_EQ(ranking(a->call("GET", "/v1/scores/fastest_pitstop")),
               (Ranking{{"ben", 10.5}, {"ann", 12.5}, {"cat", 12.5}}));
     // Higher is better: ann's 14 replaces her 12.5, and the tie breaker is the post of the kept score.
-    EXPECT_EQ(ranking(a->call("GET", "/v1/scores/matches_won")), (Ranking{{"ann", 14.0}, {"cat", 12.5}, {"ben", 11.0}}));
+    EXPECT_EQ(ranking(a->call("GET", "/v1/scores/matches_won")),
+              (Ranking{{"ann", 14.0}, {"cat", 12.5}, {"ben", 11.0}}));
     Reply kept = a->call("POST", "/v1/scores/fastest_pitstop", post("ann", 99));
     EXPECT_EQ(ranking(kept), (Ranking{{"ann", 12.5}})) << "a worse score keeps the better one";
 }

@@ -44,8 +44,16 @@ protected:
     virtual bool startInSetUp() const { return true; }
 
     std::vector<std::string> serverArgs(const std::vector<std::string>& extra) const {
-        std::vector<std::string> args{"--database", m_database, "--password-hash-cost", "1:1", "--auth-limit",
-                                      "100000:100000", "--db-connections", "3", "--threads", "2"};
+        std::vector<std::string> args{"--database",
+                                      m_database,
+                                      "--password-hash-cost",
+                                      "1:1",
+                                      "--auth-limit",
+                                      "100000:100000",
+                                      "--db-connections",
+                                      "3",
+                                      "--threads",
+                                      "2"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }

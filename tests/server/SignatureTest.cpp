@@ -11,7 +11,8 @@ namespace {
 using Signatures = Service;
 
 int64_t now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 TEST_P(Signatures, BadSignaturesAre401) {
@@ -33,8 +34,8 @@ TEST_P(Signatures, BadSignaturesAre401) {
     otherKey.apiKey = std::string(63, 'a') + "b";
     Signing badNonce;
     badNonce.nonce = "not-hex";
-    Case cases[] = {{"unsigned", unsigned_}, {"forged", forged},       {"stale", stale},
-                    {"future", future},     {"other key", otherKey}, {"malformed nonce", badNonce}};
+    Case cases[] = {{"unsigned", unsigned_}, {"forged", forged},      {"stale", stale},
+                    {"future", future},      {"other key", otherKey}, {"malformed nonce", badNonce}};
     for (const Case& c : cases) {
         Reply r = alice->call("GET", "/v1/users/alice", "", c.signing);
         EXPECT_EQ(r.status, 401) << c.what;

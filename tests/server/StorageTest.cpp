@@ -121,7 +121,8 @@ TEST_P(Storage, OnlyThePlayersOfAMatchMayTouchIt) {
         long status;
     } cases[] = {
         {"read another's collection", mallory.get(), "GET", kDb + "games_alice", "", 403},
-        {"find in another's collection", mallory.get(), "GET", findTarget("games_alice", "game_id", "SHAREDAAAA"), "", 403},
+        {"find in another's collection", mallory.get(), "GET", findTarget("games_alice", "game_id", "SHAREDAAAA"), "",
+         403},
         {"bob reads alice's copy", bob.get(), "GET", kDb + "games_alice", "", 403},
         {"insert a match not naming the caller", mallory.get(), "POST", kDb + "games_alice",
          matchDoc("OTHERAAAAA", "alice", "bob"), 403},
@@ -151,7 +152,7 @@ TEST_P(Storage, OnlyThePlayersOfAMatchMayTouchIt) {
 TEST_P(Storage, OddInputIsStoredAndAnsweredLiterally) {
     auto alice = player("alice");
     const std::string values[] = {"' OR '1'='1", "x\"); DELETE FROM records;--", "../../../etc/passwd",
-                                  "%00%2e%2e", "\xe2\x9c\x93 \\u0041", "$1 $2 ?1"};
+                                  "%00%2e%2e",   "\xe2\x9c\x93 \\u0041",         "$1 $2 ?1"};
     for (const std::string& v : values) {
         cJSON* d = cJSON_CreateObject();
         cJSON_AddStringToObject(d, "k", v.c_str());
@@ -183,16 +184,18 @@ TEST_P(Storage, BodiesAreBounded) {
     for (int i = 0; i < 1001; ++i) many += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":\"v\"";
     many += "}";
     EXPECT_EQ(alice->call("POST", kDb + "games_alice", many).status, 400);
-    for (const std::string& bad : {std::string("{\"k\":\"\xff\"}"), std::string("{\"k\":"), std::string("[1,2]"),
-                                   std::string("{} trailing")}) {
+    for (const std::string& bad :
+         {std::string("{\"k\":\"\xff\"}"), std::string("{\"k\":"), std::string("[1,2]"), std::string("{} trailing")}) {
         Reply r = alice->call("POST", kDb + "games_alice", bad);
         EXPECT_EQ(r.status, 400) << bad;
         EXPECT_EQ(r.body.find("SQL"), std::string::npos);
     }
     EXPECT_EQ(alice->call("POST", kDb + std::string(129, 'c'), R"({"a":"b"})").status, 400);
-    EXPECT_EQ(alice->call("GET", kDb + "games_alice", "", {}, {"X-Padding: " + std::string(100 * 1024, 'h')}).status, 431)
+    EXPECT_EQ(alice->call("GET", kDb + "games_alice", "", {}, {"X-Padding: " + std::string(100 * 1024, 'h')}).status,
+              431)
         << "headers are bounded too";
-    EXPECT_EQ(alice->call("PUT", findTarget("games_alice", "k", "v"), R"({"k":"v"})", {}, {"If-Match: soon"}).status, 400);
+    EXPECT_EQ(alice->call("PUT", findTarget("games_alice", "k", "v"), R"({"k":"v"})", {}, {"If-Match: soon"}).status,
+              400);
 }
 
 TEST_P(Storage, ConcurrentTurnsFromOneReadLoseNothing) {

@@ -60,7 +60,8 @@ TEST_P(Users, GetUserShowsTheEmailOnlyToItsOwner) {
     auto bob = player("bob");
     Reply own = alice->call("GET", "/v1/users/alice");
     ASSERT_EQ(own.status, 200);
-    EXPECT_EQ(jsonString(cJSON_GetArrayItem(cJSON_GetObjectItem(own.json(), "users"), 0), "email"), "alice@players.test");
+    EXPECT_EQ(jsonString(cJSON_GetArrayItem(cJSON_GetObjectItem(own.json(), "users"), 0), "email"),
+              "alice@players.test");
     Reply other = bob->call("GET", "/v1/users/alice");
     ASSERT_EQ(other.status, 200);
     EXPECT_EQ(other.body.find("@"), std::string::npos) << other.body;

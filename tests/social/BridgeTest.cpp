@@ -31,8 +31,12 @@ TEST(FriendList, NamesEndAtSemicolonsAndTheTailIsDropped) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"Ann;Bo;", {"Ann", "Bo"}}, {"Ann;Bo", {"Ann"}}, {";", {""}}, {"", {}},
-        {";;x", {"", ""}},          {"J\xC3\xBCrgen K.;", {"J\xC3\xBCrgen K."}},
+        {"Ann;Bo;", {"Ann", "Bo"}},
+        {"Ann;Bo", {"Ann"}},
+        {";", {""}},
+        {"", {}},
+        {";;x", {"", ""}},
+        {"J\xC3\xBCrgen K.;", {"J\xC3\xBCrgen K."}},
     };
     for (const Case& c : cases) {
         std::vector<FBFriend> friends = parseFriendList(c.text);

@@ -3,11 +3,11 @@
 // the library's native callbacks are called back from Java.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "accounts/ServerProcess.h"
@@ -57,11 +57,11 @@ ProcessResult runVariant(const std::string& variant) {
     const std::string classes = classesDir.str();
     const std::string java = TORVALO_JVMTEST_JAVA_DIR;
     ProcessResult compiled = run({"javac", "-encoding", "UTF-8", "-d", classes,
-                        java + "/common/com/helper/facebook/BridgeMain.java",
-                        java + "/" + variant + "/com/helper/facebook/FacebookHelper.java"});
+                                  java + "/common/com/helper/facebook/BridgeMain.java",
+                                  java + "/" + variant + "/com/helper/facebook/FacebookHelper.java"});
     if (compiled.status != 0) return compiled;
-    return run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes,
-                "com.helper.facebook.BridgeMain"});
+    return run(
+        {"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes, "com.helper.facebook.BridgeMain"});
 }
 
 // The lines of `text` that start with one of the prefixes, in order.
@@ -116,20 +116,21 @@ TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
     // whichever thread called them: first login success and failure, logout success and the
     // friend list examples from the game thread, then a login and a list from a thread of the
     // Java side's own. The delegate dropped before the last login callback hears nothing.
-    EXPECT_EQ(linesStartingWith(r.out, "LOGIN ", "FRIENDS ", "STEP"), (std::vector<std::string>{
-                                                        "STEP",
-                                                        "LOGIN 2",
-                                                        "LOGIN 9",
-                                                        "LOGIN 3",
-                                                        "FRIENDS 1 2 [Ann=Ann] [Bo\xC3\xA9=Bo\xC3\xA9]",
-                                                        "FRIENDS 1 1 [Ann=Ann]",
-                                                        "FRIENDS 1 1 [=]",
-                                                        "FRIENDS 0 0",
-                                                        "STEP",
-                                                        "LOGIN 2",
-                                                        "FRIENDS 1 1 [Cy=Cy]",
-                                                        "STEP",
-                                                    }));
+    EXPECT_EQ(linesStartingWith(r.out, "LOGIN ", "FRIENDS ", "STEP"),
+              (std::vector<std::string>{
+                  "STEP",
+                  "LOGIN 2",
+                  "LOGIN 9",
+                  "LOGIN 3",
+                  "FRIENDS 1 2 [Ann=Ann] [Bo\xC3\xA9=Bo\xC3\xA9]",
+                  "FRIENDS 1 1 [Ann=Ann]",
+                  "FRIENDS 1 1 [=]",
+                  "FRIENDS 0 0",
+                  "STEP",
+                  "LOGIN 2",
+                  "FRIENDS 1 1 [Cy=Cy]",
+                  "STEP",
+              }));
     EXPECT_NE(r.out.find("DONE"), std::string::npos);
 }
 
@@ -175,8 +176,9 @@ TEST(JvmBridge, TheHubSignsInWithFacebookListsFriendsChallengesOneAndSignsOut) {
     EXPECT_EQ(states[1], "STATE friends screen=7 " + signedIn + " rows=[Ann,Bo\xC3\xA9,Cy] pending= message=");
     EXPECT_EQ(states[2], "STATE replaced screen=7 " + signedIn + " rows=[Dee,Eve] pending= message=");
     EXPECT_EQ(states[3], "STATE challenged screen=12 " + signedIn + " rows=[Dee,Eve] pending=Eve message=");
-    EXPECT_EQ(states[4], "STATE signed-out screen=10 user=none fb=0 userLogin=0 shown=  rows=[Dee,Eve] pending=Eve "
-                         "message=Facebook: You have successfully Logout from Facebook!");
+    EXPECT_EQ(states[4],
+              "STATE signed-out screen=10 user=none fb=0 userLogin=0 shown=  rows=[Dee,Eve] pending=Eve "
+              "message=Facebook: You have successfully Logout from Facebook!");
     EXPECT_EQ(linesStartingWith(r.out, "CALL "), (std::vector<std::string>{
                                                      "CALL loginToFacebook",
                                                      "CALL getUserName",

@@ -22,11 +22,10 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
-        m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &HttpFileServer::answer,
-                                    this, MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_END);
+        m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &HttpFileServer::answer, this,
+                                    MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_END);
         if (!m_daemon) return;
-        if (const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT))
-            m_port = info->port;
+        if (const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT)) m_port = info->port;
     }
     ~HttpFileServer() {
         releaseAnswers();
@@ -69,8 +68,8 @@ public:
     }
 
 private:
-    static MHD_Result answer(void* self, MHD_Connection* connection, const char* url, const char* method,
-                             const char*, const char*, size_t*, void**) {
+    static MHD_Result answer(void* self, MHD_Connection* connection, const char* url, const char* method, const char*,
+                             const char*, size_t*, void**) {
         auto* server = static_cast<HttpFileServer*>(self);
         unsigned status = MHD_HTTP_NOT_FOUND;
         std::string body = "not here";
@@ -90,8 +89,7 @@ private:
             }
         }
         if (delay.count() > 0) std::this_thread::sleep_for(delay);
-        MHD_Response* response =
-            MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
+        MHD_Response* response = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
         const MHD_Result queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);

@@ -19,10 +19,10 @@ namespace tvo::test {
 class ServiceLauncher {
 public:
     struct Options {
-        std::string dataDir;         // --data: the folder of the SQLite database and the keys
-        std::string postgres;        // a conninfo: --database postgresql:CONNINFO instead of SQLite
+        std::string dataDir;            // --data: the folder of the SQLite database and the keys
+        std::string postgres;           // a conninfo: --database postgresql:CONNINFO instead of SQLite
         std::vector<std::string> args;  // anything else, after the storage arguments
-        std::string logFile;         // the server's standard error; empty: discarded
+        std::string logFile;            // the server's standard error; empty: discarded
         std::chrono::milliseconds startWait{30000};
         std::chrono::milliseconds stopWait{30000};
     };

@@ -11,10 +11,6 @@
 #include <string>
 
 #include "app/AppTestSupport.h"
-#include "state/SettingsKeys.h"
-#include "state/ZUV_SharedClass.h"
-#include "state/SceneCodes.h"
-#include "state/SceneRegistry.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -27,8 +23,12 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingAnalytics.h"
 #include "platform/recording/RecordingAudioEngine.h"
-#include "runtime/host/GameHost.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/host/GameHost.h"
+#include "state/SceneCodes.h"
+#include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 // The times a stop ends with (seconds).
 struct StopTimes {

@@ -6,9 +6,7 @@
 
 namespace assetgen {
 
-Rgba colorParam(const ManifestEntry& e, const std::string& key, Rgba def) {
-    return parseColor(e.param(key), def);
-}
+Rgba colorParam(const ManifestEntry& e, const std::string& key, Rgba def) { return parseColor(e.param(key), def); }
 
 bool drawPicture(const ManifestEntry& e, Canvas& c, std::string& error) {
     if (drawUiKind(e, c) || drawPitKind(e, c) || drawCarKind(e, c)) return true;

@@ -41,7 +41,6 @@ struct ThreadFonts {
         int i = int(f);
         return cairoFaces[i] ? cairoFaces[i] : cairoFaces[0];
     }
-
 };
 
 // One set of faces per drawing thread (FreeType libraries are not shared across threads). They live
@@ -162,8 +161,8 @@ double Canvas::textWidth(const std::string& utf8, double size, Face face) {
     return ext.x_advance;
 }
 
-double Canvas::text(const std::string& utf8, double x, double cy, double size, Align align, Face face,
-                    Rgba c, double maxWidth) {
+double Canvas::text(const std::string& utf8, double x, double cy, double size, Align align, Face face, Rgba c,
+                    double maxWidth) {
     if (utf8.empty()) return size;
     double w = textWidth(utf8, size, face);
     while (maxWidth > 0 && w > maxWidth && size > 4) {
@@ -204,8 +203,8 @@ std::vector<std::string> Canvas::wrap(const std::string& utf8, double size, Face
     return lines;
 }
 
-void Canvas::textBlock(const std::string& utf8, double x, double y, double w, double h, double size,
-                       Align align, Face face, Rgba c) {
+void Canvas::textBlock(const std::string& utf8, double x, double y, double w, double h, double size, Align align,
+                       Face face, Rgba c) {
     std::vector<std::string> lines;
     double lineH = 0;
     for (;;) {

@@ -43,12 +43,12 @@ public:
 
     // One line of text with its baseline centred vertically on `cy`, shrunk until it fits `maxWidth`.
     // Returns the size used.
-    double text(const std::string& utf8, double x, double cy, double size, Align align, Face face,
-                Rgba c, double maxWidth = 0);
+    double text(const std::string& utf8, double x, double cy, double size, Align align, Face face, Rgba c,
+                double maxWidth = 0);
     double textWidth(const std::string& utf8, double size, Face face);
     // Word-wrapped block inside the box, centred or left aligned; shrinks until it fits.
-    void textBlock(const std::string& utf8, double x, double y, double w, double h, double size,
-                   Align align, Face face, Rgba c);
+    void textBlock(const std::string& utf8, double x, double y, double w, double h, double size, Align align, Face face,
+                   Rgba c);
 
     [[nodiscard]] bool writePNG(const std::string& path);
     [[nodiscard]] bool writeJPEG(const std::string& path, int quality = 90);

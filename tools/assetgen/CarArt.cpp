@@ -123,7 +123,7 @@ void drawCarRear(const ManifestEntry& e, Canvas& c) {
     double fx = e.paramFloat("fillerx", 165), fy = e.paramFloat("fillery", 45.33);
     // Body: low deck at the back rising to the roof line toward the front half.
     std::vector<double> body = {0, bodyBottom, 0, bodyTop + 40, 30, bodyTop, w * 0.55, bodyTop, w * 0.72, 4,
-                                w, 4, w, bodyBottom};
+                                w, 4,          w, bodyBottom};
     c.polygon(body);
     fillBody(cr, l, h);
     cairo_save(cr);
@@ -212,15 +212,18 @@ void miniCar(Canvas& c, int car, double x, double y, double w, double h) {
     cairo_save(cr);
     cairo_clip(cr);
     double mid = y + h * 0.58;
-    if (l.style == 0) cairo_rectangle(cr, x, mid - h * 0.05, w, h * 0.1);
-    else if (l.style == 1) cairo_rectangle(cr, x, mid + h * 0.02, w, bottom - mid);
+    if (l.style == 0)
+        cairo_rectangle(cr, x, mid - h * 0.05, w, h * 0.1);
+    else if (l.style == 1)
+        cairo_rectangle(cr, x, mid + h * 0.02, w, bottom - mid);
     else {
         cairo_rectangle(cr, x, mid - h * 0.08, w, h * 0.035);
         cairo_rectangle(cr, x, mid + h * 0.05, w, h * 0.035);
     }
     c.color(l.trim);
     cairo_fill(cr);
-    c.polygon({x + w * 0.44, top + h * 0.05, x + w * 0.64, top + h * 0.05, x + w * 0.74, y + h * 0.40, x + w * 0.40, y + h * 0.40});
+    c.polygon({x + w * 0.44, top + h * 0.05, x + w * 0.64, top + h * 0.05, x + w * 0.74, y + h * 0.40, x + w * 0.40,
+               y + h * 0.40});
     c.color({0.12, 0.16, 0.22, 1});
     cairo_fill(cr);
     cairo_restore(cr);
@@ -257,8 +260,7 @@ void drawTile(const ManifestEntry& e, Canvas& c) {
     std::string mark = role == "family" ? "MORE >" : role == "download" ? "DOWNLOAD" : "READY";
     Rgba markColor = role == "family" ? orange : role == "download" ? blue : green;
     const double pill = 76;
-    c.text(e.param("caption", "CAR " + std::to_string(car)), 14, 86, 11, Align::Left, Face::Bold, white,
-           w - pill - 30);
+    c.text(e.param("caption", "CAR " + std::to_string(car)), 14, 86, 11, Align::Left, Face::Bold, white, w - pill - 30);
     c.fillRoundRect(w - pill - 8, h - 26, pill, 18, 9, markColor);
     c.text(mark, w - pill / 2 - 8, h - 17, 8.5, Align::Center, Face::Bold, white, pill - 8);
 }
@@ -276,8 +278,8 @@ void drawUnlock(const ManifestEntry& e, Canvas& c) {
     miniCar(c, car, 10, 5, carWidth, h - 12);
     const double textLeft = carWidth + 20, room = w - textLeft - 46;
     c.text("NEW CAR UNLOCKED", textLeft, h * 0.3, h * 0.24, Align::Left, Face::Bold, yellow, room);
-    c.text(e.param("caption", "Car " + std::to_string(car) + " is in your garage"), textLeft, h * 0.64,
-           h * 0.22, Align::Left, Face::Bold, white, room);
+    c.text(e.param("caption", "Car " + std::to_string(car) + " is in your garage"), textLeft, h * 0.64, h * 0.22,
+           Align::Left, Face::Bold, white, room);
     c.text("TAP", w - 26, h / 2 - 1, h * 0.18, Align::Center, Face::Bold, {0.55, 0.60, 0.66, 1}, 36);
 }
 
@@ -285,11 +287,16 @@ void drawUnlock(const ManifestEntry& e, Canvas& c) {
 
 bool drawCarKind(const ManifestEntry& e, Canvas& c) {
     const std::string& k = e.kind;
-    if (k == "carrear") drawCarRear(e, c);
-    else if (k == "carfront") drawCarFront(e, c);
-    else if (k == "tile") drawTile(e, c);
-    else if (k == "unlock") drawUnlock(e, c);
-    else return false;
+    if (k == "carrear")
+        drawCarRear(e, c);
+    else if (k == "carfront")
+        drawCarFront(e, c);
+    else if (k == "tile")
+        drawTile(e, c);
+    else if (k == "unlock")
+        drawUnlock(e, c);
+    else
+        return false;
     return true;
 }
 

@@ -104,14 +104,13 @@ bool writeFontDescription(const ManifestEntry& e, const std::string& path, std::
     std::ostringstream s;
     s << "info face=\"" << l.face << "\" size=" << l.px
       << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2\n";
-    s << "common lineHeight=" << l.lineHeight << " base=" << l.base << " scaleW=" << l.pageW
-      << " scaleH=" << l.pageH << " pages=1 packed=0\n";
+    s << "common lineHeight=" << l.lineHeight << " base=" << l.base << " scaleW=" << l.pageW << " scaleH=" << l.pageH
+      << " pages=1 packed=0\n";
     s << "page id=0 file=\"" << e.param("page") << "\"\n";
     s << "chars count=" << l.glyphs.size() << "\n";
     for (const auto& g : l.glyphs) {
         s << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.w << " height=" << g.h
-          << " xoffset=" << g.xoff << " yoffset=" << g.yoff << " xadvance=" << g.advance
-          << " page=0 chnl=15\n";
+          << " xoffset=" << g.xoff << " yoffset=" << g.yoff << " xadvance=" << g.advance << " page=0 chnl=15\n";
     }
     std::ofstream f(path, std::ios::binary);
     f << s.str();

@@ -25,9 +25,9 @@ struct ManifestEntry {
     std::map<std::string, std::string> params;
     int line = 0;
 
-    int pixelWidth() const;   // 2 pixels per point
+    int pixelWidth() const;  // 2 pixels per point
     int pixelHeight() const;
-    bool isPicture() const;   // .png or .jpg
+    bool isPicture() const;  // .png or .jpg
     bool inCarServer() const;
     std::string param(const std::string& key, const std::string& def = "") const;
     float paramFloat(const std::string& key, float def = 0) const;

@@ -118,7 +118,7 @@ void drawAirGun(const ManifestEntry&, Canvas& c) {
     c.color({0.15, 0.15, 0.17, 1});
     cairo_set_line_width(cr, 7);
     cairo_stroke(cr);
-    c.fillRoundRect(78, h * 0.45, 26, h * 0.55 - 2, 6, {0.18, 0.18, 0.2, 1});  // grip
+    c.fillRoundRect(78, h * 0.45, 26, h * 0.55 - 2, 6, {0.18, 0.18, 0.2, 1});                  // grip
     c.verticalGradient(52, 8, w - 92, h * 0.48, 10, shade(yellow, 1.15), shade(yellow, 0.8));  // body
     c.strokeRoundRect(52, 8, w - 92, h * 0.48, 10, shade(yellow, 0.55), 1.5);
     c.fillRoundRect(w - 42, 13, 22, h * 0.3, 3, {0.25, 0.26, 0.28, 1});  // anvil
@@ -143,7 +143,7 @@ void drawJack(const ManifestEntry& e, Canvas& c) {
     cairo_rectangle(cr, sx - 2, 34, 3, shaftEnd - 38);
     c.color({1, 1, 1, 0.5});
     cairo_fill(cr);
-    c.fillRoundRect(sx - 20, 4, 40, 34, 10, red);                 // grip
+    c.fillRoundRect(sx - 20, 4, 40, 34, 10, red);  // grip
     c.fillRoundRect(sx - 20, 4, 40, 10, 5, shade(red, 1.3));
     cairo_identity_matrix(cr);
     cairo_scale(cr, 2, 2);
@@ -185,8 +185,7 @@ void drawGlow(const ManifestEntry& e, Canvas& c) {
     Rgba col = colorParam(e, "fill", yellow);
     for (int i = 0; i < 6; ++i) {
         double inset = 1 + i * 2.2;
-        c.strokeRoundRect(inset, inset, w - 2 * inset, h - 2 * inset, 12, {col.r, col.g, col.b, 0.85 - i * 0.13},
-                          3);
+        c.strokeRoundRect(inset, inset, w - 2 * inset, h - 2 * inset, 12, {col.r, col.g, col.b, 0.85 - i * 0.13}, 3);
     }
 }
 
@@ -249,8 +248,7 @@ void drawGasCan(const ManifestEntry& e, Canvas& c) {
         cairo_fill(cr);
     }
     double mid = h / 2;
-    c.text(glow ? "FUELING" : "GAS", left + bw / 2, mid + 24, glow ? 12 : 18, Align::Center, Face::Bold, white,
-           bw - 8);
+    c.text(glow ? "FUELING" : "GAS", left + bw / 2, mid + 24, glow ? 12 : 18, Align::Center, Face::Bold, white, bw - 8);
     c.text(glow ? "" : "drag up to", left + bw / 2, bottom - 34, 7.5, Align::Center, Face::Bold, white, bw - 8);
     c.text(glow ? "" : "the FUEL cap", left + bw / 2, bottom - 22, 7.5, Align::Center, Face::Bold, white, bw - 8);
 }
@@ -305,7 +303,7 @@ void puff(Canvas& c, double cx, double cy, double r, Rgba col) {
 void drawDust(const ManifestEntry& e, Canvas& c) {
     double w = c.width(), h = c.height();
     Rgba col = colorParam(e, "fill", {0.45, 0.36, 0.28, 0.85});
-    const double spots[7][3] = {{0.5, 0.5, 0.42}, {0.3, 0.4, 0.25}, {0.7, 0.38, 0.26}, {0.35, 0.7, 0.25},
+    const double spots[7][3] = {{0.5, 0.5, 0.42},   {0.3, 0.4, 0.25},  {0.7, 0.38, 0.26}, {0.35, 0.7, 0.25},
                                 {0.68, 0.68, 0.27}, {0.5, 0.25, 0.22}, {0.5, 0.78, 0.2}};
     for (auto& s : spots) puff(c, w * s[0], h * s[1], std::min(w, h) * s[2], col);
 }
@@ -450,25 +448,44 @@ void drawPitBackground(const ManifestEntry& e, Canvas& c) {
 
 bool drawPitKind(const ManifestEntry& e, Canvas& c) {
     const std::string& k = e.kind;
-    if (k == "tire") drawTire(e, c);
-    else if (k == "nut") drawNut(e, c);
-    else if (k == "airgun") drawAirGun(e, c);
-    else if (k == "jack") drawJack(e, c);
-    else if (k == "jackbase") drawJackBase(e, c);
-    else if (k == "jacksaddle") drawJackSaddle(e, c);
-    else if (k == "glow") drawGlow(e, c);
-    else if (k == "gascan") drawGasCan(e, c);
-    else if (k == "gaugehud") drawGaugeHud(e, c);
-    else if (k == "gaugebar") drawGaugeBar(e, c);
-    else if (k == "dust") drawDust(e, c);
-    else if (k == "smoke") drawSmoke(e, c);
-    else if (k == "sign") drawSign(e, c);
-    else if (k == "windshield") drawWindshield(e, c);
-    else if (k == "target") drawTarget(e, c);
-    else if (k == "wiper") drawWiper(e, c);
-    else if (k == "spinner") drawSpinner(e, c);
-    else if (k == "pitbg") drawPitBackground(e, c);
-    else return false;
+    if (k == "tire")
+        drawTire(e, c);
+    else if (k == "nut")
+        drawNut(e, c);
+    else if (k == "airgun")
+        drawAirGun(e, c);
+    else if (k == "jack")
+        drawJack(e, c);
+    else if (k == "jackbase")
+        drawJackBase(e, c);
+    else if (k == "jacksaddle")
+        drawJackSaddle(e, c);
+    else if (k == "glow")
+        drawGlow(e, c);
+    else if (k == "gascan")
+        drawGasCan(e, c);
+    else if (k == "gaugehud")
+        drawGaugeHud(e, c);
+    else if (k == "gaugebar")
+        drawGaugeBar(e, c);
+    else if (k == "dust")
+        drawDust(e, c);
+    else if (k == "smoke")
+        drawSmoke(e, c);
+    else if (k == "sign")
+        drawSign(e, c);
+    else if (k == "windshield")
+        drawWindshield(e, c);
+    else if (k == "target")
+        drawTarget(e, c);
+    else if (k == "wiper")
+        drawWiper(e, c);
+    else if (k == "spinner")
+        drawSpinner(e, c);
+    else if (k == "pitbg")
+        drawPitBackground(e, c);
+    else
+        return false;
     return true;
 }
 

@@ -110,8 +110,8 @@ void ding(std::vector<double>& out, double dur, double freq) {
 
 // Menu loop: four bars of a plucked arpeggio over a bass line, exactly `dur` seconds long.
 void music(std::vector<double>& out, double dur) {
-    const double chords[4][3] = {{220.0, 277.18, 329.63}, {196.0, 246.94, 293.66},
-                                 {174.61, 220.0, 261.63}, {196.0, 246.94, 311.13}};
+    const double chords[4][3] = {
+        {220.0, 277.18, 329.63}, {196.0, 246.94, 293.66}, {174.61, 220.0, 261.63}, {196.0, 246.94, 311.13}};
     size_t count = size_t(dur * kRate);
     double bar = dur / 4, step = bar / 8;
     for (size_t i = 0; i < count; ++i) {
@@ -145,11 +145,16 @@ bool writeSound(const ManifestEntry& e, const std::string& path, std::string& er
     if (synth == "engine")
         engine(samples, dur, e.paramFloat("from", 40), e.paramFloat("to", 120), e.paramFloat("peak", 0.5),
                e.paramFloat("attack", 0.2), e.paramFloat("release", 0.5));
-    else if (synth == "idle") idle(samples, dur, e.paramFloat("freq", 38));
-    else if (synth == "airgun") airgun(samples, dur, e.paramFloat("from", 300), e.paramFloat("to", 200), e.paramFloat("rate", 40));
-    else if (synth == "thunk") thunk(samples, dur, e.paramFloat("freq", 90));
-    else if (synth == "ding") ding(samples, dur, e.paramFloat("freq", 880));
-    else if (synth == "music") music(samples, dur);
+    else if (synth == "idle")
+        idle(samples, dur, e.paramFloat("freq", 38));
+    else if (synth == "airgun")
+        airgun(samples, dur, e.paramFloat("from", 300), e.paramFloat("to", 200), e.paramFloat("rate", 40));
+    else if (synth == "thunk")
+        thunk(samples, dur, e.paramFloat("freq", 90));
+    else if (synth == "ding")
+        ding(samples, dur, e.paramFloat("freq", 880));
+    else if (synth == "music")
+        music(samples, dur);
     else {
         error = "unknown synth \"" + synth + "\"";
         return false;

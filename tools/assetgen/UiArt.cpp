@@ -1,9 +1,9 @@
 // Menu and screen pieces: panels, buttons, bars, list rows, icons, fields, cards and full screens.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "Art.h"
 
@@ -30,8 +30,8 @@ void drawGlyph(Canvas& c, const std::string& glyph, double cx, double cy, double
         c.circle(cx, cy, s * 0.32);
         cairo_stroke(cr);
     } else if (glyph == "trophy") {
-        c.polygon({cx - s * 0.3, cy - s * 0.4, cx + s * 0.3, cy - s * 0.4, cx + s * 0.2, cy + s * 0.05,
-                   cx - s * 0.2, cy + s * 0.05});
+        c.polygon({cx - s * 0.3, cy - s * 0.4, cx + s * 0.3, cy - s * 0.4, cx + s * 0.2, cy + s * 0.05, cx - s * 0.2,
+                   cy + s * 0.05});
         cairo_fill(cr);
         cairo_rectangle(cr, cx - s * 0.06, cy + s * 0.05, s * 0.12, s * 0.22);
         cairo_rectangle(cr, cx - s * 0.22, cy + s * 0.27, s * 0.44, s * 0.1);
@@ -115,8 +115,7 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
         c.color(accent);
         cairo_fill(c.cr());
         cairo_restore(c.cr());
-        c.text(title, w / 2, band / 2, band * 0.55, Align::Center, Face::Bold, colorParam(e, "titleink", navy),
-               w - 12);
+        c.text(title, w / 2, band / 2, band * 0.55, Align::Center, Face::Bold, colorParam(e, "titleink", navy), w - 12);
         top = band;
     }
     std::string stripes = e.param("stripes");  // "y,h;y,h" darker bands (table rows)
@@ -140,8 +139,10 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
             int n = 0;
             Rgba col = orange;
             while (std::getline(is, part, ',')) {
-                if (n < 4) v[n] = std::atof(part.c_str());
-                else col = parseColor(part, orange);
+                if (n < 4)
+                    v[n] = std::atof(part.c_str());
+                else
+                    col = parseColor(part, orange);
                 ++n;
             }
             c.fillRoundRect(v[0], v[1] + 1.5, v[2], v[3], v[3] / 2.6, {0, 0, 0, 0.35});
@@ -159,8 +160,10 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
             int n = 0;
             Rgba col = green;
             while (std::getline(is, part, ',')) {
-                if (n < 3) v[n] = std::atof(part.c_str());
-                else col = parseColor(part, green);
+                if (n < 3)
+                    v[n] = std::atof(part.c_str());
+                else
+                    col = parseColor(part, green);
                 ++n;
             }
             c.fillCircle(v[0], v[1] + 2, v[2], {0, 0, 0, 0.35});
@@ -201,8 +204,10 @@ void drawPanel(const ManifestEntry& e, Canvas& c) {
         double v[3] = {w / 2, h / 2, std::min(w, h) / 3};
         Rgba col = orange;
         for (int n = 0; std::getline(is, part, ','); ++n) {
-            if (n < 3) v[n] = std::atof(part.c_str());
-            else col = parseColor(part, orange);
+            if (n < 3)
+                v[n] = std::atof(part.c_str());
+            else
+                col = parseColor(part, orange);
         }
         c.fillCircle(v[0], v[1], v[2] / 2, shade(fill, 0.75));
         c.circle(v[0], v[1], v[2] / 2 - 1);
@@ -277,7 +282,10 @@ void drawBar(const ManifestEntry& e, Canvas& c) {
         double x0 = back == "left" ? 6 : w - 84;
         c.fillRoundRect(x0, h * 0.2, 78, h * 0.6, h * 0.3, shade(fill, 1.6));
         c.text(back == "left" ? "< BACK" : "BACK >", x0 + 39, h / 2, h * 0.3, Align::Center, Face::Bold, white, 70);
-        if (back == "left") left = 90; else right = w - 90;
+        if (back == "left")
+            left = 90;
+        else
+            right = w - 90;
     }
     left = std::max(left, double(e.paramFloat("covered", 0)));
     std::string caption = e.param("caption");
@@ -359,8 +367,8 @@ void drawCard(const ManifestEntry& e, Canvas& c) {
     c.text(e.param("title"), w / 2, 2 + band / 2 + 2, 17, Align::Center, Face::Bold, accent, w - 30);
     std::string hint = e.param("hint", "Tap anywhere to go on");
     double hintH = hint.empty() ? 0 : 22;
-    c.textBlock(e.param("text"), 18, band + 4, w - 36, h - band - hintH - 12, e.paramFloat("size", 14),
-                Align::Center, Face::Regular, white);
+    c.textBlock(e.param("text"), 18, band + 4, w - 36, h - band - hintH - 12, e.paramFloat("size", 14), Align::Center,
+                Face::Regular, white);
     if (!hint.empty()) c.text(hint, w / 2, h - 18, 9.5, Align::Center, Face::Bold, grey, w - 30);
 }
 
@@ -435,16 +443,25 @@ void drawScreen(const ManifestEntry& e, Canvas& c) {
 
 bool drawUiKind(const ManifestEntry& e, Canvas& c) {
     const std::string& k = e.kind;
-    if (k == "panel") drawPanel(e, c);
-    else if (k == "button") drawButton(e, c);
-    else if (k == "bar") drawBar(e, c);
-    else if (k == "row") drawRow(e, c);
-    else if (k == "icon") drawIcon(e, c);
-    else if (k == "field") drawField(e, c);
-    else if (k == "card") drawCard(e, c);
-    else if (k == "screen") drawScreen(e, c);
-    else if (k == "transparent") { /* a hit area: nothing is drawn */ }
-    else return false;
+    if (k == "panel")
+        drawPanel(e, c);
+    else if (k == "button")
+        drawButton(e, c);
+    else if (k == "bar")
+        drawBar(e, c);
+    else if (k == "row")
+        drawRow(e, c);
+    else if (k == "icon")
+        drawIcon(e, c);
+    else if (k == "field")
+        drawField(e, c);
+    else if (k == "card")
+        drawCard(e, c);
+    else if (k == "screen")
+        drawScreen(e, c);
+    else if (k == "transparent") { /* a hit area: nothing is drawn */
+    } else
+        return false;
     return true;
 }
 

@@ -32,11 +32,16 @@ struct Options {
 bool parseArgs(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i], v = argv[i + 1];
-        if (k == "--manifest") o.manifest = v;
-        else if (k == "--files") o.files = v;
-        else if (k == "--out") o.out = v;
-        else if (k == "--carserver") o.carserver = v;
-        else return false;
+        if (k == "--manifest")
+            o.manifest = v;
+        else if (k == "--files")
+            o.files = v;
+        else if (k == "--out")
+            o.out = v;
+        else if (k == "--carserver")
+            o.carserver = v;
+        else
+            return false;
     }
     return !o.manifest.empty() && !o.files.empty() && !o.out.empty() && !o.carserver.empty();
 }
@@ -106,7 +111,8 @@ int main(int argc, char** argv) {
         if (e.inCarServer()) continue;
         auto [it, fresh] = seen.emplace(e.name, e.line);
         if (!fresh) {
-            std::fprintf(stderr, "assetgen: line %d: %s already listed at line %d\n", e.line, e.name.c_str(), it->second);
+            std::fprintf(stderr, "assetgen: line %d: %s already listed at line %d\n", e.line, e.name.c_str(),
+                         it->second);
             return 1;
         }
     }

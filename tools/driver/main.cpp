@@ -8,22 +8,23 @@
 #include <iostream>
 #include <string>
 
-#include "engine/Director.h"
-#include "runtime/host/EngineDemo.h"
-#include "runtime/host/GameHost.h"
-#include "platform/Services.h"
-#include "runtime/host/ServicePushDevice.h"
-#include "runtime/script/PushCommands.h"
-#include "runtime/script/ScriptRunner.h"
 #include "cloud/CloudAPI.h"
+#include "engine/Director.h"
+#include "platform/Services.h"
 #include "runtime/bots/AccountBot.h"
 #include "runtime/bots/MatchBot.h"
 #include "runtime/bots/StopBot.h"
+#include "runtime/host/EngineDemo.h"
+#include "runtime/host/GameHost.h"
+#include "runtime/host/ServicePushDevice.h"
+#include "runtime/script/PushCommands.h"
+#include "runtime/script/ScriptRunner.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]\n";
+    std::cerr
+        << "usage: driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]\n";
     return 2;
 }
 

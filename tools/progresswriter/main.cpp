@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "state/ZUV_SaveAndroid.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
+#include "state/ZUV_SaveAndroid.h"
 
 namespace {
 

@@ -80,7 +80,8 @@ bool Connection::exchange(const std::string& request, int& status, std::string& 
                 std::string head = m_buffer.substr(0, headerEnd);
                 for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 size_t cl = head.find("content-length:");
-                total = headerEnd + 4 + (cl == std::string::npos ? 0 : std::strtoul(head.c_str() + cl + 15, nullptr, 10));
+                total = headerEnd + 4 +
+                        (cl == std::string::npos ? 0 : std::strtoul(head.c_str() + cl + 15, nullptr, 10));
                 status = std::atoi(m_buffer.c_str() + 9);
             }
             if (m_buffer.size() >= total) {
@@ -101,10 +102,10 @@ std::string signedRequest(const std::string& method, const std::string& target, 
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     std::string nonce = protocol::RequestSignature::newNonce();
     std::string signature = protocol::RequestSignature::sign(key, method, target, time, nonce, body);
-    std::string r = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Torvalo-Key: " TORVALO_CLOUD_API_KEY
-                    "\r\nX-Torvalo-Time: " + time + "\r\nX-Torvalo-Nonce: " + nonce +
-                    "\r\nX-Torvalo-Signature: " + signature + "\r\nAuthorization: Bearer " + token +
-                    "\r\n" + extraHeader;
+    std::string r = method + " " + target +
+                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Torvalo-Key: " TORVALO_CLOUD_API_KEY "\r\nX-Torvalo-Time: " +
+                    time + "\r\nX-Torvalo-Nonce: " + nonce + "\r\nX-Torvalo-Signature: " + signature +
+                    "\r\nAuthorization: Bearer " + token + "\r\n" + extraHeader;
     if (!body.empty()) r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     return r + "\r\n" + body;
 }
@@ -147,7 +148,9 @@ LoadResult runLoad(int port, double rate, double seconds, int connections,
     r.done = all.size();
     r.failed = failed.load();
     if (!all.empty()) {
-        auto at = [&](double q) { return all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))]; };
+        auto at = [&](double q) {
+            return all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))];
+        };
         r.p50 = at(0.50);
         r.p99 = at(0.99);
         r.p999 = at(0.999);

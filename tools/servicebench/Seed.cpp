@@ -27,18 +27,18 @@ std::vector<KeyRow> keyRows(const Layout& l) {
     std::vector<KeyRow> rows;
     rows.reserve(static_cast<size_t>(l.matches) * 12);
     for (int64_t m = 0; m < l.matches; ++m) {
-        std::string values[] = {gameId(m), playerName(creatorOf(l, m)), playerName(opponentOf(l, m)), "active",
-                                playerName(creatorOf(l, m)), "1"};
+        std::string values[] = {gameId(m), playerName(creatorOf(l, m)), playerName(opponentOf(l, m)),
+                                "active",  playerName(creatorOf(l, m)), "1"};
         for (int side = 0; side < 2; ++side) {
             std::string collection = "games_" + playerName(side == 0 ? creatorOf(l, m) : opponentOf(l, m));
             for (int k = 0; k < 6; ++k)
-                rows.push_back({svc::documentKeyHash(kDb, collection, kMembers[k], values[k].c_str()), 2 * m + 1 + side});
+                rows.push_back(
+                    {svc::documentKeyHash(kDb, collection, kMembers[k], values[k].c_str()), 2 * m + 1 + side});
         }
     }
     std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end(), [](const KeyRow& a, const KeyRow& b) {
-                   return a.khash == b.khash && a.link == b.link;
-               }),
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const KeyRow& a, const KeyRow& b) { return a.khash == b.khash && a.link == b.link; }),
                rows.end());
     return rows;
 }
@@ -93,8 +93,10 @@ bool seedSqlite(const std::string& path, const Layout& l, std::string& error) {
         sqlite3_step(s);
         sqlite3_reset(s);
     };
-    sqlite3_stmt* user = prepare("INSERT INTO users(id, name, email, pw_hash, pick, created) VALUES (?1, ?2, '', 'x', ?3, 0)");
-    sqlite3_stmt* session = prepare("INSERT INTO sessions(token_hash, user_id, expires, renewed) VALUES (?1, ?2, 9000000000, 9000000000)");
+    sqlite3_stmt* user = prepare(
+        "INSERT INTO users(id, name, email, pw_hash, pick, created) VALUES (?1, ?2, '', 'x', ?3, 0)");
+    sqlite3_stmt* session = prepare(
+        "INSERT INTO sessions(token_hash, user_id, expires, renewed) VALUES (?1, ?2, 9000000000, 9000000000)");
     for (int64_t p = 0; p < l.players; ++p) {
         std::string name = playerName(p), hash = svc::sha256Hex(sessionToken(p));
         sqlite3_bind_int64(user, 1, p + 1);
@@ -105,10 +107,12 @@ bool seedSqlite(const std::string& path, const Layout& l, std::string& error) {
         sqlite3_bind_int64(session, 2, p + 1);
         done(session);
     }
-    sqlite3_stmt* record = prepare("INSERT INTO records(id, db, game_id, pa, pb, json, revision) VALUES (?1, 'VUZORU', ?2, ?3, ?4, ?5, 1)");
+    sqlite3_stmt* record = prepare(
+        "INSERT INTO records(id, db, game_id, pa, pb, json, revision) VALUES (?1, 'VUZORU', ?2, ?3, ?4, ?5, 1)");
     sqlite3_stmt* link = prepare("INSERT INTO links(id, db, collection, record_id) VALUES (?1, 'VUZORU', ?2, ?3)");
     for (int64_t m = 0; m < l.matches; ++m) {
-        std::string a = playerName(creatorOf(l, m)), b = playerName(opponentOf(l, m)), id = gameId(m), text = matchText(l, m);
+        std::string a = playerName(creatorOf(l, m)), b = playerName(opponentOf(l, m)), id = gameId(m),
+                    text = matchText(l, m);
         sqlite3_bind_int64(record, 1, m + 1);
         sqlite3_bind_text(record, 2, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(record, 3, std::min(a, b).c_str(), -1, SQLITE_TRANSIENT);
@@ -177,40 +181,58 @@ bool seedPostgres(const std::string& conninfo, const Layout& l, std::string& err
             b.clear();
         }
     };
-    bool ok = copyRows(c, "COPY users(id, name, email, pw_hash, pick, created) FROM STDIN", [&](std::string& b) {
-        for (int64_t p = 0; p < l.players; ++p) {
-            b += std::to_string(p + 1) + "\t" + playerName(p) + "\t\tx\t" +
-                 std::to_string(static_cast<int64_t>(randombytes_random()) << 30) + "\t0\n";
-            flushIfBig(b);
-        }
-    }, error);
-    ok = ok && copyRows(c, "COPY sessions(token_hash, user_id, expires, renewed) FROM STDIN", [&](std::string& b) {
-        for (int64_t p = 0; p < l.players; ++p) {
-            b += svc::sha256Hex(sessionToken(p)) + "\t" + std::to_string(p + 1) + "\t9000000000\t9000000000\n";
-            flushIfBig(b);
-        }
-    }, error);
-    ok = ok && copyRows(c, "COPY records(id, db, game_id, pa, pb, json, revision) FROM STDIN", [&](std::string& b) {
-        for (int64_t m = 0; m < l.matches; ++m) {
-            std::string a = playerName(creatorOf(l, m)), o = playerName(opponentOf(l, m));
-            b += std::to_string(m + 1) + "\tVUZORU\t" + gameId(m) + "\t" + std::min(a, o) + "\t" + std::max(a, o) + "\t" +
-                 matchText(l, m) + "\t1\n";
-            flushIfBig(b);
-        }
-    }, error);
-    ok = ok && copyRows(c, "COPY links(id, db, collection, record_id) FROM STDIN", [&](std::string& b) {
-        for (int64_t m = 0; m < l.matches; ++m) {
-            b += std::to_string(2 * m + 1) + "\tVUZORU\tgames_" + playerName(creatorOf(l, m)) + "\t" + std::to_string(m + 1) + "\n";
-            b += std::to_string(2 * m + 2) + "\tVUZORU\tgames_" + playerName(opponentOf(l, m)) + "\t" + std::to_string(m + 1) + "\n";
-            flushIfBig(b);
-        }
-    }, error);
-    ok = ok && copyRows(c, "COPY doc_keys(khash, link_id) FROM STDIN", [&](std::string& b) {
-        for (const KeyRow& k : keyRows(l)) {
-            b += std::to_string(k.khash) + "\t" + std::to_string(k.link) + "\n";
-            flushIfBig(b);
-        }
-    }, error);
+    bool ok = copyRows(
+        c, "COPY users(id, name, email, pw_hash, pick, created) FROM STDIN",
+        [&](std::string& b) {
+            for (int64_t p = 0; p < l.players; ++p) {
+                b += std::to_string(p + 1) + "\t" + playerName(p) + "\t\tx\t" +
+                     std::to_string(static_cast<int64_t>(randombytes_random()) << 30) + "\t0\n";
+                flushIfBig(b);
+            }
+        },
+        error);
+    ok = ok &&
+         copyRows(
+             c, "COPY sessions(token_hash, user_id, expires, renewed) FROM STDIN",
+             [&](std::string& b) {
+                 for (int64_t p = 0; p < l.players; ++p) {
+                     b += svc::sha256Hex(sessionToken(p)) + "\t" + std::to_string(p + 1) + "\t9000000000\t9000000000\n";
+                     flushIfBig(b);
+                 }
+             },
+             error);
+    ok = ok && copyRows(
+                   c, "COPY records(id, db, game_id, pa, pb, json, revision) FROM STDIN",
+                   [&](std::string& b) {
+                       for (int64_t m = 0; m < l.matches; ++m) {
+                           std::string a = playerName(creatorOf(l, m)), o = playerName(opponentOf(l, m));
+                           b += std::to_string(m + 1) + "\tVUZORU\t" + gameId(m) + "\t" + std::min(a, o) + "\t" +
+                                std::max(a, o) + "\t" + matchText(l, m) + "\t1\n";
+                           flushIfBig(b);
+                       }
+                   },
+                   error);
+    ok = ok && copyRows(
+                   c, "COPY links(id, db, collection, record_id) FROM STDIN",
+                   [&](std::string& b) {
+                       for (int64_t m = 0; m < l.matches; ++m) {
+                           b += std::to_string(2 * m + 1) + "\tVUZORU\tgames_" + playerName(creatorOf(l, m)) + "\t" +
+                                std::to_string(m + 1) + "\n";
+                           b += std::to_string(2 * m + 2) + "\tVUZORU\tgames_" + playerName(opponentOf(l, m)) + "\t" +
+                                std::to_string(m + 1) + "\n";
+                           flushIfBig(b);
+                       }
+                   },
+                   error);
+    ok = ok && copyRows(
+                   c, "COPY doc_keys(khash, link_id) FROM STDIN",
+                   [&](std::string& b) {
+                       for (const KeyRow& k : keyRows(l)) {
+                           b += std::to_string(k.khash) + "\t" + std::to_string(k.link) + "\n";
+                           flushIfBig(b);
+                       }
+                   },
+                   error);
     if (ok) {
         PGresult* r = PQexec(c,
                              "SELECT setval('users_id_seq', (SELECT max(id) FROM users)); "

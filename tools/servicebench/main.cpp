@@ -16,12 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -52,8 +52,10 @@ std::vector<double> numbers(const char* text) {
     std::vector<double> out;
     for (const char* p = text; *p;) {
         out.push_back(std::strtod(p, const_cast<char**>(&p)));
-        if (*p == ',') ++p;
-        else if (*p) break;
+        if (*p == ',')
+            ++p;
+        else if (*p)
+            break;
     }
     return out;
 }
@@ -88,8 +90,8 @@ struct Server {
             dup2(out[1], 1);
             int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) dup2(fd, 2);
-            execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1:0", "--database", database.c_str(), "--threads",
-                  threads.c_str(), "--db-connections", "8", "--auth-limit", "100000:100000", nullptr);
+            execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1:0", "--database", database.c_str(),
+                  "--threads", threads.c_str(), "--db-connections", "8", "--auth-limit", "100000:100000", nullptr);
             _exit(127);
         }
         close(out[1]);
@@ -227,10 +229,12 @@ void measure(const Options& o, const char* engine, int port) {
         uint64_t h = i * 0x9E3779B97F4A7C15ULL;
         int64_t m = static_cast<int64_t>((h ^ (h >> 29)) % static_cast<uint64_t>(l.matches));
         int64_t caller = bench::creatorOf(l, m);
-        std::string target = "/v1/db/VUZORU/games_" + bench::playerName(caller) + "/find?key=game_id&value=" + bench::gameId(m);
+        std::string target = "/v1/db/VUZORU/games_" + bench::playerName(caller) +
+                             "/find?key=game_id&value=" + bench::gameId(m);
         int status = 0;
         std::string body;
-        return c.exchange(bench::signedRequest("GET", target, "", bench::sessionToken(caller)), status, body) && status == 200;
+        return c.exchange(bench::signedRequest("GET", target, "", bench::sessionToken(caller)), status, body) &&
+               status == 200;
     };
     // Warm the caches and the connections before measuring.
     bench::runLoad(port, 5000, 1, 32, find);
@@ -253,7 +257,8 @@ void measure(const Options& o, const char* engine, int port) {
         if (!c.exchange(bench::signedRequest("GET", mine, "", token), status, body) || status != 200) return false;
         std::string ifMatch = "If-Match: " + std::to_string(revisionOf(body)) + "\r\n";
         std::string text = bench::matchText(l, m, turn.fetch_add(1));
-        if (!c.exchange(bench::signedRequest("PUT", mine, text, token, ifMatch), status, body) || status != 200) return false;
+        if (!c.exchange(bench::signedRequest("PUT", mine, text, token, ifMatch), status, body) || status != 200)
+            return false;
         return c.exchange(bench::signedRequest("PUT", theirs, text, token, ifMatch), status, body) && status == 200;
     };
     for (double rate : o.roundRates) {
@@ -266,7 +271,8 @@ void measure(const Options& o, const char* engine, int port) {
 
 bool runScript(const Options& o, const char* action, const std::string& state) {
     std::string command = "PG_CLUSTER_DIR='" + o.work + "/pg' PG_CLUSTER_DURABLE=1 PG_CLUSTER_CPUS='" + o.serverCpus +
-                          "' '" + o.buildDir + "/../../tests/server/pg-cluster' " + action + " '" + state + "' > /dev/null";
+                          "' '" + o.buildDir + "/../../tests/server/pg-cluster' " + action + " '" + state +
+                          "' > /dev/null";
     return std::system(command.c_str()) == 0;
 }
 
@@ -278,16 +284,26 @@ int main(int argc, char** argv) {
     o.buildDir = self;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--build-dir") o.buildDir = v;
-        else if (a == "--work") o.work = v;
-        else if (a == "--matches") o.layout.matches = std::atoll(v.c_str());
-        else if (a == "--players") o.layout.players = std::atoll(v.c_str());
-        else if (a == "--server-cpus") o.serverCpus = v;
-        else if (a == "--client-cpus") o.clientCpus = v;
-        else if (a == "--seconds") o.seconds = std::atof(v.c_str());
-        else if (a == "--find-rates") o.findRates = numbers(v.c_str());
-        else if (a == "--round-rates") o.roundRates = numbers(v.c_str());
-        else if (a == "--threads") o.threads = std::atoi(v.c_str());
+        if (a == "--build-dir")
+            o.buildDir = v;
+        else if (a == "--work")
+            o.work = v;
+        else if (a == "--matches")
+            o.layout.matches = std::atoll(v.c_str());
+        else if (a == "--players")
+            o.layout.players = std::atoll(v.c_str());
+        else if (a == "--server-cpus")
+            o.serverCpus = v;
+        else if (a == "--client-cpus")
+            o.clientCpus = v;
+        else if (a == "--seconds")
+            o.seconds = std::atof(v.c_str());
+        else if (a == "--find-rates")
+            o.findRates = numbers(v.c_str());
+        else if (a == "--round-rates")
+            o.roundRates = numbers(v.c_str());
+        else if (a == "--threads")
+            o.threads = std::atoi(v.c_str());
         else if (a == "--engines") {
             o.engines.clear();
             std::string s = v;
@@ -308,11 +324,11 @@ int main(int argc, char** argv) {
     cpu_set_t client = cpus(o.clientCpus);
     sched_setaffinity(0, sizeof client, &client);
 
-    std::printf("service benchmark: %lld match documents in %lld collections of %lld players; service on cpus %s "
-                "(%d HTTP threads), load generator on cpus %s, %.0f s per step\n",
-                static_cast<long long>(o.layout.matches), static_cast<long long>(o.layout.players),
-                static_cast<long long>(o.layout.players), o.serverCpus.c_str(), o.threads, o.clientCpus.c_str(),
-                o.seconds);
+    std::printf(
+        "service benchmark: %lld match documents in %lld collections of %lld players; service on cpus %s "
+        "(%d HTTP threads), load generator on cpus %s, %.0f s per step\n",
+        static_cast<long long>(o.layout.matches), static_cast<long long>(o.layout.players),
+        static_cast<long long>(o.layout.players), o.serverCpus.c_str(), o.threads, o.clientCpus.c_str(), o.seconds);
     std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s %10s\n", "engine", "scenario", "offered/s", "achieved/s",
                 "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed", "cpu us/op");
     std::string tag = std::to_string(o.layout.matches) + "x" + std::to_string(o.layout.players);

@@ -3,10 +3,10 @@
 #include <libpq-fe.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <mutex>
 #include <thread>
 

@@ -51,8 +51,11 @@ std::string apiKeyHex() { return TORVALO_CLOUD_API_KEY; }
 
 Reply::~Reply() { cJSON_Delete(m_parsed); }
 Reply::Reply(Reply&& o) noexcept
-    : status(o.status), body(std::move(o.body)), retryAfter(std::move(o.retryAfter)),
-      contentType(std::move(o.contentType)), m_parsed(o.m_parsed) {
+    : status(o.status),
+      body(std::move(o.body)),
+      retryAfter(std::move(o.retryAfter)),
+      contentType(std::move(o.contentType)),
+      m_parsed(o.m_parsed) {
     o.m_parsed = nullptr;
 }
 Reply& Reply::operator=(Reply&& o) noexcept {
@@ -135,7 +138,8 @@ Reply TestClient::call(const std::string& method, const std::string& target, con
         crypto_auth_hmacsha256_final(&state, mac);
         std::string signature = hex(mac, sizeof mac);
         if (signing.tamper) signature[0] = signature[0] == '0' ? '1' : '0';
-        list = curl_slist_append(list, ("X-Torvalo-Key: " + (signing.apiKey.empty() ? apiKeyHex() : signing.apiKey)).c_str());
+        list = curl_slist_append(list,
+                                 ("X-Torvalo-Key: " + (signing.apiKey.empty() ? apiKeyHex() : signing.apiKey)).c_str());
         list = curl_slist_append(list, ("X-Torvalo-Time: " + time).c_str());
         list = curl_slist_append(list, ("X-Torvalo-Nonce: " + lastNonce).c_str());
         list = curl_slist_append(list, ("X-Torvalo-Signature: " + signature).c_str());

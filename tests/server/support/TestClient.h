@@ -31,10 +31,10 @@ private:
 
 struct Signing {
     bool sign = true;
-    std::optional<int64_t> time;       // default: now
-    std::optional<std::string> nonce;  // default: fresh random
-    std::string apiKey;                // default: the build's
-    bool tamper = false;               // flip one character of the signature
+    std::optional<int64_t> time;                          // default: now
+    std::optional<std::string> nonce;                     // default: fresh random
+    std::string apiKey;                                   // default: the build's
+    bool tamper = false;                                  // flip one character of the signature
     std::optional<std::string> signedTarget, signedBody;  // sign these instead of what is sent
 };
 
@@ -54,8 +54,7 @@ public:
     long timeoutMs = 70000;
 
     // Account helpers: 200 expected; the token is kept.
-    Reply createUser(const std::string& name, const std::string& password = "secret-pw",
-                     const std::string& email = "");
+    Reply createUser(const std::string& name, const std::string& password = "secret-pw", const std::string& email = "");
     static std::string escape(const std::string& text);
 
 private:

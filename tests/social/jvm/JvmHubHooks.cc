@@ -9,7 +9,6 @@
 #include <thread>
 #include <typeinfo>
 
-#include "state/SettingsKeys.h"
 #include "cloud/CloudAPI.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -22,6 +21,7 @@
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/script/NodeSelector.h"
+#include "state/SettingsKeys.h"
 
 using tvo::platform::JniAndroidBridge;
 
@@ -89,7 +89,8 @@ JNIEXPORT jboolean JNICALL Java_com_helper_facebook_HubMain_tap(JNIEnv* env, jcl
 
 JNIEXPORT jboolean JNICALL Java_com_helper_facebook_HubMain_tapFriendRow(JNIEnv*, jclass, jint row) {
     iphoneMainMenu* menu = hub();
-    tvo::Node* node = menu && HubView(*menu).fbFriendList() ? HubView(*menu).fbFriendList()->getChildByTag(row) : nullptr;
+    tvo::Node* node = menu && HubView(*menu).fbFriendList() ? HubView(*menu).fbFriendList()->getChildByTag(row)
+                                                            : nullptr;
     if (!node) return JNI_FALSE;
     tapAt(node->getParent()->convertToWorldSpace(node->getPosition()));
     return JNI_TRUE;
@@ -124,12 +125,14 @@ JNIEXPORT jstring JNICALL Java_com_helper_facebook_HubMain_state(JNIEnv* env, jc
     }
     const auto& shown = tvo::platform::recorders().messageBox->shown();
     const std::string message = shown.empty() ? "" : shown.back().title + ": " + shown.back().message;
-    const std::string text =
-        "screen=" + std::to_string(HubView(*menu).currentScreen()) + " user=" + s->getStringForKey(SettingsKeys::kUserName, "none") +
-        " fb=" + (s->getBoolForKey(SettingsKeys::kSavFbLogin, false) ? "1" : "0") +
-        " userLogin=" + (s->getBoolForKey(SettingsKeys::kSavUserLogin, false) ? "1" : "0") +
-        " shown=" + (HubView(*menu).signedInName() ? HubView(*menu).signedInName()->getString() : "") + " rows=[" + rows + "]" +
-        " pending=" + HubView(*menu).pendingOpponent() + " message=" + message;
+    const std::string text = "screen=" + std::to_string(HubView(*menu).currentScreen()) +
+                             " user=" + s->getStringForKey(SettingsKeys::kUserName, "none") +
+                             " fb=" + (s->getBoolForKey(SettingsKeys::kSavFbLogin, false) ? "1" : "0") +
+                             " userLogin=" + (s->getBoolForKey(SettingsKeys::kSavUserLogin, false) ? "1" : "0") +
+                             " shown=" +
+                             (HubView(*menu).signedInName() ? HubView(*menu).signedInName()->getString() : "") +
+                             " rows=[" + rows + "]" + " pending=" + HubView(*menu).pendingOpponent() +
+                             " message=" + message;
     return JniAndroidBridge::toJava(env, text);
 }
 
