@@ -42,15 +42,15 @@ bool CloudSigning::isKeyText(const std::string& text) {
 }
 
 std::string CloudSigning::hmacSha256Hex(const std::vector<uint8_t>& key, const std::string& message) {
-    return protocol::RequestSignature::hmacSha256Hex(keyBytes(key), message);
+    return tvo::protocol::RequestSignature::hmacSha256Hex(keyBytes(key), message);
 }
 
 std::string CloudSigning::signature(const std::vector<uint8_t>& secretKey, const std::string& method,
                                     const std::string& target, const std::string& time, const std::string& nonce,
                                     const std::string& body) {
-    return protocol::RequestSignature::sign(keyBytes(secretKey), method, target, time, nonce, body);
+    return tvo::protocol::RequestSignature::sign(keyBytes(secretKey), method, target, time, nonce, body);
 }
 
-std::string CloudSigning::newNonce() { return protocol::RequestSignature::newNonce(); }
+std::string CloudSigning::newNonce() { return tvo::protocol::RequestSignature::newNonce(); }
 
 }  // namespace tvo::cloud

@@ -12,7 +12,7 @@ namespace tvo::cloud {
 
 class CloudSigning {
 public:
-    static constexpr size_t kKeyBytes = protocol::RequestSignature::kKeyBytes;
+    static constexpr size_t kKeyBytes = tvo::protocol::RequestSignature::kKeyBytes;
 
     // Decodes hexadecimal text (either letter case); false for an odd length or a non-hex character.
     static bool decodeHex(const std::string& hex, std::vector<uint8_t>& out);

@@ -63,12 +63,12 @@ std::string withDevice(std::string text, const std::string& device) {
 
 void addSignature(const Service& s, svc::Request& r) {
     const std::string time = std::to_string(svc::unixNow());
-    const std::string nonce = protocol::RequestSignature::newNonce();
+    const std::string nonce = tvo::protocol::RequestSignature::newNonce();
     r.headers.emplace_back("x-torvalo-key", kApiKey);
     r.headers.emplace_back("x-torvalo-time", time);
     r.headers.emplace_back("x-torvalo-nonce", nonce);
     r.headers.emplace_back("x-torvalo-signature",
-                           protocol::RequestSignature::sign(s.secret, r.method, r.target, time, nonce, r.body));
+                           tvo::protocol::RequestSignature::sign(s.secret, r.method, r.target, time, nonce, r.body));
 }
 
 // Runs the request and waits for its answer (handlers may answer from another thread).

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace protocol {
+#include "protocol/Hex.h"
+
+namespace tvo::protocol {
 
 class RequestSignature {
 public:
@@ -65,16 +67,6 @@ private:
     static const unsigned char* bytes(std::string_view text) {
         return reinterpret_cast<const unsigned char*>(text.data());
     }
-
-    static std::string toHex(const unsigned char* data, size_t size) {
-        static const char digits[] = "0123456789abcdef";
-        std::string out(size * 2, '0');
-        for (size_t i = 0; i < size; ++i) {
-            out[2 * i] = digits[data[i] >> 4];
-            out[2 * i + 1] = digits[data[i] & 15];
-        }
-        return out;
-    }
 };
 
-}  // namespace protocol
+}  // namespace tvo::protocol

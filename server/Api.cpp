@@ -97,8 +97,8 @@ bool Api::verifySignature(const Request& request, std::string& why, int64_t& non
         why = "malformed signature headers";
         return false;
     }
-    if (!protocol::RequestSignature::matches(m_config.secretKey, request.method, request.target, *time, *nonce,
-                                             request.body, *signature)) {
+    if (!tvo::protocol::RequestSignature::matches(m_config.secretKey, request.method, request.target, *time, *nonce,
+                                                  request.body, *signature)) {
         why = "wrong signature";
         return false;
     }

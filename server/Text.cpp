@@ -146,16 +146,6 @@ bool isHex(std::string_view text, size_t length) {
     return true;
 }
 
-std::string toHex(const unsigned char* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out(size * 2, '0');
-    for (size_t i = 0; i < size; ++i) {
-        out[2 * i] = digits[data[i] >> 4];
-        out[2 * i + 1] = digits[data[i] & 15];
-    }
-    return out;
-}
-
 std::string randomHex(size_t bytes) {
     std::vector<unsigned char> buffer(bytes);
     randombytes_buf(buffer.data(), bytes);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/Hex.h"
+
 namespace svc {
 
 // Decodes %XX escapes; '+' stays a plus sign. Empty when an escape is malformed or decodes to NUL.
@@ -34,7 +36,7 @@ bool validContainerName(std::string_view name);
 bool validPlainText(std::string_view text, size_t maxBytes);
 bool isHex(std::string_view text, size_t length);
 
-std::string toHex(const unsigned char* data, size_t size);
+using tvo::protocol::toHex;
 std::string randomHex(size_t bytes);  // from libsodium's CSPRNG
 std::string sha256Hex(std::string_view text);
 // Constant-time equality of two strings (the time depends only on the lengths).

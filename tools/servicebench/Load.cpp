@@ -100,8 +100,8 @@ std::string signedRequest(const std::string& method, const std::string& target, 
     static const std::string key = secret();
     std::string time = std::to_string(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    std::string nonce = protocol::RequestSignature::newNonce();
-    std::string signature = protocol::RequestSignature::sign(key, method, target, time, nonce, body);
+    std::string nonce = tvo::protocol::RequestSignature::newNonce();
+    std::string signature = tvo::protocol::RequestSignature::sign(key, method, target, time, nonce, body);
     std::string r = method + " " + target +
                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Torvalo-Key: " TORVALO_CLOUD_API_KEY "\r\nX-Torvalo-Time: " +
                     time + "\r\nX-Torvalo-Nonce: " + nonce + "\r\nX-Torvalo-Signature: " + signature +
