@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "server/EntityTags.h"
 #include "server/Http.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
@@ -25,6 +26,7 @@ struct ApiConfig {
     double accountPerMinute = 5;
     bool trustForwardedFor = false;  // behind a proxy: the client address is X-Forwarded-For's last hop
     std::string staticRoot;          // real path of --static, or ""
+    std::string webRoot;             // real path of --web (served under /play/), or ""
     int64_t signatureWindow = 300;
     int64_t messageMaxAge = 30 * 86400;
     size_t queueCap = 100;
@@ -71,6 +73,7 @@ private:
     PasswordHasher& m_hasher;
     PushWaiters& m_waiters;
     TaskPool& m_writers;
+    EntityTags m_tags;  // of the static files
 };
 
 }  // namespace svc

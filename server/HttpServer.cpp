@@ -76,7 +76,9 @@ struct Callbacks {
                                                        MHD_RESPMEM_MUST_COPY);
         }
         if (!response) return MHD_NO;
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
+        // 304 and redirects carry no body and so no type.
+        if (!r.contentType.empty())
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
         for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
         MHD_Result result = MHD_queue_response(ex.connection, static_cast<unsigned>(r.status), response);
         MHD_destroy_response(response);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <sodium.h>
 
@@ -48,6 +49,8 @@ const char* kUsage =
     "  --database sqlite:PATH | postgresql:CONNINFO\n"
     "                            storage (default sqlite:DIR/torvalo.sqlite)\n"
     "  --static DIR              serve the files under DIR read-only at their paths\n"
+    "  --web DIR                 serve the web build in DIR read-only under /play/ (/play/ is its\n"
+    "                            index.html; without it, /play/ is the play/ folder of --static)\n"
     "  --keys-file FILE          API and secret key as lines \"api_key=HEX\" and \"secret_key=HEX\"\n"
     "                            (default: TORVALO_CLOUD_API_KEY / TORVALO_CLOUD_SECRET_KEY from the\n"
     "                            environment, else the build's development keys)\n"
@@ -69,6 +72,7 @@ struct Options {
     std::string data;
     std::string database;
     std::string staticDir;
+    std::string webDir;
     std::string keysFile;
     unsigned threads = 4;
     int dbConnections = 8;
@@ -125,7 +129,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             o.trustForwardedFor = true;
         } else if (arg == "--log-requests") {
             o.logRequests = true;
-        } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" ||
+        } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" || arg == "--web" ||
                    arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" || arg == "--hash-threads" ||
                    arg == "--writer-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
                    arg == "--ascending-lists") {
@@ -134,6 +138,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             if (arg == "--data") o.data = v;
             if (arg == "--database") o.database = v;
             if (arg == "--static") o.staticDir = v;
+            if (arg == "--web") o.webDir = v;
             if (arg == "--keys-file") o.keysFile = v;
             if (arg == "--ascending-lists") o.ascendingLists = v;
             if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));
@@ -284,14 +289,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "torvalo-server: %s\n", error.c_str());
         return 1;
     }
-    if (!o.staticDir.empty()) {
+    for (auto [option, dir, root] :
+         {std::tuple{"--static", &o.staticDir, &config.staticRoot}, std::tuple{"--web", &o.webDir, &config.webRoot}}) {
+        if (dir->empty()) continue;
         char resolved[PATH_MAX];
         struct stat st {};
-        if (!realpath(o.staticDir.c_str(), resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
-            std::fprintf(stderr, "torvalo-server: --static %s is not a folder\n", o.staticDir.c_str());
+        if (!realpath(dir->c_str(), resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "torvalo-server: %s %s is not a folder\n", option, dir->c_str());
             return 2;
         }
-        config.staticRoot = resolved;
+        *root = resolved;
     }
     config.addressPerMinute = o.addressPerMinute;
     config.accountPerMinute = o.accountPerMinute;

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 
@@ -35,12 +36,16 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
 
 size_t headerLine(char* data, size_t size, size_t count, void* out) {
     std::string line(data, size * count);
-    const char* name = "retry-after:";
-    if (line.size() > std::strlen(name) && strncasecmp(line.c_str(), name, std::strlen(name)) == 0) {
-        std::string value = line.substr(std::strlen(name));
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
         value.erase(value.find_last_not_of("\r\n ") + 1);
-        *static_cast<std::string*>(out) = value;
+        auto* reply = static_cast<Reply*>(out);
+        if (name == "retry-after") reply->retryAfter = value;
+        reply->headers.emplace_back(std::move(name), std::move(value));
     }
     return size * count;
 }
@@ -55,6 +60,7 @@ Reply::Reply(Reply&& o) noexcept
       body(std::move(o.body)),
       retryAfter(std::move(o.retryAfter)),
       contentType(std::move(o.contentType)),
+      headers(std::move(o.headers)),
       m_parsed(o.m_parsed) {
     o.m_parsed = nullptr;
 }
@@ -65,10 +71,17 @@ Reply& Reply::operator=(Reply&& o) noexcept {
         body = std::move(o.body);
         retryAfter = std::move(o.retryAfter);
         contentType = std::move(o.contentType);
+        headers = std::move(o.headers);
         m_parsed = o.m_parsed;
         o.m_parsed = nullptr;
     }
     return *this;
+}
+
+std::string Reply::header(const std::string& lowerName) const {
+    for (const auto& [name, value] : headers)
+        if (name == lowerName) return value;
+    return "";
 }
 
 cJSON* Reply::json() const {
@@ -98,6 +111,8 @@ Reply TestClient::call(const std::string& method, const std::string& target, con
     Reply reply;
     std::string url = base_ + target;
     curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    // Sent as written: "/../" and "/./" reach the service instead of being folded away here.
+    curl_easy_setopt(curl_, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (method == "HEAD") curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     if (!body.empty() || method == "POST" || method == "PUT") {
@@ -107,7 +122,7 @@ Reply TestClient::call(const std::string& method, const std::string& target, con
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, headerLine);
-    curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &reply.retryAfter);
+    curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &reply);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cJSON.h>
@@ -19,7 +20,10 @@ struct Reply {
     std::string body;
     std::string retryAfter;
     std::string contentType;
-    cJSON* json() const;  // parsed body, owned by the reply
+    std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
+    cJSON* json() const;                                       // parsed body, owned by the reply
+    // The value of the response header `lowerName`, or "" when it is missing.
+    std::string header(const std::string& lowerName) const;
     ~Reply();
     Reply() = default;
     Reply(Reply&& other) noexcept;
