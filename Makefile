@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 RELEASE_DIR := build/release
+WEB_DIR := build/web
 
-.PHONY: play test bench soak fuzz deps
+.PHONY: play test bench soak fuzz deps web
 
 deps:
 	@scripts/install-deps
@@ -50,3 +51,16 @@ play: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	scripts/play $(RELEASE_DIR)
+
+# The game in the browser: the native Release build makes the art pack and the service, scripts/web-deps
+# the seven libraries for WebAssembly (once), emscripten the page in $(WEB_DIR)/play; then the service
+# serves it (scripts/play-web prints the address; WEB_LISTEN=0.0.0.0:8765 for a phone on the network).
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target assets torvalo_server
+	scripts/web-deps $(WEB_DIR)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DTORVALO_WERROR=ON \
+	  -DTORVALO_WEB_DEPS=$(CURDIR)/$(WEB_DIR)/web-deps/prefix -DTORVALO_NATIVE_ASSETS=$(CURDIR)/$(RELEASE_DIR)/assets
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+	scripts/play-web $(RELEASE_DIR) $(WEB_DIR)

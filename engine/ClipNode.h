@@ -9,6 +9,7 @@ namespace tvo {
 class ClipNode : public Node {
 public:
     [[nodiscard]] static ClipNode* create(const Rect& clipRectInLocalSpace);
+    using Node::init;  // adds an overload beside Node's virtual one instead of hiding it
     [[nodiscard]] bool init(const Rect& clipRect);
     void setClipRect(const Rect& rect) { m_clipRect = rect; }
     const Rect& getClipRect() const { return m_clipRect; }

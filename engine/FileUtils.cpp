@@ -208,6 +208,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (m_fileReplaced) m_fileReplaced(path);
     return true;
 }
 
@@ -219,6 +220,8 @@ void FileUtils::clearRequestLog() {
 void FileUtils::setBeforeRenameHookForTests(std::function<bool(const std::string&)> hook) {
     m_beforeRename = std::move(hook);
 }
+
+void FileUtils::setFileReplacedHook(std::function<void(const std::string&)> hook) { m_fileReplaced = std::move(hook); }
 
 void FileUtils::reset() {
     m_root.clear();

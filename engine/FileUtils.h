@@ -61,6 +61,9 @@ public:
     // Returning false abandons the write there, as a crash at that moment would (the temporary file
     // stays behind, the target is untouched, writeFileAtomically returns false).
     void setBeforeRenameHookForTests(std::function<bool(const std::string& tempPath)> hook);
+    // Called after each writeFileAtomically that succeeded, with the replaced path: a front end
+    // whose files only last once it flushes them itself (the browser's IndexedDB) flushes here.
+    void setFileReplacedHook(std::function<void(const std::string& path)> hook);
 
     // Forgets search paths, root, writable path, the lookup cache and the request log.
     void reset();
@@ -78,6 +81,7 @@ private:
     std::vector<std::string> m_requested;
     std::set<std::string> m_missing;
     std::function<bool(const std::string&)> m_beforeRename;
+    std::function<void(const std::string&)> m_fileReplaced;  // kept by reset(): the front end's wiring
 };
 
 }  // namespace tvo

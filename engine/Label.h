@@ -23,6 +23,7 @@ public:
     [[nodiscard]] static LabelBMFont* create(const std::string& text, const std::string& fntFile);
     [[nodiscard]] static LabelBMFont* create(const std::string& text, const std::string& fntFile, float width,
                                              TextAlignment alignment);
+    using Node::init;  // adds an overload beside Node's virtual one instead of hiding it
     [[nodiscard]] bool init(const std::string& text, const std::string& fntFile, float width = 0,
                             TextAlignment alignment = TextAlignment::Left);
 

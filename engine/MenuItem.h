@@ -45,6 +45,7 @@ public:
     [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr,
                                                 Callback cb = {});
     [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Callback cb);
+    using Node::init;  // adds an overload beside Node's virtual one instead of hiding it
     [[nodiscard]] bool init(Node* normal, Node* selected, Node* disabled, Callback cb);
 
     void setNormalImage(Node* image);
@@ -82,6 +83,7 @@ public:
 class MenuItemLabel : public MenuItem {
 public:
     [[nodiscard]] static MenuItemLabel* create(Node* label, Callback cb = {});
+    using Node::init;  // adds an overload beside Node's virtual one instead of hiding it
     [[nodiscard]] bool init(Node* label, Callback cb);
     Node* getLabel() const { return m_label; }
     void setLabel(Node* label);
@@ -98,6 +100,7 @@ class MenuItemToggle : public MenuItem {
 public:
     [[nodiscard]] static MenuItemToggle* createWithCallback(Callback cb, std::initializer_list<MenuItem*> items);
     [[nodiscard]] static MenuItemToggle* createWithCallback(Callback cb, const std::vector<MenuItem*>& items);
+    using Node::init;  // adds an overload beside Node's virtual one instead of hiding it
     [[nodiscard]] bool init(Callback cb, const std::vector<MenuItem*>& items);
 
     unsigned getSelectedIndex() const { return m_index; }

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] static ParticleSystem* create(const std::string& plistFile);
     // From an already parsed particle dictionary; textures resolve relative to `baseDir` first.
     [[nodiscard]] static ParticleSystem* createWithDictionary(const PlistValue& dict, const std::string& baseDir = "");
+    using Node::init;  // adds an overload beside Node's virtual one instead of hiding it
     [[nodiscard]] bool init(const std::string& plistFile);
     [[nodiscard]] bool initWithDictionary(const PlistValue& dict, const std::string& baseDir);
 

@@ -18,6 +18,7 @@ public:
     ProgressTimer();
     ~ProgressTimer() override;
     [[nodiscard]] static ProgressTimer* create(Sprite* sprite);
+    using Node::init;  // adds an overload beside Node's virtual one instead of hiding it
     [[nodiscard]] bool init(Sprite* sprite);
 
     void setType(Type type) { m_type = type; }

@@ -66,5 +66,4 @@ private:
     bool m_smallOffset = false;
     bool m_flipped = false;
     bool m_exited = false;
-    bool m_lifted = false;
 };

@@ -42,7 +42,7 @@ void iphonePause::initUI() {
     const Size win = Director::getInstance()->getWinSize();
     const float W = win.width, H = win.height;
 
-    dimmer = LayerColor::create(Color4B(0, 0, 0, 125), W * 1.5f, H * 1.5f);
+    dimmer = LayerColor::create(Color4B{0, 0, 0, 125}, W * 1.5f, H * 1.5f);
     dimmer->setPosition(0, 0);
     addChild(dimmer, 0);
 

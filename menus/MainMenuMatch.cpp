@@ -32,8 +32,8 @@ constexpr int kOwnRowTag = 101;
 constexpr int kOppRowTag = 201;
 constexpr int kZoneTag = 301;
 constexpr float kMarkerOffset = 70;
-const Color3B kOwnColour(212, 17, 20);
-const Color3B kOppColour(28, 169, 212);
+const Color3B kOwnColour{212, 17, 20};
+const Color3B kOppColour{28, 169, 212};
 
 std::string entry(const std::vector<std::string>& list, size_t i) { return i < list.size() ? list[i] : "0"; }
 

@@ -178,12 +178,12 @@ void iphoneMainMenu::buildMatchRows() {
             const GameProperties& m = matches[i];
             const Vec2 centre = row->getPosition();
             LabelTTF* name = LabelTTF::create(m.oppName, kRowFont, 20, Size(250, 0), TextAlignment::Center);
-            name->setColor(Color3B(0, 0, 0));
+            name->setColor(Color3B{0, 0, 0});
             name->setPosition(centre + Vec2(0, 10));
             m_matchList.content->addChild(name, 1);
             const std::string status = m.resultText.empty() ? "Round " + m.turnCount + "/3" : m.resultText;
             LabelTTF* round = LabelTTF::create(status, kRowFont, 16, Size(250, 0), TextAlignment::Center);
-            round->setColor(Color3B(0, 0, 0));
+            round->setColor(Color3B{0, 0, 0});
             round->setPosition(centre + Vec2(0, 10 - 25));
             m_matchList.content->addChild(round, 1);
             keep(row);

@@ -88,7 +88,7 @@ void iphoneMainMenu::buildSummaryScreen() {
     const float b = caption->getPositionY() + 120;
     for (int row = 0; row < 4; ++row) {
         const std::string initial = row == 1 ? "0" : "0.000";
-        m_summary.values[row] = label(initial, kDigitsFont, 22, Color3B(19, 162, 0),
+        m_summary.values[row] = label(initial, kDigitsFont, 22, Color3B{19, 162, 0},
                                       Vec2(caption->getPositionX() - 100, b - kRowOffsets[row]));
         m_summary.values[4 + row] = label(initial, kDigitsFont, 22, Color3B::RED,
                                           Vec2(caption->getPositionX() + 100, b - kRowOffsets[row]));

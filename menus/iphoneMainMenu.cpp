@@ -366,7 +366,7 @@ void iphoneMainMenu::showLoading() {
     setTouchEnabled(false);
     if (m_newGameButton) m_newGameButton->setEnabled(false);
 
-    LayerColor* overlay = LayerColor::create(Color4B(0, 0, 0, 120), m_winSize.width, m_winSize.height);
+    LayerColor* overlay = LayerColor::create(Color4B{0, 0, 0, 120}, m_winSize.width, m_winSize.height);
     const Vec2 centre(m_winSize.width / 2, m_winSize.height / 2);
     if (Sprite* bg = Sprite::create("KVT_0001_Loaging-BG@2x.png")) {
         bg->setPosition(centre);

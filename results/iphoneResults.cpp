@@ -149,7 +149,7 @@ void iphoneResults::setLabelsForNormalMode() {
         labelsLayer->addChild(label, kLabelZ);
         return label;
     };
-    const Color3B red(255, 0, 0), green(0, 255, 0);
+    const Color3B red{255, 0, 0}, green{0, 255, 0};
     currentLabels[0] = makeLabel(245, 271, totalLabelScale, red);
     for (int slot = kSlots - 1; slot >= 1; --slot)
         currentLabels[slot] = makeLabel(220, kSplitY[slot], splitLabelScale, green);
@@ -169,9 +169,9 @@ void iphoneResults::initBestTimesForNormalMode() {
         labelsLayer->addChild(label, kBestLabelZ);
         return label;
     };
-    bestLabels[0] = makeLabel(260, totalLabelScale - 0.35f, Color3B(255, 0, 0));
+    bestLabels[0] = makeLabel(260, totalLabelScale - 0.35f, Color3B{255, 0, 0});
     for (int slot = kSlots - 1; slot >= 1; --slot)
-        bestLabels[slot] = makeLabel(kSplitY[slot], splitLabelScale, Color3B(0, 255, 0));
+        bestLabels[slot] = makeLabel(kSplitY[slot], splitLabelScale, Color3B{0, 255, 0});
 }
 
 void iphoneResults::startLugNutRating() {

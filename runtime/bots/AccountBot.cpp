@@ -1,7 +1,7 @@
 #include "runtime/bots/AccountBot.h"
 
 #include <chrono>
-#include <thread>
+#include <ostream>
 
 #include "cloud/CloudAPI.h"
 #include "engine/Director.h"
@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "platform/recording/RecordingMessageBox.h"
 #include "runtime/host/GameHost.h"
+#include "runtime/host/NetworkWait.h"
 #include "runtime/script/NodeSelector.h"
 #include "runtime/script/ScriptRunner.h"
 #include "social/AccountName.h"
@@ -69,6 +70,7 @@ bool AccountBot::typeInto(const std::string& boxName, const std::string& text) {
 }
 
 bool AccountBot::waitForAnswers() {
+    if (!kCanBlockForNetwork) return fail("the account bot waits for the service, which a browser page cannot do");
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
     int idle = 0;
     while (idle < kIdleFramesBeforeDone) {
@@ -78,7 +80,7 @@ bool AccountBot::waitForAnswers() {
         const bool busy = tvo::cloud::CloudAPI::pendingCalls() > 0 ||
                           (hub && hub->getChildByTag(iphoneMainMenu::kLoadingTag));
         idle = busy ? 0 : idle + 1;
-        if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (busy) pauseForNetwork(std::chrono::milliseconds(2));
     }
     return true;
 }

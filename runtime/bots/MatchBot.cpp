@@ -4,7 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <ostream>
 
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudRequestQueue.h"
@@ -25,6 +25,7 @@
 #include "platform/recording/RecordingYesNoDialog.h"
 #include "runtime/bots/StopBot.h"
 #include "runtime/host/GameHost.h"
+#include "runtime/host/NetworkWait.h"
 #include "runtime/script/NodeSelector.h"
 #include "runtime/script/ScriptRunner.h"
 #include "state/BuildSettings.h"
@@ -104,6 +105,7 @@ bool MatchBot::tapNode(const std::string& name) {
 }
 
 bool MatchBot::waitIdle(double realSeconds) {
+    if (!kCanBlockForNetwork) return fail("the match bot waits for the service, which a browser page cannot do");
     const auto deadline = Clock::now() + std::chrono::milliseconds(int(realSeconds * 1000));
     int quietFrames = 0;
     // Completions may issue their follow-up calls a frame later, so idle must last a few frames.
@@ -115,7 +117,7 @@ bool MatchBot::waitIdle(double realSeconds) {
         quietFrames = busy ? 0 : quietFrames + 1;
         if (Clock::now() > deadline) return fail("the service did not answer in time");
         m_host.stepFrames(1);
-        if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (busy) pauseForNetwork(std::chrono::milliseconds(2));
     }
     return true;
 }
@@ -206,7 +208,7 @@ bool MatchBot::playTurn() {
         if (!hub) return fail("the hub is gone");
         if (screenInView() == iphoneMainMenu::kScreenMatchList && (index = findMyTurn(hub)) >= 0) break;
         if (Clock::now() > deadline) return fail("no match waited for this player's turn");
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pauseForNetwork(std::chrono::milliseconds(150));
         if (screenInView() != iphoneMainMenu::kScreenMatchList) {
             if (!toMatchList()) return false;
             continue;
@@ -395,7 +397,7 @@ bool callAndWait(GameHost& host, Start start, tvo::cloud::CloudResponse& out) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!done && Clock::now() < deadline) {
         host.stepFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pauseForNetwork(std::chrono::milliseconds(2));
     }
     return done;
 }

@@ -19,6 +19,7 @@
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingPushBanners.h"
+#include "runtime/host/NetworkWait.h"
 #include "runtime/host/OpenPushNotification.h"
 
 namespace tvo::runtime {
@@ -112,6 +113,11 @@ void GameHost::advance(double seconds) { stepFrames(framesFor(seconds)); }
 
 bool GameHost::waitForHttp(double seconds) {
     HttpClient* http = HttpClient::getInstance();
+    if (!kCanBlockForNetwork) {
+        // A page gets its answers between frames: run the ones that are in, never wait.
+        http->poll();
+        return http->pendingCount() == 0;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         http->poll();

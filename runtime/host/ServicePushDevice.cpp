@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponseParser.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "runtime/host/NetworkWait.h"
 
 namespace tvo::runtime {
 
@@ -170,13 +170,18 @@ bool ServicePushDevice::completeOneFetch(double seconds) {
     const unsigned fetches = m_fetches, failures = m_failures;
     if (m_phase == Phase::Stopped) start();
     if (m_phase == Phase::Waiting) m_retryAt = std::chrono::steady_clock::now();  // the caller asks now
+    if (!kCanBlockForNetwork) {
+        // A page gets its answers between frames: one poll now, the fetch goes on asynchronously.
+        poll();
+        return m_fetches != fetches;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (m_fetches == fetches && m_failures == failures && std::chrono::steady_clock::now() < deadline) {
         poll();
         if (m_http.pendingCount() > 0)
             m_http.waitForActivity(20);
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pauseForNetwork(std::chrono::milliseconds(1));
     }
     return m_fetches != fetches;
 }
