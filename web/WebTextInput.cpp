@@ -19,10 +19,10 @@ EM_JS(void, tvo_text_input_show, (const char* valuePtr, int password, int maxLen
         input.addEventListener('input', function() {
             var text = input.value;
             var size = lengthBytesUTF8(text) + 1;
-            var ptr = _malloc(size);
+            var ptr = _tvo_web_alloc(size);
             stringToUTF8(text, ptr, size);
             _tvo_web_text_changed(ptr);
-            _free(ptr);
+            _tvo_web_free(ptr);
         });
         input.addEventListener('keydown', function(ev) {
             if (ev.key === 'Enter') { ev.preventDefault(); _tvo_web_text_submit(); }
