@@ -31,7 +31,8 @@ long widthOf(FT_Face face, const std::vector<uint32_t>& chars) {
 }
 
 // The text's lines: "\n" always breaks; with a wrap width, words move to the next line when the
-// line would grow past it. Spaces at a break are dropped.
+// line would grow past it, and a word wider than a whole line is broken between its characters.
+// Spaces at a break are dropped.
 std::vector<Line> layoutLines(FT_Face face, const std::string& text, int wrapWidth) {
     std::vector<Line> lines;
     std::vector<uint32_t> paragraph;
@@ -42,22 +43,41 @@ std::vector<Line> layoutLines(FT_Face face, const std::string& text, int wrapWid
             return;
         }
         Line line;
+        auto placeWord = [&](std::vector<uint32_t> word) {
+            std::vector<uint32_t> candidate = line.chars;
+            if (!candidate.empty()) candidate.push_back(' ');
+            candidate.insert(candidate.end(), word.begin(), word.end());
+            long candidateWidth = widthOf(face, candidate);
+            if (candidateWidth <= wrapWidth || (line.chars.empty() && word.size() <= 1)) {
+                line = Line{std::move(candidate), candidateWidth};
+                return;
+            }
+            if (!line.chars.empty()) {
+                lines.push_back(line);
+                line = Line{};
+                candidateWidth = widthOf(face, word);
+                if (candidateWidth <= wrapWidth) {
+                    line = Line{std::move(word), candidateWidth};
+                    return;
+                }
+            }
+            // Wider than a line on its own: as many characters as fit, line after line.
+            std::vector<uint32_t> piece;
+            for (uint32_t cp : word) {
+                piece.push_back(cp);
+                if (piece.size() > 1 && widthOf(face, piece) > wrapWidth) {
+                    piece.pop_back();
+                    lines.push_back(Line{piece, widthOf(face, piece)});
+                    piece.assign(1, cp);
+                }
+            }
+            line = Line{piece, widthOf(face, piece)};
+        };
         size_t i = 0;
         while (i <= paragraph.size()) {
             size_t end = i;
             while (end < paragraph.size() && paragraph[end] != ' ') ++end;
-            std::vector<uint32_t> candidate = line.chars;
-            if (!candidate.empty()) candidate.push_back(' ');
-            candidate.insert(candidate.end(), paragraph.begin() + long(i), paragraph.begin() + long(end));
-            const long candidateWidth = widthOf(face, candidate);
-            if (!line.chars.empty() && candidateWidth > wrapWidth) {
-                lines.push_back(line);
-                line.chars.assign(paragraph.begin() + long(i), paragraph.begin() + long(end));
-                line.width = widthOf(face, line.chars);
-            } else {
-                line.chars = std::move(candidate);
-                line.width = candidateWidth;
-            }
+            placeWord(std::vector<uint32_t>(paragraph.begin() + long(i), paragraph.begin() + long(end)));
             i = end + 1;
         }
         lines.push_back(line);
@@ -104,8 +124,8 @@ void* TextRaster::face(const std::string& path, std::string& error) {
     return f;
 }
 
-bool TextRaster::render(const std::string& fontPath, int pixelSize, const std::string& text, int wrapWidth,
-                        int align, Bitmap& out, std::string& error) {
+bool TextRaster::render(const std::string& fontPath, int pixelSize, const std::string& text, int wrapWidth, int align,
+                        Bitmap& out, std::string& error) {
     out = Bitmap{};
     if (text.empty() || pixelSize <= 0) {
         error = "nothing to set";
@@ -117,20 +137,21 @@ bool TextRaster::render(const std::string& fontPath, int pixelSize, const std::s
         error = "font '" + fontPath + "' has no size " + std::to_string(pixelSize);
         return false;
     }
+    // One line is the font's line spacing high, the baseline its ascent below the line's top.
     const long ascent = ceil26(f->size->metrics.ascender);
-    const long descent = floor26(f->size->metrics.descender);  // negative below the baseline
-    const long lineHeight = ascent - descent;
-    const long lineSkip = std::max(lineHeight, ceil26(f->size->metrics.height));
+    const long lineSkip = ceil26(f->size->metrics.height);
 
     std::vector<Line> lines = layoutLines(f, text, wrapWidth);
-    long width = 0;
+    // Wrapped text of several lines fills the wrap width (its lines aligned inside it); otherwise the
+    // text is as wide as its widest line.
+    long width = wrapWidth > 0 && lines.size() > 1 ? wrapWidth : 0;
     for (const Line& l : lines) width = std::max(width, l.width);
     if (width <= 0) {
         error = "the text has no width";
         return false;
     }
     out.width = int(width);
-    out.height = int(lineSkip * long(lines.size() - 1) + lineHeight);
+    out.height = int(lineSkip * long(lines.size()));
     out.alpha.assign(size_t(out.width) * size_t(out.height), 0);
 
     for (size_t n = 0; n < lines.size(); ++n) {

@@ -1,8 +1,9 @@
 // TTF text set into a coverage bitmap with FreeType: the web's counterpart of the desktop's
-// SDL_ttf rendering. Lines break at "\n" and, given a wrap width, between words (a word wider than
-// the line stands alone); several lines are aligned left, centred or right. The bitmap is as wide
-// as the widest line and one line height per line, so a front end sizes the text as the desktop
-// does. Faces stay open (a few font files, one per path) for the life of the object.
+// SDL_ttf rendering, with its measures, so labels are laid into their boxes alike. A line is the
+// font's line spacing high; lines break at "\n" and, given a wrap width, between words (a word wider
+// than a line breaks between its characters); text of several lines given a wrap width is as wide
+// as that width, other text as wide as its widest line; lines are aligned left, centred or right.
+// Faces stay open (a few font files, one per path) for the life of the object.
 #pragma once
 
 #include <cstdint>

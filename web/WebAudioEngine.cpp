@@ -205,7 +205,9 @@ void WebAudioEngine::setSuspended(bool suspended) {
     if (m_open) tvo_audio_suspend(suspended ? 1 : 0);
 }
 
-std::string WebAudioEngine::pathOf(const std::string& file) { return FileUtils::getInstance()->fullPathForFilename(file); }
+std::string WebAudioEngine::pathOf(const std::string& file) {
+    return FileUtils::getInstance()->fullPathForFilename(file);
+}
 
 void WebAudioEngine::preloadBackgroundMusic(const std::string& file) { preloadEffect(file); }
 

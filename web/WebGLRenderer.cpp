@@ -97,7 +97,8 @@ bool WebGLRenderer::init(std::string& error) {
     indices.reserve(kMaxQuads * 6);
     for (size_t q = 0; q < kMaxQuads; ++q) {
         const auto b = uint16_t(q * 4);
-        for (uint16_t k : {uint16_t(b), uint16_t(b + 1), uint16_t(b + 2), uint16_t(b), uint16_t(b + 2), uint16_t(b + 3)})
+        for (uint16_t k :
+             {uint16_t(b), uint16_t(b + 1), uint16_t(b + 2), uint16_t(b), uint16_t(b + 2), uint16_t(b + 3)})
             indices.push_back(k);
     }
     glGenBuffers(1, &m_indexBuffer);

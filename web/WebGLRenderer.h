@@ -44,7 +44,9 @@ private:
     struct Clip {
         bool on = false;
         int x = 0, y = 0, w = 0, h = 0;  // GL scissor box (origin bottom-left)
-        bool operator==(const Clip& o) const { return on == o.on && (!on || (x == o.x && y == o.y && w == o.w && h == o.h)); }
+        bool operator==(const Clip& o) const {
+            return on == o.on && (!on || (x == o.x && y == o.y && w == o.w && h == o.h));
+        }
     };
 
     static Clip clipFor(const DrawQuad& q, const Letterbox& fit);
