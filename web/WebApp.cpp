@@ -107,6 +107,8 @@ bool WebApp::start(std::string& error) {
     s_current = this;
     m_started = true;
     installServices();
+    // Again now the game has set its design size, and the frame size goes to the director.
+    m_cssWidth = 0;
     updateSizes();
     m_input.attach();
     emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
