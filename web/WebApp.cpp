@@ -242,7 +242,6 @@ bool WebApp::runScript(const std::string& text, std::string& output, std::string
     if (!ok) error = m_runner->lastError();
     // The script stepped the game itself; the wall time it took is not the game's.
     m_skipElapsed = true;
-    m_input.cancelAll();
     return ok;
 }
 
