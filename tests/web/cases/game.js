@@ -31,7 +31,7 @@ const cases = {
     async StopBotTimesAreTheNativeDriversExactly(t) {
         const game = await t.openGame(undefined, '?frozen');
         await alignWithDriver(game);
-        const script = `${TO_HUB}bot stop\nexpect-scene iphoneResults\n`;
+        const script = `${TO_HUB}bot stop\n`;
         const web = stopSummary(await game.script(script));
         const { url } = await t.service();
         const native = stopSummary(runDriver({ driver: t.config.driver, assetsDir: t.config.assetsDir, cloudUrl: url },

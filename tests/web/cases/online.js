@@ -5,11 +5,11 @@
 // when its frame loop runs, so every wait for the service is a wait on the page's state.
 'use strict';
 const assert = require('assert/strict');
-const { findNode, nodeCentre, hasClass } = require('../lib/GamePage');
+const { findNode, nodeCentre, onScreen, hasClass } = require('../lib/GamePage');
 const { signUp } = require('../lib/Account');
 
-const named = (name) => (n) => n.name === name;
-const namedLike = (prefix) => (n) => typeof n.name === 'string' && n.name.startsWith(prefix);
+const named = (name) => (n) => n.name === name && onScreen(n);
+const namedLike = (prefix) => (n) => typeof n.name === 'string' && n.name.startsWith(prefix) && onScreen(n);
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function tapWhenShown(game, name, timeoutMs = 30000) {

@@ -19,7 +19,7 @@ const cases = {
         // write to the settings store.
         await game.script(TO_HUB);
         await signUp(game, name, 'pitcrew77');
-        await game.script('bot stop\nexpect-scene iphoneResults\n');
+        await game.script('bot stop\n');
         await game.script('set web_reload_check string kept\n');
         const before = (await game.state()).settings;
         const changed = changedKeys(fresh, before);

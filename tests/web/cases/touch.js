@@ -3,10 +3,11 @@
 // dragging two things at once in the pit stop.
 'use strict';
 const assert = require('assert/strict');
-const { findNode, nodeCentre, hasClass } = require('../lib/GamePage');
+const { findNode, nodeCentre, boxOf, positionOf, onScreen, hasTexture, hasClass } = require('../lib/GamePage');
 
-const byName = (name) => (n) => n.name === name;
-const byTexture = (file) => (n) => n.texture === file;
+// A named node in view (screens not shown wait outside the design area).
+const byName = (name) => (n) => n.name === name && onScreen(n);
+const byTexture = (file) => (n) => hasTexture(n, file);
 
 async function tapNode(game, predicate, what) {
     const node = findNode(await game.state(), predicate);
@@ -32,7 +33,8 @@ async function toPitStop(t) {
 
 // The lowest point of the can that still grabs it (room above for the finger to pull it up).
 function grabPointOf(node) {
-    return { x: node.box.x + node.box.width / 2, y: node.box.y + node.box.height * 0.15 };
+    const b = boxOf(node);
+    return { x: b.x + b.width / 2, y: b.y + b.height * 0.15 };
 }
 
 const cases = {
@@ -62,9 +64,10 @@ const cases = {
             can = findNode(state, byTexture('iphoneGas.png'));
             assert.ok(can, 'the gas can went away without pouring');
             const target = findNode(state, byTexture('iphoneGasTarget.png'));
-            const filler = target ? target.position : { x: 87, y: 352 };
-            let dx = filler.x - can.position.x;
-            let dy = filler.y - can.position.y;
+            const filler = target ? positionOf(target) : { x: 87, y: 352 };
+            const at = positionOf(can);
+            let dx = filler.x - at.x;
+            let dy = filler.y - at.y;
             const length = Math.hypot(dx, dy);
             if (length > 12) [dx, dy] = [(dx * 12) / length, (dy * 12) / length];
             const next = { x: Math.min(567, Math.max(1, finger.x + dx)), y: Math.max(1, finger.y + dy) };
@@ -101,10 +104,10 @@ const cases = {
         await game.touch('touchEnd', []);
         const canNow = findNode(moved, byTexture('iphoneGas.png'));
         const jackNow = findNode(moved, byTexture('iphoneRightSideJack.png'));
-        t.log(`can ${JSON.stringify(can.position)} -> ${JSON.stringify(canNow.position)}; ` +
-              `jack ${JSON.stringify(jack.position)} -> ${JSON.stringify(jackNow.position)}`);
-        assert.ok(canNow.position.x > can.position.x + 20, 'the can did not follow finger 1');
-        assert.ok(jackNow.position.y < jack.position.y - 10, 'the jack did not follow finger 2');
+        const [can0, can1, jack0, jack1] = [can, canNow, jack, jackNow].map(positionOf);
+        t.log(`can ${JSON.stringify(can0)} -> ${JSON.stringify(can1)}; jack ${JSON.stringify(jack0)} -> ${JSON.stringify(jack1)}`);
+        assert.ok(can1.x > can0.x + 20, 'the can did not follow finger 1');
+        assert.ok(jack1.y < jack0.y - 10, 'the jack did not follow finger 2');
     },
 };
 

@@ -136,10 +136,34 @@ function findNode(state, predicate) {
     return null;
 }
 
+// The dump gives a node's world box as [x, y, width, height] and its position as [x, y].
+function boxOf(node) {
+    const [x, y, width, height] = node.box;
+    return { x, y, width, height };
+}
+
+function positionOf(node) {
+    const [x, y] = node.position;
+    return { x, y };
+}
+
 function nodeCentre(node) {
-    return { x: node.box.x + node.box.width / 2, y: node.box.y + node.box.height / 2 };
+    const b = boxOf(node);
+    return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+}
+
+// Whether the node's centre lies in the design area (screens slide in from outside it).
+function onScreen(node) {
+    const c = nodeCentre(node);
+    return c.x >= 0 && c.x <= DESIGN.width && c.y >= 0 && c.y <= DESIGN.height;
+}
+
+// Sprites name their file as the search path found it (e.g. "/assets/NewUI/x@2x.png").
+function hasTexture(node, file) {
+    return typeof node.texture === 'string' && (node.texture === file || node.texture.endsWith(`/${file}`));
 }
 
 function hasClass(state, className) { return !!findNode(state, (n) => n.class === className); }
 
-module.exports = { GamePage, DESIGN, setPageHidden, sceneName, findNode, nodeCentre, hasClass, walk };
+module.exports = { GamePage, DESIGN, setPageHidden, sceneName, findNode, nodeCentre, boxOf, positionOf, onScreen,
+                   hasTexture, hasClass, walk };
