@@ -16,6 +16,8 @@ const { TO_HUB } = require('./lib/Scripts');
 // Times every animation-frame callback of the page (the game's frame: input, steps, drawing).
 const TIME_FRAMES = () => {
     const original = window.requestAnimationFrame.bind(window);
+    // The suite's own waits for frames (GamePage.animationFrames) use the untimed one.
+    window.__untimedAnimationFrame = original;
     window.__frameTimes = [];
     window.requestAnimationFrame = (callback) => original((stamp) => {
         const start = performance.now();

@@ -98,8 +98,9 @@ class GamePage {
     // Lets the page draw `count` animation frames (the game steps by the time they take).
     async animationFrames(count) {
         await this.page.evaluate((n) => new Promise((resolve) => {
-            const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
-            requestAnimationFrame(step);
+            const next = window.__untimedAnimationFrame || window.requestAnimationFrame;
+            const step = () => (n-- <= 0 ? resolve() : next(step));
+            next(step);
         }), count);
     }
 }
