@@ -53,7 +53,7 @@ const cases = {
         const desktop = desktopScreenshot({ desktop: t.config.desktop, assetsDir: t.config.assetsDir, cloudUrl: url }, 10);
         t.artifact('web.png', web);
         t.artifact('desktop.png', desktop);
-        const result = comparePictures(web, desktop, { channelTolerance: 32, maxDifferingFraction: 0.02 });
+        const result = comparePictures(web, desktop, { channelTolerance: 32, maxDifferingFraction: 0.01 });
         t.log(`compared: ${JSON.stringify(result)}`);
         assert.ok(result.match, result.reason);
     },

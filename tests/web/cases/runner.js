@@ -42,6 +42,15 @@ const cases = {
         assert.equal(comparePictures(shot, shot, { channelTolerance: 0, maxDifferingFraction: 0 }).match, true);
         const other = await page.screenshot({ clip: { x: 0, y: 0, width: 1136, height: 640 }, omitBackground: true });
         assert.equal(comparePictures(shot, other).match, true);
+        // A page that changed colour is told apart, and the reason says by how much.
+        await page.touchscreen.tap(10, 10);
+        await page.waitForFunction(() => window.runnerCheck.seen.touches.length >= 2);
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const green = await page.screenshot();
+        assert.deepEqual(centreColour(green), [0, 255, 0]);
+        const changed = comparePictures(shot, green);
+        assert.equal(changed.match, false);
+        assert.match(changed.reason, /^727040 of 727040 pixels \(100\.00 %\) differ by more than 24/);
     },
 
     async TouchesArriveWithTheirIds(t) {
