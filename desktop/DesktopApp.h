@@ -23,12 +23,12 @@
 #include "desktop/DialogOverlay.h"
 #include "desktop/DrawListRenderer.h"
 #include "desktop/ExactFit.h"
-#include "desktop/FrameClock.h"
 #include "desktop/InputRouter.h"
 #include "desktop/MixerAudioEngine.h"
 #include "desktop/Options.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
+#include "engine/FrameClock.h"
 #include "runtime/host/ServicePushDevice.h"
 
 namespace tvo::runtime {

@@ -6,7 +6,7 @@
 // cloud service, installs the web implementations of the platform services (WebGL drawing, WebAudio,
 // page dialogs and text field, new-tab addresses, push banners, the Android side, analytics to
 // the log) and steps the first frame as the driver does. frame() is one requestAnimationFrame
-// tick: the whole 1/60 s steps the elapsed time makes up (desktop/FrameClock's accumulator, the
+// tick: the whole 1/60 s steps the elapsed time makes up (engine/FrameClock's accumulator, the
 // same steps the driver runs), the push device, drawing. A hidden page sends the game to the
 // background and a shown one brings it back, as minimising and restoring the desktop window do.
 //
@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/FrameClock.h"
+#include "engine/FrameClock.h"
 #include "runtime/host/ServicePushDevice.h"
 #include "web/Letterbox.h"
 #include "web/WebAnalytics.h"
@@ -41,7 +41,7 @@ namespace tvo::web {
 
 class WebApp {
 public:
-    static constexpr float kFrameDt = desktop::FrameClock::kStep;
+    static constexpr float kFrameDt = FrameClock::kStep;
 
     WebApp();
     ~WebApp();
@@ -88,7 +88,7 @@ private:
     WebInput m_input;
     Letterbox m_cssFit, m_pixelFit;
     double m_cssWidth = 0, m_cssHeight = 0, m_pixelRatio = 0;
-    desktop::FrameClock m_clock;
+    FrameClock m_clock;
     bool m_started = false;
     bool m_hidden = false;
     bool m_frozen = false;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "desktop/DesktopApp.h"
-#include "desktop/FrameClock.h"
 #include "engine/Director.h"
+#include "engine/FrameClock.h"
 #include "support/TempDir.h"
 
+using tvo::FrameClock;
 using tvo::desktop::DesktopApp;
-using tvo::desktop::FrameClock;
 
 namespace {
 constexpr double kStep = FrameClock::kStep;

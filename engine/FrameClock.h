@@ -1,10 +1,10 @@
-// Turns the measured time between window frames into whole simulation steps of 1/60 s, so a
+// Turns the measured time between a front end's frames into whole simulation steps of 1/60 s, so a
 // played session advances the game exactly as the driver does. Time below one step waits in the
 // accumulator for the next frame; a stall longer than kMaxStepsPerFrame steps is dropped rather
 // than caught up, so the game slows down instead of jumping ahead.
 #pragma once
 
-namespace tvo::desktop {
+namespace tvo {
 
 class FrameClock {
 public:
@@ -21,4 +21,4 @@ private:
     double m_pending = 0;
 };
 
-}  // namespace tvo::desktop
+}  // namespace tvo

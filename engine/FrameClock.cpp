@@ -1,8 +1,8 @@
-#include "desktop/FrameClock.h"
+#include "engine/FrameClock.h"
 
 #include <cmath>
 
-namespace tvo::desktop {
+namespace tvo {
 
 int FrameClock::advance(double elapsed) {
     if (elapsed > 0 && std::isfinite(elapsed)) m_pending += elapsed;
@@ -18,4 +18,4 @@ int FrameClock::advance(double elapsed) {
     return steps;
 }
 
-}  // namespace tvo::desktop
+}  // namespace tvo
