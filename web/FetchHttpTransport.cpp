@@ -1,8 +1,19 @@
 #include "web/FetchHttpTransport.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
+
+// Aborts a fetch's request. emscripten_fetch_close alone only forgets the request: the browser
+// would still complete it later and write its answer into the freed fetch.
+// JavaScript: the formatter would split its === and !==.
+// clang-format off
+EM_JS(void, torvalo_fetch_abort, (unsigned id), {
+    var xhr = Fetch.xhrs[id - 1];
+    if (xhr) xhr.abort();
+});
+// clang-format on
 
 namespace tvo::web {
 
@@ -51,7 +62,8 @@ HttpTransport::Id FetchHttpTransport::start(HttpTransferOptions options) {
     emscripten_fetch_attr_init(&attr);
     const std::string method = t.options.connectOnly ? "HEAD" : t.options.method;
     std::strncpy(attr.requestMethod, method.c_str(), sizeof(attr.requestMethod) - 1);
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // REPLACE: straight to the network, never emscripten's IndexedDB cache of downloads.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attr.timeoutMSecs = static_cast<unsigned long>(
         (t.options.connectOnly ? t.options.connectTimeout : t.options.totalTimeout).count());
     if (!t.options.connectOnly) {
@@ -143,7 +155,10 @@ void FetchHttpTransport::cancel(Id id) {
     m_active.erase(it);
     // Closing a running fetch calls its error callback at once: it finds no transfer and frees
     // its ticket.
-    if (fetch) emscripten_fetch_close(fetch);
+    if (fetch) {
+        torvalo_fetch_abort(fetch->id);
+        emscripten_fetch_close(fetch);
+    }
 }
 
 }  // namespace tvo::web
