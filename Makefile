@@ -4,19 +4,21 @@ ASAN_DIR := build/asan
 RELEASE_DIR := build/release
 WEB_DIR := build/web
 
-.PHONY: play test bench soak fuzz deps web
+.PHONY: play test bench soak fuzz deps web web-build
 
 deps:
 	@scripts/install-deps
 
 # The suite runs twice: under the sanitizers (a use of a returned stack frame is caught too), then
-# on the Release build `make play` uses. Warnings are errors in both.
+# on the Release build `make play` uses. Warnings are errors in both. The web page is built first
+# (make web-build) so that both suites play it in headless Chromium.
 test: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTORVALO_SANITIZE=ON -DTORVALO_WERROR=ON -DTORVALO_REQUIRE_TEST_DEPS=ON
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTORVALO_SANITIZE=ON -DTORVALO_WERROR=ON -DTORVALO_REQUIRE_TEST_DEPS=ON -DTORVALO_WEB_REQUIRED=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
+	$(MAKE) web-build WEB_ASSETS=$(CURDIR)/$(ASAN_DIR)/assets
 	ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}detect_stack_use_after_return=1 \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTORVALO_WERROR=ON -DTORVALO_REQUIRE_TEST_DEPS=ON
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTORVALO_WERROR=ON -DTORVALO_REQUIRE_TEST_DEPS=ON -DTORVALO_WEB_REQUIRED=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
 
@@ -59,8 +61,14 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 web: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target assets torvalo_server
+	$(MAKE) web-build WEB_ASSETS=$(CURDIR)/$(RELEASE_DIR)/assets
+	scripts/play-web $(RELEASE_DIR) $(WEB_DIR)
+
+# The page alone, from the art pack in WEB_ASSETS (a native build's assets folder); `make test` runs it
+# before the suites, whose browser cases play it.
+WEB_ASSETS ?= $(CURDIR)/$(RELEASE_DIR)/assets
+web-build:
 	scripts/web-deps $(WEB_DIR)
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DTORVALO_WERROR=ON \
-	  -DTORVALO_WEB_DEPS=$(CURDIR)/$(WEB_DIR)/web-deps/prefix -DTORVALO_NATIVE_ASSETS=$(CURDIR)/$(RELEASE_DIR)/assets
+	  -DTORVALO_WEB_DEPS=$(CURDIR)/$(WEB_DIR)/web-deps/prefix -DTORVALO_NATIVE_ASSETS=$(WEB_ASSETS)
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
-	scripts/play-web $(RELEASE_DIR) $(WEB_DIR)

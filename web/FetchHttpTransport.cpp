@@ -70,6 +70,9 @@ HttpTransport::Id FetchHttpTransport::start(HttpTransferOptions options) {
         for (const std::string& line : t.options.headers) {
             size_t colon = line.find(':');
             if (colon == std::string::npos) continue;
+            // An empty value only takes a header away again (libcurl's "Expect:"); a browser never
+            // adds it, and refuses to be given one it controls itself.
+            if (trimmed(line.substr(colon + 1)).empty()) continue;
             t.headerStrings.push_back(trimmed(line.substr(0, colon)));
             t.headerStrings.push_back(trimmed(line.substr(colon + 1)));
         }

@@ -50,9 +50,32 @@ async function challenge(t, game, opponent) {
     await playRound(t, game);
 }
 
+// From wherever the hub is (the settings screen after signing up, the round summary, the welcome
+// screen), the way a player goes to the match list: New Game, then Back from the new-match screen,
+// which loads the list from the service. The list is there once one of its rows is on screen.
+const listRow = (n) => typeof n.name === 'string' && /^(myTurn|theirTurn|completed)Row/.test(n.name) && onScreen(n);
+async function toMatchList(game, timeoutMs = 45000) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+        const state = await game.state();
+        if (findNode(state, listRow)) return;
+        if (Date.now() > end) throw new Error('the match list did not come up');
+        if (findNode(state, named('summaryBack'))) await game.script('tap name:summaryBack\n');
+        else if (findNode(state, named('troubleMakerSkip'))) await game.script('tap name:troubleMakerSkip\n');
+        else if (findNode(state, named('back5'))) {
+            await game.script('tap name:back5\n');
+            // The list comes with the service's answer, a moment later in the page's own time.
+            await game.waitForState((s) => !!findNode(s, listRow), 'the loaded match list', 10000).catch(() => {});
+            continue;
+        } else if (findNode(state, named('newGameButton'))) await game.script('tap name:newGameButton\n');
+        await pause(700);
+    }
+}
+
 // Waits for a row under YOUR TURN, opens it, skips the chooser when it asks, plays the round.
 async function playMyTurn(t, game, timeoutMs = 90000) {
     const end = Date.now() + timeoutMs;
+    await toMatchList(game);
     let row = null;
     while (!row) {
         if (Date.now() > end) throw new Error('no match waited under YOUR TURN');
@@ -91,6 +114,7 @@ const cases = {
         }
         // B's last round ended the match: A hears of it and finds it under COMPLETED.
         await a.page.waitForSelector('.tvo-banner', { timeout: 30000 });
+        await toMatchList(a);
         const end = Date.now() + 30000;
         while (!findNode(await a.state(), namedLike('completedRow'))) {
             assert.ok(Date.now() < end, 'the match never showed under COMPLETED');
