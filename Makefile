@@ -34,6 +34,11 @@ bench: deps
 	-$(RELEASE_DIR)/bin/desktop_benchmarks --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
 	  --benchmark_out=$(BENCH_OUT)/desktop.json --benchmark_out_format=json
 	-$(RELEASE_DIR)/bin/service_bench | tee $(BENCH_OUT)/service.txt
+	$(MAKE) web-build WEB_ASSETS=$(CURDIR)/$(RELEASE_DIR)/assets
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target web_test_modules driver
+	-NODE_PATH=$(CURDIR)/$(RELEASE_DIR)/tests/web/node/node_modules TORVALO_SERVER=$(CURDIR)/$(RELEASE_DIR)/bin/torvalo-server \
+	  TORVALO_CARSERVER_DIR=$(CURDIR)/$(RELEASE_DIR)/carserver TORVALO_WEB_DIR=$(CURDIR)/$(WEB_DIR)/play \
+	  TORVALO_WEB_ARTIFACTS=$(BENCH_OUT)/web-artifacts node tests/web/bench.js --out $(BENCH_OUT)/web.json
 	scripts/bench-table $(BENCH_OUT)
 
 # Many players at once: 200 headless players play matches against the service, on SQLite (one
