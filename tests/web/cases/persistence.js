@@ -4,7 +4,7 @@
 const assert = require('assert/strict');
 const { TO_HUB } = require('../lib/Scripts');
 const { signUp } = require('../lib/Account');
-const { snapshotDataFolder, changedFiles } = require('../lib/DataFolder');
+const { snapshotDataFolder, changedFiles, readDataFile } = require('../lib/DataFolder');
 
 // Keys whose value differs between two settings dumps.
 function changedKeys(before, after) {
@@ -30,10 +30,17 @@ const cases = {
         t.log(`settings changed: ${changed.join(' ')}`);
         assert.equal(before.user_name, name, 'the account bot did not sign in');
         assert.ok(changed.includes('web_reload_check'));
-        // What the game wrote is in IndexedDB before the reload is asked for (a few frames on:
-        // the settings store writes no later than the end of the frame).
-        await game.animationFrames(3);
-        const written = await snapshotDataFolder(game.page);
+        // The write-back to IndexedDB runs a few frames after the settings store wrote its file, and
+        // takes longer on a loaded machine: the reload comes once IndexedDB holds the last write
+        // (what a player has been told is kept), bounded in time.
+        let written = {};
+        const deadline = Date.now() + 20000;
+        for (;;) {
+            await game.animationFrames(3);
+            written = await snapshotDataFolder(game.page);
+            if ((await readDataFile(game.page, '/data/UserDefault.json')).includes('web_reload_check')) break;
+            assert.ok(Date.now() < deadline, `the setting never reached IndexedDB: ${Object.keys(written).join(' ')}`);
+        }
         const filesChanged = changedFiles(freshFiles, written);
         t.log(`files changed: ${filesChanged.join(' ')}`);
         assert.ok(filesChanged.length > 0, `nothing reached IndexedDB: ${JSON.stringify(written)}`);

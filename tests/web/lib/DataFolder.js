@@ -44,4 +44,27 @@ function changedFiles(before, after) {
     return [...paths].filter((p) => before[p] !== after[p]).sort();
 }
 
-module.exports = { snapshotDataFolder, changedFiles };
+// The text of one file of the data folder as IndexedDB holds it ('' when it holds none).
+async function readDataFile(page, filePath, database = '/data') {
+    return page.evaluate(([name, key]) => new Promise((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(new Error(`IndexedDB ${name}: ${open.error}`));
+        open.onsuccess = () => {
+            const db = open.result;
+            if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                resolve('');
+                return;
+            }
+            const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(key);
+            get.onerror = () => reject(new Error(`IndexedDB ${name}: ${get.error}`));
+            get.onsuccess = () => {
+                db.close();
+                const contents = get.result && get.result.contents;
+                resolve(contents ? new TextDecoder().decode(contents) : '');
+            };
+        };
+    }), [database, filePath]);
+}
+
+module.exports = { readDataFile, snapshotDataFolder, changedFiles };
