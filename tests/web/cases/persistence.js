@@ -54,7 +54,10 @@ const cases = {
         // the stop's progress), read back from IndexedDB after the game started again.
         await game.animationFrames(3);
         const reloaded = await snapshotDataFolder(game.page);
-        const lostFiles = filesChanged.filter((p) => written[p] !== undefined && reloaded[p] !== written[p]);
+        // The settings file is left out here: the game writes settings of its own as it starts again
+        // (its key-by-key comparison above is what a player sees kept).
+        const lostFiles = filesChanged.filter((p) => !p.endsWith('/UserDefault.json') && written[p] !== undefined &&
+                                                     reloaded[p] !== written[p]);
         assert.deepEqual(lostFiles, [], `the reload changed or lost: ${lostFiles.join(' ')}`);
     },
 };
