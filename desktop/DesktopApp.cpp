@@ -13,16 +13,13 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "platform/Services.h"
-#include "runtime/bots/AccountBot.h"
+#include "runtime/bots/GameCommands.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/host/OpenPushNotification.h"
-#include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
 
 #include "cloud/CloudAPI.h"
-#include "runtime/bots/MatchBot.h"
-#include "runtime/bots/StopBot.h"
 
 namespace tvo::desktop {
 
@@ -231,17 +228,10 @@ bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
 }
 
 void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
-    runtime::registerStopBot(runner);
-    runtime::registerMatchBot(runner);
-    runtime::registerAccountBot(runner);
-    runtime::registerPushCommands(runner);
+    runtime::registerGameCommands(runner);
     // Questions are asked in the window here, not of the recorder: answer the one shown.
-    runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
-        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no")) return (e = "usage: answer yes|no", false);
-        if (!m_dialogs.isOpen()) return (e = "no dialog is shown", false);
-        m_dialogs.press(a[0] == "yes");
-        return true;
-    });
+    runtime::registerAnswerCommand(
+        runner, [this] { return m_dialogs.isOpen(); }, [this](bool yes) { m_dialogs.press(yes); });
 }
 
 bool DesktopApp::runScript(const std::string& path, std::ostream& out, std::string& error) {

@@ -10,12 +10,9 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "platform/Services.h"
-#include "runtime/bots/AccountBot.h"
-#include "runtime/bots/MatchBot.h"
-#include "runtime/bots/StopBot.h"
+#include "runtime/bots/GameCommands.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/host/OpenPushNotification.h"
-#include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
 #include "web/WebScript.h"
 
@@ -213,17 +210,10 @@ void WebApp::setVisible(bool visible) {
 }
 
 void WebApp::registerGameCommands(runtime::ScriptRunner& runner) {
-    runtime::registerStopBot(runner);
-    runtime::registerMatchBot(runner);
-    runtime::registerAccountBot(runner);
-    runtime::registerPushCommands(runner);
-    // Questions are asked on the page here, not of the recorder: answer the one shown.
-    runner.registerCommand("answer", [this](runtime::ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
-        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no")) return (e = "usage: answer yes|no", false);
-        if (!m_dialogs.isOpen()) return (e = "no dialog is shown", false);
-        m_dialogs.press(a[0] == "yes");
-        return true;
-    });
+    runtime::registerGameCommands(runner);
+    // Questions are asked in the page here, not of the recorder: answer the one shown.
+    runtime::registerAnswerCommand(
+        runner, [this] { return m_dialogs.isOpen(); }, [this](bool yes) { m_dialogs.press(yes); });
 }
 
 bool WebApp::runScript(const std::string& text, std::string& output, std::string& error) {

@@ -11,13 +11,10 @@
 #include "cloud/CloudAPI.h"
 #include "engine/Director.h"
 #include "platform/Services.h"
-#include "runtime/bots/AccountBot.h"
-#include "runtime/bots/MatchBot.h"
-#include "runtime/bots/StopBot.h"
+#include "runtime/bots/GameCommands.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/host/ServicePushDevice.h"
-#include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
 
 namespace {
@@ -72,16 +69,13 @@ int main(int argc, char** argv) {
     // One frame so the first scene is entered and drawn before the script looks at it.
     host.stepFrames(1);
 
-    tvo::runtime::ScriptRunner runner(host, std::cout);
-    tvo::runtime::registerStopBot(runner);
-    tvo::runtime::registerMatchBot(runner);
-    tvo::runtime::registerAccountBot(runner);
     // The device side of push messages, backed by the service: fetched only when a script asks
     // (push fetch); its banners are the headless ones the host installed.
     tvo::platform::Services services;
     services.pushDevice = &pushDevice;
     tvo::platform::install(services);
-    tvo::runtime::registerPushCommands(runner);
+    tvo::runtime::ScriptRunner runner(host, std::cout);
+    tvo::runtime::registerGameCommands(runner);
     bool ok;
     if (script == "-")
         ok = runner.runStream(std::cin);
