@@ -83,11 +83,19 @@ void ScrollView::setViewSize(const Size& size) {
 Vec2 ScrollView::minContainerOffset() const {
     if (!m_container) return Vec2();
     const Size& c = m_container->getContentSize();
-    return Vec2(m_viewSize.width - c.width * m_container->getScaleX(),
-                m_viewSize.height - c.height * m_container->getScaleY());
+    const float lowestY = m_hasVerticalRange ? m_rangeLowest : m_viewSize.height - c.height * m_container->getScaleY();
+    return Vec2(m_viewSize.width - c.width * m_container->getScaleX(), lowestY);
 }
 
-Vec2 ScrollView::maxContainerOffset() const { return Vec2(0, 0); }
+Vec2 ScrollView::maxContainerOffset() const { return Vec2(0, m_hasVerticalRange ? m_rangeHighest : 0); }
+
+void ScrollView::setVerticalRange(float lowest, float highest) {
+    m_hasVerticalRange = true;
+    m_rangeLowest = std::min(lowest, highest);
+    m_rangeHighest = std::max(lowest, highest);
+}
+
+void ScrollView::clearVerticalRange() { m_hasVerticalRange = false; }
 
 Vec2 ScrollView::clampOffset(const Vec2& offset) const {
     Vec2 lo = minContainerOffset(), hi = maxContainerOffset();

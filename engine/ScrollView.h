@@ -57,6 +57,12 @@ public:
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
+    // Narrows the vertical offsets to [lowest, highest] instead of the content's ends, for content
+    // whose part in view is shorter than the container (lowest may exceed highest: they are sorted).
+    // Drags, spring-back and setContentOffset keep to it until clearVerticalRange.
+    void setVerticalRange(float lowest, float highest);
+    void clearVerticalRange();
+    bool hasVerticalRange() const { return m_hasVerticalRange; }
     // Moves the content by delta along the scroll direction, within the ends (and the short
     // overshoot when bounceable), as a dragging finger does.
     void dragBy(const Vec2& delta);
@@ -91,6 +97,8 @@ private:
     Size m_viewSize;
     Direction m_direction = Direction::Both;
     bool m_bounceable = true;
+    bool m_hasVerticalRange = false;
+    float m_rangeLowest = 0, m_rangeHighest = 0;
     bool m_dragging = false;
     bool m_touchMoved = false;
     int m_trackedId = -1;

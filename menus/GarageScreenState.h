@@ -16,5 +16,6 @@ struct GarageScreenState {
     tvo::Layer* list = nullptr;         // the car tiles, slid left while a family's row is open
     tvo::Sprite* carPicture = nullptr;  // the chosen car, shown in the hub's left column
     float shiftWidth = 380.0f;          // how far the list slides for a family's row
+    float viewTop = 0.0f;               // the lower edge of the top bar: the list shows below it
     std::vector<tvo::RefPtr<tvo::Sprite>> family1, family2, family3, family9, family12;
 };

@@ -53,6 +53,7 @@ void iphoneMainMenu::buildGarageScreen() {
     m_garage.screen->addChild(scroll);
 
     const Vec2 barPos = bar->getPosition();
+    m_garage.viewTop = barPos.y - bar->getContentSize().height * 0.5f;
     for (int n = 1; n <= kFirstColumnLast; ++n) {
         Sprite* tile = Sprite::create(tileImage(n));
         tile->setPosition(barPos.x, barPos.y - kTileStep * n + 5.2f * h);
@@ -153,6 +154,7 @@ void iphoneMainMenu::touchInGarageScreen(int phase, Touch* touch) {
                 (*family)[k]->setPosition(tile->getPositionX() + kFamilyOffsetX,
                                           tile->getPositionY() - kTileStep * float(k));
             m_garage.list->runAction(MoveBy::create(kSlideTime, Vec2(-m_garage.shiftWidth, 0)));
+            keepGarageColumnInView(*family);
         } else if (n == 4) {
             chooseCar(4);
             layerTransition(m_newMatch.screen);
@@ -178,7 +180,29 @@ void iphoneMainMenu::slideGarageBack() {
                                               CallFunc::create([this] { carMenuClosed(); })));
 }
 
+// While a family's column is open the list scrolls only as far as that column reaches: the
+// first column's length would otherwise let the second scroll away into emptiness. The range
+// puts the column's first tile under the top bar at one end and its last tile on the bottom
+// edge at the other (a column shorter than the view stays wholly in view), never past the
+// list's own ends.
+void iphoneMainMenu::keepGarageColumnInView(const std::vector<RefPtr<Sprite>>& column) {
+    auto* scroll = dynamic_cast<ScrollView*>(m_garage.list->getParent());
+    if (!scroll || column.empty()) return;
+    const float top = column.front()->getPositionY() + column.front()->getContentSize().height * 0.5f;
+    const float bottom = column.back()->getPositionY() - column.back()->getContentSize().height * 0.5f;
+    const float topUnderBar = m_garage.viewTop - top;
+    const float bottomOnEdge = -bottom;
+    const float listLowest = scroll->getViewSize().height - m_garage.list->getContentSize().height;
+    auto within = [&](float y) { return std::clamp(y, listLowest, 0.0f); };
+    scroll->setVerticalRange(within(topUnderBar), within(bottomOnEdge));
+    scroll->relax();
+}
+
 void iphoneMainMenu::carMenuClosed() {
+    if (auto* scroll = dynamic_cast<ScrollView*>(m_garage.list->getParent())) {
+        scroll->clearVerticalRange();
+        scroll->relax();
+    }
     for (auto* family :
          {&m_garage.family1, &m_garage.family2, &m_garage.family3, &m_garage.family9, &m_garage.family12})
         for (Sprite* tile : *family) tile->setPositionX(2.5f * m_winSize.width);

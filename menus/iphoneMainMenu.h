@@ -138,6 +138,7 @@ public:
     void buildGarageScreen();
     void touchInGarageScreen(int phase, tvo::Touch* touch);
     void carMenuClosed();
+    void keepGarageColumnInView(const std::vector<tvo::RefPtr<tvo::Sprite>>& column);
     void chooseCar(int car);
     void showCarPicture(int car);
     bool isCarArtPresent(int car) const;

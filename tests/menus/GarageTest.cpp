@@ -191,6 +191,39 @@ TEST_F(GarageTest, SwipesStopAtTheEndsOfTheList) {
     EXPECT_LT(screenPoint(tile(menu, 1)).y, h);
 }
 
+// With a second column open, swipes stop where that column ends: both ends of the column stay
+// reachable and neither swipe leaves the column's side of the screen empty. Back gives the first
+// column its whole length again.
+TEST_F(GarageTest, SwipesStopAtTheEndsOfTheSecondColumn) {
+    iphoneMainMenu* menu = openGarage();
+    const float h = HubView(*menu).winSize().height;
+    auto swipe = [&](float dy) {
+        for (int i = 0; i < 20; ++i) {
+            const Vec2 from(400, dy > 0 ? 30 : 250);
+            drag(from, {from + Vec2(0, dy / 2), from + Vec2(0, dy)});
+        }
+        settle();
+    };
+    auto onScreen = [&](int n) {
+        const float y = screenPoint(tile(menu, n)).y;
+        return y > 0 && y < h;
+    };
+    const int families[][3] = {{1, 18, 21}, {9, 28, 29}, {12, 30, 31}};
+    for (const auto& family : families) {
+        tapTile(menu, family[0]);
+        settle();
+        ASSERT_NEAR(HubView(*menu).garageList()->getPositionX(), -380, 1e-3) << family[0];
+        swipe(220);
+        EXPECT_TRUE(onScreen(family[2])) << "last of " << family[0] << " at " << screenPoint(tile(menu, family[2])).y;
+        swipe(-220);
+        EXPECT_TRUE(onScreen(family[1])) << "first of " << family[0] << " at " << screenPoint(tile(menu, family[1])).y;
+        menu->actionBackWithoutLoading(nullptr);
+        settle();
+    }
+    swipe(220);
+    EXPECT_TRUE(onScreen(17)) << "the first column reaches its end again";
+}
+
 // Every tile of both columns is wholly on screen, right of the hub's left column; with a second
 // column in view the left column is drawn above the slid first column.
 TEST_F(GarageTest, BothColumnsFitTheScreenAndTheLeftColumnCoversTheSlidOne) {
