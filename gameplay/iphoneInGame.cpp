@@ -156,7 +156,8 @@ void iphoneInGame::initTasks() {
     iphonePitTasks* fitted = add(kTaskNewTire, Vec2(tire.x - newTire->getContentSize().width * 1.25f, tire.y + 20), 0,
                                  -1);
     fitted->setOpacity(0);
-    add(kTaskGasCan, Vec2(winSize.width * 0.5f, winSize.height), 0, -1);
+    // Above the heads-up display: a can carried to the left-side filler passes the fuel gauge.
+    add(kTaskGasCan, Vec2(winSize.width * 0.5f, winSize.height), kGasCanZ, -1);
 
     iphonePitTasks* wiper = iphonePitTasks::create(kTaskWiper);
     wiper->setPosition(windshieldLayer->wiperStart());
@@ -360,7 +361,9 @@ bool iphoneInGame::isPaused() const { return Director::getInstance()->isPaused()
 
 Vec2 iphoneInGame::fillerPoint() const {
     const float lift = carLayer->getLiftValueOfCar();
-    return bLeftSide ? Vec2(489, lift + 351) : Vec2(87, lift + 352);
+    // Low enough that the filler cap under the can's nozzle (30 left of and 64 below the can's
+    // centre) stays in the window below the fuel gauge, even with the car lifted.
+    return bLeftSide ? Vec2(489, lift + 299) : Vec2(87, lift + 300);
 }
 
 Vec2 iphoneInGame::hubPoint() const {

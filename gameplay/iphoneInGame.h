@@ -38,6 +38,9 @@ public:
     static constexpr int kBrakeDustTag = 101;
     static constexpr int kTroubleSignTag = 102;
     static constexpr float kTimeLimit = 300.0f;
+    // The gas can and its outline are drawn above the heads-up display (z 1).
+    static constexpr int kGasCanZ = 3;
+    static constexpr int kGasTargetZ = 2;
     // The tutorial's final screen: a touch strictly within kRealStopRadius of this point starts
     // a real stop (the button is drawn on the final picture; it is no node of its own).
     static constexpr tvo::Vec2 kRealStopButton{92, 77};

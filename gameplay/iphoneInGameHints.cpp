@@ -36,7 +36,7 @@ uint8_t opacity(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0
 void iphoneInGame::initHints() {
     gasTarget = Sprite::create("iphoneGasTarget.png");
     gasTarget->setVisible(false);
-    addChild(gasTarget, 0);
+    addChild(gasTarget, kGasTargetZ);
 
     gunModeGlow = Sprite::create("iphoneGunModeGlow.png");
     gunModeGlow->setVisible(false);
@@ -69,18 +69,20 @@ void iphoneInGame::updateHints(float dt) {
     m_hintClock += dt;
     const float beat = pulse(m_hintClock);
 
-    // Gas: while a finger holds the can, its outline shows where the can must go (the spout on
-    // the filler cap), brighter as the can comes near.
+    // Gas: whenever the can may be poured, its outline shows where it must go (the spout on the
+    // filler cap), pulsing so a newcomer finds it before touching the can; held, it grows
+    // brighter, and solid once the can is near.
     iphonePitTasks* can = findTask(kTaskGasCan);
-    const bool holding = bPitStarted && can && can->isVisible() && can->isDragged && can->touchId != -1 &&
-                         !can->isDone();
-    gasTarget->setVisible(holding);
-    if (holding) {
+    const bool available = bPitStarted && !m_ended && can && can->isVisible() && !can->isDone() && !bPouring &&
+                           !tutorialForbids(can);
+    gasTarget->setVisible(available);
+    if (available) {
         const Vec2 filler = fillerPoint();
         gasTarget->setPosition(filler);
-        const bool near = ZUV_SharedClass::sharedInstance()->isDistanceBetweenPoint(can->getPosition(), filler,
-                                                                                    kTargetNearRadius);
-        gasTarget->setOpacity(near ? 255 : opacity(140 + 100 * beat));
+        const bool held = can->isDragged && can->touchId != -1;
+        const bool near = held && ZUV_SharedClass::sharedInstance()->isDistanceBetweenPoint(can->getPosition(), filler,
+                                                                                            kTargetNearRadius);
+        gasTarget->setOpacity(near ? 255 : opacity(held ? 170 + 85 * beat : 110 + 120 * beat));
     }
 
     // Air gun: the button of the mode the next nut job needs glows while the gun is in the other.

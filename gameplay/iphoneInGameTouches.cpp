@@ -23,7 +23,8 @@ namespace {
 
 constexpr float kNutHitRadius = 14.0f;
 constexpr float kHubRadius = 20.0f;
-constexpr float kFillerRadius = 6.0f;
+// Wide enough that a can brought to the cap's glow by eye pours on the first try.
+constexpr float kFillerRadius = 18.0f;
 constexpr float kPourSeconds = 5.0f;
 
 void setPicture(Sprite* sprite, const char* file) { sprite->setTexture(TextureCache::getInstance()->addImage(file)); }

@@ -133,6 +133,32 @@ protected:
         }
     }
 
+    // Where the nozzle tip is when the can pours: the middle of the filler cap the car shows.
+    Vec2 fillerCap() {
+        const assetgen::ManifestEntry& gas = packtest::entry("iphoneGas.png");
+        const tvo::Size size = game()->findTask(kTaskGasCan)->getContentSize();
+        return game()->fillerPoint() +
+               Vec2(gas.paramFloat("tipx", 0) - size.width / 2, size.height / 2 - gas.paramFloat("tipy", 0));
+    }
+
+    // A newcomer's pour: the finger somewhere on the can's part in view, one straight drag that
+    // brings the nozzle to the cap the player sees, missing it by `miss`, then the finger lifts.
+    bool pourAimingAtTheCap(Vec2 miss) {
+        iphonePitTasks* can = game()->findTask(kTaskGasCan);
+        const tvo::Rect box = can->boundingBox();
+        const Vec2 grab(box.getMidX() + 12, box.getMinY() + 20);
+        host->touchDown(42, grab);
+        host->stepFrames(1);
+        const Vec2 path = game()->fillerPoint() + miss - can->getPosition();
+        for (int i = 1; i <= 20 && !game()->bPouring; ++i) {
+            host->touchMove(42, grab + path * (static_cast<float>(i) / 20.0f));
+            host->stepFrames(1);
+        }
+        host->touchUp(42, grab + path);
+        host->stepFrames(1);
+        return game()->bPouring;
+    }
+
     // A first-time player's pour: the finger on the middle of the can's part in view, then one
     // straight drag toward the place the outline shows. True when the can pours; `highest` is the
     // highest point the finger had to reach.
@@ -189,7 +215,7 @@ TEST_F(PitStopArt, FillerNeckIsDrawnWhereTheNozzlePoursOnBothSides) {
 }
 
 TEST_F(PitStopArt, AFingerOnTheMiddleOfTheCanPoursWithoutLeavingTheWindow) {
-    // The filler point is above the window's top edge; a finger keeps a few points inside it.
+    // The can pours partly above the window's top edge; a finger keeps a few points inside it.
     const float reach = game()->winSize.height - 4;
     float highest = 0;
     EXPECT_TRUE(pourFromTheMiddleOfTheCan(highest)) << "right side";
@@ -253,3 +279,91 @@ TEST_F(PitStopArt, TheJackHandleStaysAboveTheHudAndTheLiftedCarStandsOnTheJack) 
 }
 
 }  // namespace
+
+// A newcomer brings the nozzle to the cap by eye and misses it by up to 12 points in some
+// direction: the can still pours on the first try, on both sides, with the car down or lifted.
+struct NewcomerPourCase {
+    bool leftSide, lifted;
+    Vec2 miss;
+};
+
+class NewcomerPour : public PitStopArt, public testing::WithParamInterface<NewcomerPourCase> {};
+
+TEST_P(NewcomerPour, PoursOnTheFirstTry) {
+    const NewcomerPourCase& c = GetParam();
+    if (c.leftSide) {
+        ASSERT_NO_FATAL_FAILURE(playRightSide());
+    }
+    if (c.lifted) {
+        tvo::runtime::StopBot bot(*host, stepByStep());
+        ASSERT_TRUE(bot.setGunMode(false));
+        ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0));
+        ASSERT_TRUE(bot.pumpJack());
+        ASSERT_GT(game()->carLayer->getLiftValueOfCar(), 20);
+    }
+    EXPECT_TRUE(pourAimingAtTheCap(c.miss));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aims, NewcomerPour,
+    testing::Values(NewcomerPourCase{false, false, {12, 0}}, NewcomerPourCase{false, false, {0, -12}},
+                    NewcomerPourCase{false, true, {-12, 0}}, NewcomerPourCase{false, true, {8.5f, 8.5f}},
+                    NewcomerPourCase{true, false, {-8.5f, -8.5f}}, NewcomerPourCase{true, false, {0, 12}},
+                    NewcomerPourCase{true, true, {12, 0}}, NewcomerPourCase{true, true, {-8.5f, 8.5f}}));
+
+// What the player must reach stays in the window and clear of the heads-up display: the filler
+// cap (with its ring) on both sides, with the car down and fully lifted; and a carried can and
+// its outline are drawn over the fuel gauge, never under it.
+TEST_F(PitStopArt, TheFillerCapStaysInViewAndTheCanIsDrawnOverTheGauge) {
+    constexpr float kCapRing = 14;
+    auto expectCapClear = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const Vec2 cap = fillerCap();
+        const tvo::Size win = game()->winSize;
+        EXPECT_GE(cap.x - kCapRing, 0);
+        EXPECT_LE(cap.x + kCapRing, win.width);
+        EXPECT_LE(cap.y + kCapRing, win.height);
+        const tvo::Rect gauge = game()->hudLayer->gasHud->worldBoundingBox();
+        const bool underGauge = cap.x + kCapRing > gauge.getMinX() && cap.x - kCapRing < gauge.getMaxX() &&
+                                cap.y + kCapRing > gauge.getMinY();
+        EXPECT_FALSE(underGauge) << "cap at " << cap.x << "," << cap.y << ", gauge from " << gauge.getMinX() << ","
+                                 << gauge.getMinY();
+    };
+    auto expectDrawnOverTheGauge = [&] {
+        tvo::Director::getInstance()->drawScene();
+        const auto& quads = tvo::Director::getInstance()->getDrawList().quads();
+        auto indexOf = [&](const tvo::Node* node) {
+            for (size_t i = 0; i < quads.size(); ++i)
+                if (quads[i].node == node) return static_cast<long>(i);
+            return -1L;
+        };
+        const long gauge = indexOf(game()->hudLayer->gasHud);
+        ASSERT_GE(gauge, 0);
+        EXPECT_GT(indexOf(game()->findTask(kTaskGasCan)), gauge) << "the can";
+        EXPECT_GT(indexOf(game()->gasTarget), gauge) << "the outline";
+    };
+    auto lift = [&] {
+        tvo::runtime::StopBot bot(*host, stepByStep());
+        ASSERT_TRUE(bot.setGunMode(false));
+        ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0));
+        ASSERT_TRUE(bot.pumpJack());
+    };
+    expectCapClear("right side, car down");
+    expectDrawnOverTheGauge();
+    lift();
+    expectCapClear("right side, car lifted");
+    {
+        tvo::runtime::StopBot bot(*host, stepByStep());
+        ASSERT_TRUE(bot.fitTire());
+        ASSERT_TRUE(bot.setGunMode(true));
+        ASSERT_TRUE(bot.loosenOrTightenNuts(true, 0));
+        ASSERT_TRUE(bot.tapDropJack(false));
+        for (int i = 0; i < 600 && !game()->bLeftSide; ++i) host->stepFrames(1);
+        ASSERT_TRUE(game()->bLeftSide);
+        host->advance(2.5);
+    }
+    expectCapClear("left side, car down");
+    lift();
+    expectCapClear("left side, car lifted");
+    expectDrawnOverTheGauge();
+}

@@ -60,26 +60,36 @@ TEST_F(GuidesTest, TheModeTheNextNutJobNeedsGlowsWhileTheGunIsInTheOtherMode) {
     EXPECT_EQ(glowAt(), "");
 }
 
-TEST_F(GuidesTest, TheGasTargetShowsWhereTheCanPoursOnlyWhileTheCanIsHeld) {
+// The outline shows where the can pours whenever it may be poured, so a newcomer sees it before
+// touching the can; it goes while a can pours and comes back for the second.
+TEST_F(GuidesTest, TheGasTargetShowsWhereTheCanPoursWheneverTheCanMayBePoured) {
     iphonePitTasks* can = game()->findTask(kTaskGasCan);
     Sprite* target = game()->gasTarget;
     host->stepFrames(1);
-    EXPECT_FALSE(target->isVisible());
+    EXPECT_TRUE(target->isVisible()) << "before the can is touched";
+    EXPECT_EQ(target->getPosition(), game()->fillerPoint());
+    EXPECT_EQ(target->getContentSize(), can->getContentSize()) << "the outline has the can's shape";
+    const uint8_t resting = target->getOpacity();
+    EXPECT_GE(resting, 100);
     const Vec2 grab = can->homePos - Vec2(0, 40);
     host->touchDown(1, grab);
     host->stepFrames(2);
     EXPECT_TRUE(target->isVisible());
-    EXPECT_EQ(target->getPosition(), game()->fillerPoint());
-    EXPECT_EQ(target->getContentSize(), can->getContentSize()) << "the outline has the can's shape";
     host->touchUp(1, grab);
     host->stepFrames(2);
-    EXPECT_FALSE(target->isVisible());
+    EXPECT_TRUE(target->isVisible()) << "let go short of the filler";
 
     runtime::StopBot bot(*host, stepByStep());
     ASSERT_TRUE(bot.pourGasIfReady(false));
     host->stepFrames(1);
     EXPECT_TRUE(game()->bPouring);
     EXPECT_FALSE(target->isVisible()) << "the can is on the filler";
+    host->advance(5.2);
+    EXPECT_TRUE(target->isVisible()) << "the second can";
+    ASSERT_TRUE(bot.pourGasIfReady(false));
+    host->advance(5.2);
+    EXPECT_EQ(game()->cansDone, 2);
+    EXPECT_FALSE(target->isVisible()) << "both cans have poured";
 }
 
 TEST_F(GuidesTest, TheFittedTireKeepsTheNewTiresLookUntilTheCarTurns) {

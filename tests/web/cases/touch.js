@@ -64,7 +64,7 @@ const cases = {
             can = findNode(state, byTexture('iphoneGas.png'));
             assert.ok(can, 'the gas can went away without pouring');
             const target = findNode(state, byTexture('iphoneGasTarget.png'));
-            const filler = target ? positionOf(target) : { x: 87, y: 352 };
+            const filler = target ? positionOf(target) : { x: 87, y: 300 };
             const at = positionOf(can);
             let dx = filler.x - at.x;
             let dy = filler.y - at.y;
