@@ -110,6 +110,8 @@ public:
     void showTutorialEnd();
     void checkTutorial(const tvo::Vec2& p, bool ended);
     // True when the tutorial forbids touching this object now.
+    // The tutorial card on screen stays up for a touch beginning at p (the touch only ends there).
+    bool promptKeepsTouch(const tvo::Vec2& p) const;
     bool tutorialForbids(const iphonePitTasks* task) const;
 
     // ---- pause overlay hooks ----
@@ -210,6 +212,11 @@ private:
     // The jack-drop trouble maker has fired and the car falls off the jack shortly.
     bool m_jackDropPending = false;
     float m_hintClock = 0;
+    // Seconds the tutorial card on screen has been up, and the job the card before it named: a
+    // finger still busy with that job (pumping on after the car is up) must not sweep the new
+    // card away unread.
+    float m_promptAge = 0;
+    int m_previousTutorialStep = -1;
     bool m_scoresChecked = false;
     bool m_ended = false;
 };

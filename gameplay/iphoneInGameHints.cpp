@@ -67,6 +67,7 @@ int iphoneInGame::neededGunMode() const {
 
 void iphoneInGame::updateHints(float dt) {
     m_hintClock += dt;
+    m_promptAge += dt;
     const float beat = pulse(m_hintClock);
 
     // Gas: whenever the can may be poured, its outline shows where it must go (the spout on the

@@ -41,7 +41,7 @@ void iphoneInGame::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
     for (Touch* touch : touches) {
         const Vec2 p = convertToNodeSpace(touch->getLocation());
         if (bTutorial && tutorialPrompt && tutorialPrompt->isVisible() && !bTutorialExitShown) {
-            tutorialPrompt->setVisible(false);
+            if (!promptKeepsTouch(p)) tutorialPrompt->setVisible(false);
             m_swallowedTouches.push_back(touch->getID());
             continue;
         }

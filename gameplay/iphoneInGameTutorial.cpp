@@ -14,10 +14,26 @@ using namespace tvo;
 
 namespace {
 constexpr int kStepAll = 5;
+// A new card stays up at least this long whatever the fingers do.
+constexpr float kPromptReadTime = 1.0f;
 }  // namespace
+
+bool iphoneInGame::promptKeepsTouch(const Vec2& p) const {
+    if (m_promptAge < kPromptReadTime) return true;
+    // Pumping on at the finished jack (a player in the rhythm of the strokes) only continues that
+    // job: the card for the next job stays.
+    if (m_previousTutorialStep != kTaskJack) return false;
+    const iphonePitTasks* jack = findTask(kTaskJack);
+    return jack && jack->isDone() && ZUV_SharedClass::sharedInstance()->getRect(jack).containsPoint(p);
+    return false;
+}
 
 void iphoneInGame::setTutorialStep(int step, const char* picture) {
     if (!bTutorial || !tutorialPrompt) return;
+    // A card that follows a finished job may appear under a finger still at work: it stays up
+    // a moment whatever the fingers do. The first card, at the start, can be dismissed at once.
+    m_promptAge = step == tutorialStep ? kPromptReadTime : 0.0f;
+    m_previousTutorialStep = tutorialStep;
     tutorialStep = step;
     tutorialPrompt->setTexture(TextureCache::getInstance()->addImage(picture));
     tutorialPrompt->setVisible(true);
@@ -31,7 +47,9 @@ void iphoneInGame::showTutorialEnd() {
     showGunControls(false);
     hudLayer->setGasDisplayVisible(false);
     if (tutorialPrompt) {
-        tutorialPrompt->setTexture(TextureCache::getInstance()->addImage("iphoneTutorialDone.png"));
+        // A tutorial that ran into the time limit has not run a whole stop: say so.
+        tutorialPrompt->setTexture(
+            TextureCache::getInstance()->addImage(bTimedOut ? "iphoneTutorialTimeUp.png" : "iphoneTutorialDone.png"));
         tutorialPrompt->setVisible(true);
     }
     tutorialExit = Sprite::create("iphoneTutorialExit.png");

@@ -255,9 +255,15 @@ bool StopBot::hidePromptIfShown() {
     iphoneInGame* g = findPitStop();
     if (!g || !g->bTutorial || !g->tutorialPrompt || !g->tutorialPrompt->isVisible() || g->bTutorialExitShown)
         return true;
-    // Any touch only hides the prompt; the centre of the screen is as good as anywhere.
+    // Any touch only hides the prompt; the centre of the screen is as good as anywhere. A card that
+    // has just appeared stays up a moment: tap again until it goes.
     m_hiding = true;
-    tap(g->winSize.width * 0.5f, g->winSize.height * 0.5f);
+    for (int i = 0; i < 20 && g->tutorialPrompt->isVisible(); ++i) {
+        tap(g->winSize.width * 0.5f, g->winSize.height * 0.5f);
+        if (g->tutorialPrompt->isVisible()) frames(6);
+        g = findPitStop();
+        if (!g) break;
+    }
     m_hiding = false;
     note("hid the tutorial prompt");
     gap();

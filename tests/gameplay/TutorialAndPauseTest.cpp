@@ -123,6 +123,41 @@ TEST_F(TutorialTest, TheRealStopButtonStartsANormalStopButNotFrom50PointsAway) {
     EXPECT_EQ(game()->gameType, kGameNormal);
 }
 
+// A player who keeps pumping once the car is up must still see the new-tire card: touches on the
+// finished jack leave it up, as does any touch in its first moment; a touch elsewhere later hides it.
+TEST_F(TutorialTest, PumpingOnAfterTheCarIsUpLeavesTheTireCardUp) {
+    ASSERT_NE(requestStop(false, true), nullptr);
+    parkCar();
+    iphoneInGame* g = game();
+    runtime::StopBotOptions options;
+    options.startStop = false;
+    options.pourWhenReady = false;
+    runtime::StopBot bot(*host, options);
+    ASSERT_TRUE(bot.pourGasIfReady(false)) << bot.report().error;
+    host->advance(5.1);
+    ASSERT_TRUE(bot.loosenOrTightenNuts(false, 0)) << bot.report().error;
+    ASSERT_TRUE(bot.pumpJack()) << bot.report().error;
+    ASSERT_TRUE(shows(g->tutorialPrompt, "iphoneTutorialTire.png"));
+
+    const Vec2 handle = centreOf(g->findTask(kTaskJack));
+    const Vec2 elsewhere(g->winSize.width * 0.5f, 60);
+    tap(elsewhere);
+    EXPECT_TRUE(shows(g->tutorialPrompt, "iphoneTutorialTire.png")) << "a touch right after the card appeared";
+    for (int stroke = 0; stroke < 6; ++stroke) {
+        host->touchDown(3, handle);
+        host->stepFrames(2);
+        host->touchMove(3, handle - Vec2(0, 40));
+        host->stepFrames(2);
+        host->touchUp(3, handle - Vec2(0, 40));
+        host->stepFrames(8);
+    }
+    EXPECT_TRUE(shows(g->tutorialPrompt, "iphoneTutorialTire.png")) << "pumping on the finished jack";
+    tap(elsewhere);
+    EXPECT_FALSE(g->tutorialPrompt->isVisible());
+    ASSERT_TRUE(bot.fitTire()) << bot.report().error;
+    EXPECT_TRUE(shows(g->tutorialPrompt, "iphoneTutorialTighten.png"));
+}
+
 TEST_F(TutorialTest, ATutorialLeftUntouchedUntilTheTimeLimitCanStillBeLeftForTheHub) {
     ASSERT_NE(requestStop(false, true), nullptr);
     parkCar();
@@ -131,7 +166,7 @@ TEST_F(TutorialTest, ATutorialLeftUntouchedUntilTheTimeLimitCanStillBeLeftForThe
     ASSERT_TRUE(g->bTimedOut);
     ASSERT_TRUE(g->bTutorialExitShown);
     EXPECT_EQ(g->tutorialStep, kTaskGasCan) << "the stop ended at its first step";
-    EXPECT_TRUE(shows(g->tutorialPrompt, "iphoneTutorialDone.png"));
+    EXPECT_TRUE(shows(g->tutorialPrompt, "iphoneTutorialTimeUp.png")) << "no whole stop was run";
     ASSERT_NE(g->tutorialExit, nullptr);
 
     tap(centreOf(g->tutorialExit));
