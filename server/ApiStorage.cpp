@@ -64,7 +64,7 @@ void Api::insertDocument(Call& call) {
     if (!place(call) || !readsAlike(call)) return;
     std::string why;
     Outcome room = checkGuestQuota(m_store, m_config.guestQuota, call.segment(2), call.segment(3), call.user.name,
-                                   call.request.body.size(), why);
+                                   {call.request.body.size()}, why);
     if (room == Outcome::Limited) return call.fail(Failure::Forbidden, why);
     if (room != Outcome::Ok) return call.fail(room);
     DocRow row;
@@ -113,6 +113,11 @@ void Api::updateByKey(Call& call) {
         if (text.empty() || *end != '\0' || revision < 0) return call.fail(Failure::BadRequest, "invalid If-Match");
         ifMatch = revision;
     }
+    std::string why;
+    Outcome room = checkGuestQuota(m_store, m_config.guestQuota, call.segment(2), call.segment(3), call.user.name,
+                                   {call.request.body.size(), key, value}, why);
+    if (room == Outcome::Limited) return call.fail(Failure::Forbidden, why);
+    if (room != Outcome::Ok) return call.fail(room);
     std::vector<DocRow> updated;
     Outcome o = m_store.updateByKey(call.segment(2), call.segment(3), *key, *value, call.request.body, call.body.get(),
                                     call.user.name, ifMatch, updated);

@@ -70,7 +70,7 @@ const char* kUsage =
     "  --ascending-lists L,...   top lists where lower is better (default fastest_pitstop,best_match_avg);\n"
     "                            every other list ranks higher first\n"
     "  --guest-insert-limit N:KIB  documents and KiB another player may keep in one's match\n"
-    "                            collection (default 32:1024)\n"
+    "                            collection (default 200:1024)\n"
     "  --head-seconds S          the request line and headers must arrive within S seconds (default 10)\n"
     "  --trust-forwarded-for     take the client address from X-Forwarded-For (behind a proxy)\n"
     "  --log-requests            one log line per request\n"
@@ -94,7 +94,7 @@ struct Options {
     bool logRequests = false;
     bool newDatabase = false;
     double headSeconds = 10;
-    size_t guestDocuments = 32, guestKiB = 1024;
+    size_t guestDocuments = 200, guestKiB = 1024;
     std::string ascendingLists = "fastest_pitstop,best_match_avg";
 };
 

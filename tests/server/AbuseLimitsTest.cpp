@@ -36,6 +36,10 @@ TEST_P(Abuse, AnotherPlayerMayInsertOnlyBoundedCountAndBytesIntoOnesCollection) 
         carol->call("POST", kDb + "games_alice", matchDoc("C2", "carol", "alice") + std::string(70 * 1024, ' ')).status,
         403);
     EXPECT_EQ(carol->call("POST", kDb + "games_alice", matchDoc("C3", "carol", "alice")).status, 200);
+    // Growing a document in place counts too.
+    std::string find = kDb + "games_alice/find?key=game_id&value=C3";
+    EXPECT_EQ(carol->call("PUT", find, matchDoc("C3", "carol", "alice") + std::string(70 * 1024, ' ')).status, 403);
+    EXPECT_EQ(carol->call("PUT", find, matchDoc("C3", "carol", "alice", "finished")).status, 200);
 }
 
 TEST_P(Abuse, FailedSignInsSlowTheAddressMakingThemNotTheOwnerElsewhere) {
