@@ -34,6 +34,10 @@ std::string sqliteIntegrityProblem(SqlDb& db) {
     return "its integrity check found: " + found;
 }
 
+bool soundsDamaged(const std::string& openError) {
+    return openError.find("malformed") != std::string::npos || openError.find("not a database") != std::string::npos;
+}
+
 std::string setAside(const std::string& path, long long now) {
     std::string aside = path + ".damaged-" + std::to_string(now);
     if (std::rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) return "";

@@ -16,6 +16,9 @@ namespace svc {
 std::string sqliteFileProblem(const std::string& path);
 // What the integrity check of an opened SQLite database found ("" when it is sound).
 std::string sqliteIntegrityProblem(SqlDb& db);
+// True when SQLite's message for a failed open says the file is damaged (not a database, malformed),
+// rather than, say, unreadable or holding data the schema refuses.
+bool soundsDamaged(const std::string& openError);
 // Renames `path` (and its -wal and -shm files) to `path`.damaged-<unix time>; the new name, or "" when
 // it could not be renamed.
 std::string setAside(const std::string& path, long long now);

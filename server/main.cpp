@@ -270,6 +270,10 @@ std::unique_ptr<svc::SqlDb> openCheckedSqlite(const std::string& path, int conne
     std::unique_ptr<svc::SqlDb> db;
     if (problem.empty()) {
         db = svc::openSqlite(path, connections, error);
+        if (!db && !svc::soundsDamaged(error)) {
+            error = "cannot open the database " + path + ": " + error;
+            return nullptr;
+        }
         problem = db ? svc::sqliteIntegrityProblem(*db) : error;
     }
     if (problem.empty()) return db;
