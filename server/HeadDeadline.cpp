@@ -61,7 +61,14 @@ void HeadDeadline::run() {
             // The library sees the end of the stream and closes the connection itself.
             shutdown(watched.fd, SHUT_RDWR);
             watched.fd = -1;
-            logLine("closed a connection whose request head took too long");
+            ++m_cut;
+        }
+        // One line a minute at most, however many slow clients there are.
+        if (m_cut > 0 && now - m_lastLogged >= std::chrono::minutes(1)) {
+            logLine("closed %llu connection(s) whose request head took too long",
+                    static_cast<unsigned long long>(m_cut));
+            m_cut = 0;
+            m_lastLogged = now;
         }
     }
 }

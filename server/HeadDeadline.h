@@ -42,6 +42,8 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::unordered_map<const void*, Watched> m_connections;
+    unsigned long long m_cut = 0;  // connections cut since the last log line
+    Clock::time_point m_lastLogged{};
     std::thread m_thread;
 };
 
