@@ -137,6 +137,14 @@ bool pngDataWithinBound(const uint8_t* data, size_t len, std::string& message) {
     return true;
 }
 
+// Only the chunks that make the pixels are read. Text and colour-profile chunks are compressed too,
+// and a thousand of them, each inflating to the size limit, fit in a download.
+void skipUnusedChunks(png_structp png) {
+    static const png_byte kUnused[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
+}
+
 bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngReadContext* ctx) {
     if (!pngDataWithinBound(data, len, ctx->message)) return false;
     ctx->data = data;
@@ -159,11 +167,7 @@ bool decodePng(const uint8_t* data, size_t len, const ImageLimits& limits, PngRe
         return false;
     }
     png_set_chunk_malloc_max(png, limits.maxBytes);
-    // Only the chunks that make the pixels are read. Text and colour-profile chunks are compressed
-    // too, and a thousand of them, each inflating to the size limit, fit in a download.
-    static const png_byte kUnused[] =
-        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
+    skipUnusedChunks(png);
     png_set_read_fn(png, ctx, pngRead);
     png_read_info(png, info);
     if (!pngPrepare(png, info, ctx)) {
@@ -308,10 +312,53 @@ bool encodePng(const uint8_t* pixels, int w, int h, PngWriteContext* ctx) {
 }
 
 // ---- header-only sizes ----
+//
+// The size comes from the decoders' own header passes (libpng's chunks up to the pixel data, libjpeg's
+// markers up to the first scan), so it is the size a decode gives: a reader of its own would have to
+// follow every rule of the libraries (fill and stuffed bytes between JPEG markers, chunks before a
+// PNG's IHDR) and had disagreed with them on hostile files.
 
-uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+bool pngHeaderSize(const uint8_t* data, size_t len, int& width, int& height) {
+    auto ctx = std::make_unique<PngReadContext>();
+    ctx->data = data;
+    ctx->len = len;
+    ctx->pos = 0;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, ctx.get(), pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_chunk_malloc_max(png, ImageLimits{}.maxBytes);
+    skipUnusedChunks(png);
+    png_set_read_fn(png, ctx.get(), pngRead);
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
 
-bool isSofMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+bool jpegHeaderSize(const uint8_t* data, size_t len, int& width, int& height) {
+    auto ctx = std::make_unique<JpegReadContext>();
+    ctx->cinfo.err = jpeg_std_error(&ctx->err.mgr);
+    ctx->err.mgr.error_exit = jpegErrorExit;
+    ctx->err.mgr.output_message = jpegOutputMessage;
+    jpeg_create_decompress(&ctx->cinfo);
+    if (setjmp(ctx->err.jump)) {
+        jpeg_destroy_decompress(&ctx->cinfo);
+        return false;
+    }
+    jpeg_mem_src(&ctx->cinfo, data, static_cast<unsigned long>(len));
+    jpeg_read_header(&ctx->cinfo, TRUE);
+    width = int(ctx->cinfo.image_width);
+    height = int(ctx->cinfo.image_height);
+    jpeg_destroy_decompress(&ctx->cinfo);
+    return width > 0 && height > 0;
+}
 
 }  // namespace
 
@@ -399,38 +446,10 @@ bool Image::saveToPNG(const std::string& path) const {
 }
 
 bool Image::readImageSize(const uint8_t* data, size_t len, int& width, int& height) {
+    if (!data) return false;
     switch (detectFormat(data, len)) {
-        case Format::PNG:
-            if (len < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
-            width = int(be32(data + 16));
-            height = int(be32(data + 20));
-            return width > 0 && height > 0;
-        case Format::JPEG: {
-            size_t pos = 2;
-            while (pos + 4 <= len) {
-                if (data[pos] != 0xFF) return false;
-                uint8_t marker = data[pos + 1];
-                if (marker == 0xFF) {  // fill byte
-                    ++pos;
-                    continue;
-                }
-                if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-                    pos += 2;
-                    continue;
-                }
-                if (marker == 0xD9 || marker == 0xDA) return false;  // end or scan before any frame header
-                uint16_t segLen = be16(data + pos + 2);
-                if (segLen < 2) return false;
-                if (isSofMarker(marker)) {
-                    if (pos + 9 > len) return false;
-                    height = be16(data + pos + 5);
-                    width = be16(data + pos + 7);
-                    return width > 0 && height > 0;
-                }
-                pos += 2 + segLen;
-            }
-            return false;
-        }
+        case Format::PNG: return pngHeaderSize(data, len, width, height);
+        case Format::JPEG: return jpegHeaderSize(data, len, width, height);
         case Format::Unknown: break;
     }
     return false;
@@ -442,14 +461,14 @@ bool Image::readImageSize(const std::string& path, int& width, int& height) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    // A PNG's size is in its first 33 bytes and a JPEG's frame header is usually near the start;
-    // a JPEG with large metadata segments before it gets a second, whole read.
+    // The headers are usually within the first few KiB; a picture with large metadata before its
+    // pixel data gets a second, whole read.
     constexpr size_t kHead = 4096;
     uint8_t head[kHead];
     in.read(reinterpret_cast<char*>(head), std::streamsize(kHead));
     size_t got = size_t(in.gcount());
     if (readImageSize(head, got, width, height)) return true;
-    if (got < kHead || detectFormat(head, got) != Format::JPEG) return false;
+    if (got < kHead || detectFormat(head, got) == Format::Unknown) return false;
     if (st.st_size <= 0 || st.st_size > (64 << 20)) return false;
     std::vector<uint8_t> all(static_cast<size_t>(st.st_size));
     in.seekg(0);

@@ -48,7 +48,8 @@ public:
     std::vector<uint8_t> encodePNG() const;
 
     static Format detectFormat(const uint8_t* data, size_t len);
-    // Width and height from the PNG IHDR or the JPEG SOF header, without decoding pixels.
+    // Width and height as a decode would give them, from the decoders' header passes alone (no pixels
+    // are decoded).
     static bool readImageSize(const std::string& path, int& width, int& height);
     static bool readImageSize(const uint8_t* data, size_t len, int& width, int& height);
 

@@ -13,10 +13,22 @@ bool isBareFileName(const std::string& name) {
     return true;
 }
 
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    return text;
+// Characters that would break the banner's one line or turn its text around: the C0 and C1 controls,
+// DEL, the line and paragraph separators and the bidirectional embeddings, overrides, isolates and
+// marks (a name with a right-to-left override could make the alert read as another).
+bool breaksTheLine(uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202a && cp <= 0x202e) ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200e || cp == 0x200f || cp == 0x061c;
+}
+
+std::string oneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = utf8::next(text, i);
+        utf8::append(out, breaksTheLine(cp) ? ' ' : cp);
+    }
+    return out;
 }
 
 }  // namespace

@@ -33,10 +33,22 @@ Response failure(Failure f, std::string_view message, double retryAfter) {
         const char* text;
     };
     static const Row rows[] = {
-        {400, "bad request"},    {400, "name taken"},      {401, "bad signature"},          {401, "not signed in"},
-        {403, "not allowed"},    {404, "not found"},       {404, "wrong name or password"}, {405, "method not allowed"},
-        {409, "conflict"},       {409, "stale revision"},  {413, "body too large"},         {429, "too many attempts"},
-        {500, "internal error"}, {503, "busy, try again"},
+        {400, "bad request"},
+        {400, "name taken"},
+        {401, "bad signature"},
+        {401, "not signed in"},
+        {403, "not allowed"},
+        {404, "not found"},
+        {404, "wrong name or password"},
+        {405, "method not allowed"},
+        {409, "conflict"},
+        {409, "stale revision"},
+        {413, "body too large"},
+        {429, "too many attempts"},
+        {500, "internal error"},
+        {503, "busy, try again"},
+        {422, "invalid input"},
+        {431, "request head too large"},
     };
     const Row& row = rows[static_cast<int>(f)];
     Response r;
@@ -75,6 +87,17 @@ bool Api::Call::objectBody() {
         return false;
     }
     return true;
+}
+
+void Api::health(Call& call) {
+    StorageHealth::State state = m_config.health ? m_config.health->state() : StorageHealth::State{};
+    Json body = newObject();
+    cJSON_AddStringToObject(body.get(), "storage", state.ok ? "ok" : "failing");
+    if (!state.ok) {
+        cJSON_AddNumberToObject(body.get(), "failing_since", static_cast<double>(state.failingSince));
+        cJSON_AddNumberToObject(body.get(), "failures", static_cast<double>(state.failures));
+    }
+    call.reply(jsonResponse(state.ok ? 200 : 503, body.get()));
 }
 
 Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, TaskPool& writers)
@@ -158,7 +181,8 @@ Outcome Api::rateLimit(const std::string& address, const std::string& account, d
     int64_t now = unixNowMs();
     Outcome o = m_store.takeToken("a:" + address, m_config.addressPerMinute, 60.0, now, retryAfter);
     if (o != Outcome::Ok || account.empty()) return o;
-    return m_store.takeToken("u:" + account, m_config.accountPerMinute, 60.0, now, retryAfter);
+    // Per account and address: attempts on a name from one address never lock its owner out elsewhere.
+    return m_store.takeToken("u:" + account + "\n" + address, m_config.accountPerMinute, 60.0, now, retryAfter);
 }
 
 namespace {
@@ -178,6 +202,11 @@ void Api::handle(const Request& request, Reply reply) {
     const auto& seg = request.parsed.segments;
     if (seg.empty() || seg[0] != "v1") {
         serveStatic(call);
+        return;
+    }
+    // For the operator's monitor: unsigned, and it reveals only whether the storage works.
+    if (seg.size() == 2 && seg[1] == "health" && request.method == "GET") {
+        health(call);
         return;
     }
     std::string why;

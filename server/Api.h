@@ -9,9 +9,11 @@
 #include <string>
 
 #include "server/EntityTags.h"
+#include "server/GuestQuota.h"
 #include "server/Http.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
+#include "server/StorageHealth.h"
 #include "server/Store.h"
 #include "server/TaskPool.h"
 
@@ -31,6 +33,8 @@ struct ApiConfig {
     int64_t messageMaxAge = 30 * 86400;
     size_t queueCap = 100;
     size_t maxWaitSeconds = 60;
+    GuestQuota guestQuota;                  // what another player may insert into one's match collection
+    const StorageHealth* health = nullptr;  // answered by GET /v1/health
 };
 
 class Api {
@@ -67,6 +71,7 @@ private:
     void fetchMessages(Call& call);
     void ackMessages(Call& call);
     void serveStatic(Call& call);
+    void health(Call& call);
 
     ApiConfig m_config;
     Store& m_store;

@@ -27,6 +27,8 @@ enum class Failure {
     RateLimited,       // 429 with Retry-After
     Internal,          // 500
     Busy,              // 503 with Retry-After
+    Invalid,           // 422: a field of the request breaks its rules (the message says which)
+    HeadTooLarge,      // 431
 };
 
 // The status and body of a failure; `message` replaces the standard text where given.

@@ -2,6 +2,8 @@
 #include <cstdlib>
 
 #include "server/ApiCall.h"
+#include "server/GuestQuota.h"
+#include "server/InputRules.h"
 
 namespace svc {
 
@@ -44,6 +46,14 @@ cJSON* documentsJson(const std::vector<DocRow>& docs) {
     return body;
 }
 
+// A document for a match collection whose members the game and the service read alike: no object in it
+// names a member twice (the service reads the first "game_id", the game's reader another).
+bool readsAlike(Api::Call& call) {
+    if (call.segment(3).rfind("games_", 0) != 0 || !hasDuplicateMembers(call.body.get())) return true;
+    call.fail(Failure::Invalid, "a member name appears twice in one object");
+    return false;
+}
+
 const char* forbiddenText(const std::string& collection) {
     return collection.rfind("games_", 0) == 0 ? "not your collection" : "no such collection";
 }
@@ -51,7 +61,12 @@ const char* forbiddenText(const std::string& collection) {
 }  // namespace
 
 void Api::insertDocument(Call& call) {
-    if (!place(call)) return;
+    if (!place(call) || !readsAlike(call)) return;
+    std::string why;
+    Outcome room = checkGuestQuota(m_store, m_config.guestQuota, call.segment(2), call.segment(3), call.user.name,
+                                   {call.request.body.size()}, why);
+    if (room == Outcome::Limited) return call.fail(Failure::Forbidden, why);
+    if (room != Outcome::Ok) return call.fail(room);
     DocRow row;
     Outcome o = m_store.insertDocument(call.segment(2), call.segment(3), call.request.body, call.body.get(),
                                        call.user.name, row);
@@ -88,7 +103,7 @@ void Api::findByKey(Call& call) {
 
 void Api::updateByKey(Call& call) {
     const std::string *key, *value;
-    if (!place(call) || !keyValue(call, key, value)) return;
+    if (!place(call) || !keyValue(call, key, value) || !readsAlike(call)) return;
     std::optional<int64_t> ifMatch;
     if (const std::string* header = call.request.header("if-match")) {
         std::string text = *header;
@@ -98,6 +113,11 @@ void Api::updateByKey(Call& call) {
         if (text.empty() || *end != '\0' || revision < 0) return call.fail(Failure::BadRequest, "invalid If-Match");
         ifMatch = revision;
     }
+    std::string why;
+    Outcome room = checkGuestQuota(m_store, m_config.guestQuota, call.segment(2), call.segment(3), call.user.name,
+                                   {call.request.body.size(), key, value}, why);
+    if (room == Outcome::Limited) return call.fail(Failure::Forbidden, why);
+    if (room != Outcome::Ok) return call.fail(room);
     std::vector<DocRow> updated;
     Outcome o = m_store.updateByKey(call.segment(2), call.segment(3), *key, *value, call.request.body, call.body.get(),
                                     call.user.name, ifMatch, updated);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/ApiCall.h"
+#include "server/InputRules.h"
 #include "server/Log.h"
 
 namespace svc {
@@ -35,11 +36,12 @@ void Api::createUser(Call& call) {
     const char* name = stringMember(call.body.get(), "name");
     const char* password = stringMember(call.body.get(), "password");
     const char* email = stringMember(call.body.get(), "email");
-    if (!name || !validUserName(name)) return call.fail(Failure::BadRequest, "invalid name");
+    if (!name) return call.fail(Failure::Invalid, "invalid name: a name is needed");
+    if (std::string problem = newNameProblem(name); !problem.empty()) return call.fail(Failure::Invalid, problem);
     if (!password || !*password || std::strlen(password) > kMaxPassword)
-        return call.fail(Failure::BadRequest, "invalid password");
+        return call.fail(Failure::Invalid, "invalid password: 1 to 1024 bytes");
     if (!email) email = "";
-    if (!validPlainText(email, kMaxEmail)) return call.fail(Failure::BadRequest, "invalid e-mail");
+    if (!validPlainText(email, kMaxEmail)) return call.fail(Failure::Invalid, "invalid e-mail");
     double retryAfter = 0;
     Outcome limited = rateLimit(clientAddress(call.request), name, retryAfter);
     if (limited != Outcome::Ok)
@@ -66,7 +68,7 @@ void Api::authenticate(Call& call) {
     const char* name = stringMember(call.body.get(), "name");
     const char* password = stringMember(call.body.get(), "password");
     if (!name || !password || std::strlen(password) > kMaxPassword)
-        return call.fail(Failure::BadRequest, "name and password needed");
+        return call.fail(Failure::Invalid, "name and password needed");
     if (!validUserName(name)) return call.fail(Failure::WrongLogin);
     double retryAfter = 0;
     Outcome limited = rateLimit(clientAddress(call.request), name, retryAfter);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "server/ApiCall.h"
+#include "server/HeadDeadline.h"
 #include "server/Log.h"
 
 namespace svc {
@@ -23,6 +24,7 @@ struct HttpServer::Exchange {
     HttpServer* server = nullptr;
     MHD_Connection* connection = nullptr;
     std::string target;
+    const char* rawTarget = nullptr;  // where the library's request line holds the target
     std::string body;
     bool headersSeen = false;
     bool started = false;
@@ -31,7 +33,46 @@ struct HttpServer::Exchange {
     std::mutex mutex;
     bool suspended = false;
     std::optional<Response> ready;
+    bool tooLarge = false;  // the chunked body passed the limit
+    size_t dropped = 0;
 };
+
+namespace {
+
+struct HeadCheck {
+    std::optional<Failure> failure;
+    const char* message = "";
+};
+
+size_t headerBytes(MHD_Connection* connection) {
+    size_t total = 0;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            *static_cast<size_t*>(cls) += std::strlen(key ? key : "") + std::strlen(value ? value : "") + 4;
+            return MHD_YES;
+        },
+        &total);
+    return total;
+}
+
+// The request head as a whole: a target cut short by a NUL byte (the library's request line holds the
+// target up to the version, so a shorter text means a NUL inside it), a head over the limit, and both
+// framings of a body at once (a proxy in front may read the other one: request smuggling).
+HeadCheck checkHead(MHD_Connection* connection, const std::string& target, const char* rawTarget, const char* version,
+                    size_t maxHead) {
+    if (rawTarget && version && version > rawTarget && version < rawTarget + 4 * maxHead &&
+        version != rawTarget + target.size() + 1)
+        return {Failure::BadRequest, "NUL byte in the request line"};
+    if (target.size() > maxHead) return {Failure::HeadTooLarge, "request line too long"};
+    if (headerBytes(connection) > maxHead) return {Failure::HeadTooLarge, "request headers too large"};
+    bool length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    bool transfer = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    if (length && transfer) return {Failure::BadRequest, "both Content-Length and Transfer-Encoding"};
+    return {};
+}
+
+}  // namespace
 
 using ExchangePtr = std::shared_ptr<HttpServer::Exchange>;
 
@@ -41,6 +82,7 @@ struct Callbacks {
         (*holder)->server = static_cast<HttpServer*>(cls);
         (*holder)->connection = connection;
         (*holder)->target = uri ? uri : "";
+        (*holder)->rawTarget = uri;
         return holder;
     }
 
@@ -48,19 +90,26 @@ struct Callbacks {
     // covers it), so the library's decoding is switched off.
     static size_t noUnescape(void*, MHD_Connection*, char* s) { return std::strlen(s); }
 
-    static void connectionNotice(void*, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    static void connectionNotice(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+        auto* server = static_cast<HttpServer*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            server->m_heads->closed(connection);
+            return;
+        }
         if (code != MHD_CONNECTION_NOTIFY_STARTED) return;
         const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         if (!info) return;
         int one = 1;
         // Without it every small answer waits on Nagle's algorithm and the peer's delayed ACK.
         setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        server->m_heads->opened(connection, info->connect_fd);
     }
 
-    static void completed(void* cls, MHD_Connection*, void** conCls, MHD_RequestTerminationCode) {
+    static void completed(void* cls, MHD_Connection* connection, void** conCls, MHD_RequestTerminationCode) {
+        auto* server = static_cast<HttpServer*>(cls);
+        server->m_heads->requestDone(connection);
         auto* holder = static_cast<ExchangePtr*>(*conCls);
         if (!holder) return;
-        auto* server = static_cast<HttpServer*>(cls);
         if ((*holder)->started) server->m_running.fetch_sub(1);
         delete holder;
         *conCls = nullptr;
@@ -116,8 +165,15 @@ struct Callbacks {
         return text;
     }
 
-    static MHD_Result access(void* cls, MHD_Connection* connection, const char*, const char* method, const char*,
-                             const char* upload, size_t* uploadSize, void** conCls) {
+    // An answer after which the connection closes: what follows on it cannot be trusted as a request.
+    static MHD_Result refuse(HttpServer* server, HttpServer::Exchange& ex, Failure f, std::string_view message) {
+        Response r = failure(f, message);
+        r.headers.emplace_back("Connection", "close");
+        return send(server, ex, r);
+    }
+
+    static MHD_Result access(void* cls, MHD_Connection* connection, const char*, const char* method,
+                             const char* version, const char* upload, size_t* uploadSize, void** conCls) {
         auto* server = static_cast<HttpServer*>(cls);
         auto* holder = static_cast<ExchangePtr*>(*conCls);
         if (!holder) return MHD_NO;
@@ -125,17 +181,32 @@ struct Callbacks {
         if (!ex->headersSeen) {
             ex->headersSeen = true;
             ex->method = method;
+            server->m_heads->headDone(connection);
+            HeadCheck check = checkHead(connection, ex->target, ex->rawTarget, version, server->m_options.maxHead);
+            if (check.failure) return refuse(server, *ex, *check.failure, check.message);
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                              MHD_HTTP_HEADER_CONTENT_LENGTH);
-            if (length && std::strtoull(length, nullptr, 10) > server->m_options.maxBody) {
-                Response r = failure(Failure::TooLarge);
-                return send(server, *ex, r);
-            }
+            if (length && std::strtoull(length, nullptr, 10) > server->m_options.maxBody)
+                return refuse(server, *ex, Failure::TooLarge, {});
             return MHD_YES;
         }
+        if (ex->tooLarge) {
+            // The library takes an answer only once the body is in: the rest of a chunked body over the
+            // limit is read and dropped (up to a bound, past which the connection is simply closed).
+            if (*uploadSize == 0) return refuse(server, *ex, Failure::TooLarge, {});
+            ex->dropped += *uploadSize;
+            *uploadSize = 0;
+            return ex->dropped > 4 * server->m_options.maxBody ? MHD_NO : MHD_YES;
+        }
         if (*uploadSize > 0) {
-            // A body that grows past the limit without announcing its length: drop the connection.
-            if (ex->body.size() + *uploadSize > server->m_options.maxBody) return MHD_NO;
+            // A body that grows past the limit without announcing its length (chunked).
+            if (ex->body.size() + *uploadSize > server->m_options.maxBody) {
+                ex->tooLarge = true;
+                ex->dropped = *uploadSize;
+                *uploadSize = 0;
+                ex->body = std::string();
+                return MHD_YES;
+            }
             ex->body.append(upload, *uploadSize);
             *uploadSize = 0;
             return MHD_YES;
@@ -180,10 +251,15 @@ struct Callbacks {
     }
 };
 
+HttpServer::HttpServer(Api& api) : m_api(api) {}
+
 HttpServer::~HttpServer() { stop(); }
 
 bool HttpServer::start(const HttpOptions& options, std::string& error) {
     m_options = options;
+    m_heads = std::make_unique<HeadDeadline>(std::chrono::milliseconds(options.headMilliseconds),
+                                             std::chrono::seconds(options.timeoutSeconds));
+    m_heads->start();
     unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
     m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Callbacks::access, this, MHD_OPTION_LISTEN_SOCKET,
                                 options.listenFd, MHD_OPTION_THREAD_POOL_SIZE, options.threads,
@@ -215,6 +291,7 @@ void HttpServer::waitIdle(int seconds) {
 void HttpServer::stop() {
     if (m_daemon) MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
+    if (m_heads) m_heads->stop();
 }
 
 }  // namespace svc

@@ -28,6 +28,26 @@ bool depthWithin(std::string_view text, int limit) {
     return true;
 }
 
+// A NUL byte, raw or as the escape \u0000, anywhere in the text. cJSON keeps strings NUL-terminated,
+// so a name, a password or a stored text would be cut at it while the rest of the service (and the
+// signature) saw the whole text.
+bool holdsNul(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return true;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '"') {
+            inString = false;
+        } else if (c == '\\' && i + 1 < text.size()) {
+            if (text[i + 1] == 'u' && text.substr(i + 2, 4) == "0000") return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
 bool membersWithin(const cJSON* item, int limit) {
     int count = 0;
     for (const cJSON* child = item->child; child; child = child->next) {
@@ -41,6 +61,7 @@ bool membersWithin(const cJSON* item, int limit) {
 
 JsonCheck parseBounded(std::string_view text, Json& out) {
     out.reset();
+    if (holdsNul(text)) return JsonCheck::HasNul;
     if (!validUtf8(text)) return JsonCheck::Invalid;
     if (!depthWithin(text, kMaxDepth)) return JsonCheck::TooDeep;
     const char* end = nullptr;
@@ -60,6 +81,7 @@ const char* jsonCheckMessage(JsonCheck check) {
         case JsonCheck::Invalid: return "body is not valid JSON";
         case JsonCheck::TooDeep: return "JSON nested too deeply";
         case JsonCheck::TooManyMembers: return "JSON object has too many members";
+        case JsonCheck::HasNul: return "NUL characters are not accepted";
     }
     return "bad JSON";
 }

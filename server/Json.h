@@ -1,6 +1,6 @@
 // Bounded JSON input and JSON output on cJSON. Every body the service reads goes through parseBounded,
-// which refuses invalid UTF-8, nesting deeper than kMaxDepth and objects with more than kMaxMembers
-// members before anything else looks at the text.
+// which refuses NUL characters (raw or escaped), invalid UTF-8, nesting deeper than kMaxDepth and objects with more
+// than kMaxMembers members before anything else looks at the text.
 #pragma once
 
 #include <cJSON.h>
@@ -19,7 +19,7 @@ struct JsonDeleter {
 };
 using Json = std::unique_ptr<cJSON, JsonDeleter>;
 
-enum class JsonCheck { Ok, Invalid, TooDeep, TooManyMembers };
+enum class JsonCheck { Ok, Invalid, TooDeep, TooManyMembers, HasNul };
 
 JsonCheck parseBounded(std::string_view text, Json& out);
 const char* jsonCheckMessage(JsonCheck check);

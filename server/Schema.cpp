@@ -6,6 +6,7 @@ const char* const kSqliteSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, email TEXT NOT NULL,
   pw_hash TEXT NOT NULL, pick INTEGER NOT NULL, created INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS users_pick ON users(pick);
+CREATE UNIQUE INDEX IF NOT EXISTS users_name_folded ON users(lower(name));
 CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL,
   expires INTEGER NOT NULL, renewed INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_expires ON sessions(expires);
@@ -34,6 +35,7 @@ const char* const kPostgresSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS users(id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE, email TEXT NOT NULL,
   pw_hash TEXT NOT NULL, pick BIGINT NOT NULL, created BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS users_pick ON users(pick);
+CREATE UNIQUE INDEX IF NOT EXISTS users_name_folded ON users((lower(name COLLATE "C")));
 CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, user_id BIGINT NOT NULL,
   expires BIGINT NOT NULL, renewed BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_expires ON sessions(expires);

@@ -26,7 +26,10 @@
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/SqlDb.h"
+#include "server/StartupCheck.h"
+#include "server/StorageHealth.h"
 #include "server/Store.h"
+#include "server/WatchedDb.h"
 
 #ifndef TORVALO_CLOUD_BASE_URL
 #define TORVALO_CLOUD_BASE_URL "http://127.0.0.1:8765"
@@ -48,6 +51,9 @@ const char* kUsage =
     "                            ~/.local/share/torvalo-server); holds torvalo.sqlite\n"
     "  --database sqlite:PATH | postgresql:CONNINFO\n"
     "                            storage (default sqlite:DIR/torvalo.sqlite)\n"
+    "  --new-database            when the SQLite file is emptied or damaged, set it aside as\n"
+    "                            PATH.damaged-TIME and begin a new database (without it the service\n"
+    "                            refuses to start on such a file)\n"
     "  --static DIR              serve the files under DIR read-only at their paths\n"
     "  --web DIR                 serve the web build in DIR read-only under /play/ (/play/ is its\n"
     "                            index.html; without it, /play/ is the play/ folder of --static)\n"
@@ -63,6 +69,9 @@ const char* kUsage =
     "                            account name (U) (default 20:10)\n"
     "  --ascending-lists L,...   top lists where lower is better (default fastest_pitstop,best_match_avg);\n"
     "                            every other list ranks higher first\n"
+    "  --guest-insert-limit N:KIB  documents and KiB another player may keep in one's match\n"
+    "                            collection (default 200:1024)\n"
+    "  --head-seconds S          the request line and headers must arrive within S seconds (default 10)\n"
     "  --trust-forwarded-for     take the client address from X-Forwarded-For (behind a proxy)\n"
     "  --log-requests            one log line per request\n"
     "  --help                    this text\n";
@@ -83,6 +92,9 @@ struct Options {
     double addressPerMinute = 20, accountPerMinute = 10;
     bool trustForwardedFor = false;
     bool logRequests = false;
+    bool newDatabase = false;
+    double headSeconds = 10;
+    size_t guestDocuments = 200, guestKiB = 1024;
     std::string ascendingLists = "fastest_pitstop,best_match_avg";
 };
 
@@ -129,10 +141,12 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             o.trustForwardedFor = true;
         } else if (arg == "--log-requests") {
             o.logRequests = true;
+        } else if (arg == "--new-database") {
+            o.newDatabase = true;
         } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" || arg == "--web" ||
                    arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" || arg == "--hash-threads" ||
                    arg == "--writer-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
-                   arg == "--ascending-lists") {
+                   arg == "--ascending-lists" || arg == "--head-seconds" || arg == "--guest-insert-limit") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
             if (arg == "--data") o.data = v;
@@ -153,6 +167,15 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
                 }
                 o.hashPasses = t;
                 o.hashMiB = m;
+            }
+            if (arg == "--head-seconds" && (std::sscanf(v, "%lf", &o.headSeconds) != 1 || o.headSeconds <= 0)) {
+                std::fprintf(stderr, "torvalo-server: --head-seconds wants a number of seconds\n");
+                return false;
+            }
+            if (arg == "--guest-insert-limit" &&
+                (std::sscanf(v, "%zu:%zu", &o.guestDocuments, &o.guestKiB) != 2 || o.guestDocuments < 1)) {
+                std::fprintf(stderr, "torvalo-server: --guest-insert-limit wants DOCUMENTS:KIB\n");
+                return false;
             }
             if (arg == "--auth-limit") {
                 if (std::sscanf(v, "%lf:%lf", &o.addressPerMinute, &o.accountPerMinute) != 2 ||
@@ -239,6 +262,38 @@ int listenOn(const std::string& address, std::string& shown) {
     return fd;
 }
 
+// Opens the SQLite database at `path` once it has passed the start-up check; a damaged or emptied file
+// is set aside first when `newDatabase` is given, and refused otherwise with a message naming it.
+std::unique_ptr<svc::SqlDb> openCheckedSqlite(const std::string& path, int connections, bool newDatabase,
+                                              std::string& error) {
+    std::string problem = svc::sqliteFileProblem(path);
+    std::unique_ptr<svc::SqlDb> db;
+    if (problem.empty()) {
+        db = svc::openSqlite(path, connections, error);
+        if (!db && !svc::soundsDamaged(error)) {
+            error = "cannot open the database " + path + ": " + error;
+            return nullptr;
+        }
+        problem = db ? svc::sqliteIntegrityProblem(*db) : error;
+    }
+    if (problem.empty()) return db;
+    db.reset();
+    if (!newDatabase) {
+        error = "the database " + path + " is damaged: " + problem +
+                ". Nothing was changed; restore it from a backup, or start with --new-database to set it aside "
+                "and begin a new database.";
+        return nullptr;
+    }
+    std::string aside = svc::setAside(path, static_cast<long long>(svc::unixNow()));
+    if (aside.empty()) {
+        error = "cannot set the damaged database " + path + " aside: " + std::strerror(errno);
+        return nullptr;
+    }
+    svc::logLine("the database %s was damaged (%s); kept as %s, beginning a new one", path.c_str(), problem.c_str(),
+                 aside.c_str());
+    return svc::openSqlite(path, connections, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,7 +333,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::unique_ptr<svc::SqlDb> db;
     if (o.database.rfind("sqlite:", 0) == 0) {
-        db = svc::openSqlite(o.database.substr(7), o.dbConnections, error);
+        db = openCheckedSqlite(o.database.substr(7), o.dbConnections, o.newDatabase, error);
     } else if (o.database.rfind("postgresql:", 0) == 0) {
         db = svc::openPostgres(o.database.substr(11), o.dbConnections, error);
     } else {
@@ -289,6 +344,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "torvalo-server: %s\n", error.c_str());
         return 1;
     }
+    svc::StorageHealth health;
+    db = std::make_unique<svc::WatchedDb>(std::move(db), health);
+    config.health = &health;
+    config.guestQuota = {o.guestDocuments, o.guestKiB * 1024};
     for (auto [option, dir, root] :
          {std::tuple{"--static", &o.staticDir, &config.staticRoot}, std::tuple{"--web", &o.webDir, &config.webRoot}}) {
         if (dir->empty()) continue;
@@ -332,6 +391,7 @@ int main(int argc, char** argv) {
     httpOptions.listenFd = fd;
     httpOptions.threads = o.threads;
     httpOptions.logRequests = o.logRequests;
+    httpOptions.headMilliseconds = static_cast<unsigned>(o.headSeconds * 1000);
     if (!http.start(httpOptions, error)) {
         std::fprintf(stderr, "torvalo-server: %s\n", error.c_str());
         return 1;

@@ -121,6 +121,57 @@ TEST(Image, HeaderSizesOfRealFiles) {
     EXPECT_FALSE(Image::readImageSize(dir.file("absent.png"), w, h));
 }
 
+// Bytes the decoders skip before the real headers: a stuffed FF 00 after the JPEG's start marker,
+// followed by an APP1 segment that hides a frame header, and a text chunk before a PNG's IHDR.
+std::string withStuffedBytesAfterStart(const std::string& jpeg) {
+    const std::string fakeFrame("\xff\xc0\x00\x11\x08\xd3\xff\xd3\xff\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 19);
+    std::string app1 = "XX" + fakeFrame;
+    std::string junk("\xff\x00\x00\x08\xff\xe1", 6);
+    junk += char((app1.size() + 2) >> 8);
+    junk += char((app1.size() + 2) & 0xff);
+    return jpeg.substr(0, 2) + junk + app1 + jpeg.substr(2);
+}
+
+std::string withChunkBeforeHeader(const std::string& png) {
+    std::string type = "tEXt", data("Comment\0before the header", 26);
+    std::string body = type + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
+    };
+    return png.substr(0, 8) + be32(uint32_t(data.size())) + body + be32(uint32_t(crc)) + png.substr(8);
+}
+
+TEST(Image, HeaderSizesAgreeWithTheDecoderOnBytesItSkips) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"stuffed.jpg", withStuffedBytesAfterStart(writeJpeg(24, 16)), 24, 16},
+        {"fill.jpg", writeJpeg(9, 5).insert(2, std::string("\xff\xff\xff", 3)), 9, 5},
+        {"chunk-first.png", withChunkBeforeHeader(writePng(13, 6)), 13, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(decode(c.bytes, image, {}, &error)) << error;
+        EXPECT_EQ(image.getWidth(), c.w);
+        EXPECT_EQ(image.getHeight(), c.h);
+        int w = 0, h = 0;
+        ASSERT_TRUE(Image::readImageSize(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), w, h));
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        dir.write(c.name, c.bytes);
+        ASSERT_TRUE(Image::readImageSize(dir.file(c.name), w, h));
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+}
+
 TEST(Image, DecodedPixelsAreRgbaTopRowFirst) {
     Image image;
     ASSERT_TRUE(decode(writePng(4, 3), image));

@@ -99,15 +99,24 @@ TEST_P(Users, NamesThatLookLikeSqlOrPathsAreStoredLiterally) {
     EXPECT_EQ(client()->createUser("x'); DROP TABLE users;--").status, 400) << "the table is still there";
 }
 
-TEST_P(Users, InvalidAccountInputIs400) {
+// Invalid fields answer 422 with a message naming the field, so the game never reads them as a taken
+// name (400); a body that is no JSON object stays 400.
+TEST_P(Users, InvalidAccountInputIs422) {
     auto c = client();
     std::string longName(65, 'n');
-    for (const std::string& body :
-         {std::string(R"({"name":"","password":"p","email":"e"})"), R"({"name":")" + longName + R"(","password":"p"})",
-          std::string(R"({"name":"tab\there","password":"p"})"), std::string(R"({"name":"x","password":""})"),
-          std::string(R"({"name":7,"password":"p"})"), std::string(R"(["name"])")}) {
-        Reply r = c->call("POST", "/v1/users", body);
-        EXPECT_EQ(r.status, 400) << body;
+    struct Case {
+        std::string target, body;
+        long status;
+    };
+    for (const Case& k : {Case{"/v1/users", R"({"name":"","password":"p","email":"e"})", 422},
+                          Case{"/v1/users", R"({"name":")" + longName + R"(","password":"p"})", 422},
+                          Case{"/v1/users", R"({"name":"tab\there","password":"p"})", 422},
+                          Case{"/v1/users", R"({"name":"x","password":""})", 422},
+                          Case{"/v1/users", R"({"name":7,"password":"p"})", 422},
+                          Case{"/v1/users", R"({"name":"x","password":"p","email":"a\u0007b"})", 422},
+                          Case{"/v1/sessions", R"({"name":"x"})", 422}, Case{"/v1/users", R"(["name"])", 400}}) {
+        Reply r = c->call("POST", k.target, k.body);
+        EXPECT_EQ(r.status, k.status) << k.body;
         EXPECT_FALSE(jsonString(r.json(), "error").empty()) << r.body;
     }
 }
