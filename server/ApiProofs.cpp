@@ -48,7 +48,8 @@ std::string readAnswer(const cJSON* answer, const ProofRequest& request, Verifie
     textMember(answer, "detail", v.detail);
     if (request.kind != "round") return {};
     if (!textMember(answer, "game_id", v.gameId) || !intMember(answer, "round", v.round) ||
-        !intMember(answer, "trouble_maker", v.troubleMaker) || !intMember(answer, "trouble_maker_round", v.troubleMakerRound))
+        !intMember(answer, "trouble_maker", v.troubleMaker) ||
+        !intMember(answer, "trouble_maker_round", v.troubleMakerRound))
         return "the referee's answer lacks the round's match, number or trouble maker";
     if (v.gameId != request.gameId) return "the proof is of another match";
     if (v.round != request.round) return "the proof is of round " + std::to_string(v.round);

@@ -117,8 +117,8 @@ std::string checkRound(const cJSON* stored, const cJSON* proposed, const std::se
     const bool isCreator = caller == creator;
     const std::string score = MatchRules::scoreKey(isCreator, tc), nuts = MatchRules::looseNutsKey(isCreator, tc),
                       detail = MatchRules::detailKey(isCreator, tc);
-    std::string extra =
-        outside(changed, {score, nuts, detail, "game_next_move", "game_turn_count", "game_state", "game_winner"});
+    std::string extra = outside(changed, {score, nuts, detail, "game_next_move", "game_turn_count", "game_state",
+                                          "game_winner"});
     if (!extra.empty())
         return "round " + std::to_string(tc) + " of " + caller + " may not change " + quoted(extra) +
                " (only the round's own slot, in order)";

@@ -86,8 +86,8 @@ Outcome ProofStore::saveRound(const std::string& db, const std::string& caller, 
         const int code = memberInt(match.get(), isCreator ? "game_trouble_maker" : "game_opp_trouble_maker");
         const int codeRound = memberInt(match.get(), isCreator ? "trouble_maker_round" : "trouble_maker_opp_round");
         if (v.troubleMaker != code || (code != 0 && v.troubleMakerRound != codeRound)) {
-            why = "the proof's trouble maker is not the one match " + v.gameId + " gives you (" +
-                  std::to_string(code) + " in round " + std::to_string(codeRound) + ")";
+            why = "the proof's trouble maker is not the one match " + v.gameId + " gives you (" + std::to_string(code) +
+                  " in round " + std::to_string(codeRound) + ")";
             return SqlStatus::Ok;
         }
         rows = {};
@@ -98,8 +98,8 @@ Outcome ProofStore::saveRound(const std::string& db, const std::string& caller, 
             "loose_nuts = excluded.loose_nuts, detail = excluded.detail, outcome = excluded.outcome, "
             "total_value = excluded.total_value, created = excluded.created RETURNING id",
             {sqlText(caller), sqlText(db), sqlText(v.gameId), sqlInt(v.round), sqlText(proof), sqlText(v.total),
-             sqlText(v.looseNuts), sqlText(v.detail), sqlText(v.outcome), sqlReal(std::strtod(v.total.c_str(), nullptr)),
-             sqlInt(now)},
+             sqlText(v.looseNuts), sqlText(v.detail), sqlText(v.outcome),
+             sqlReal(std::strtod(v.total.c_str(), nullptr)), sqlInt(now)},
             &rows);
         if (!ok(st) || rows.empty()) return ok(st) ? SqlStatus::Error : st;
         id = rows.integer(0, 0);
@@ -173,8 +173,7 @@ Outcome ProofStore::provenAverage(const std::string& player, double posted, doub
     });
     if (!ok(s)) return Outcome::Internal;
     std::map<std::pair<std::string, std::string>, std::map<int, size_t>> byMatch;
-    for (size_t i = 0; i < rows.size(); ++i)
-        byMatch[{rows.text(i, 0), rows.text(i, 1)}][int(rows.integer(i, 2))] = i;
+    for (size_t i = 0; i < rows.size(); ++i) byMatch[{rows.text(i, 0), rows.text(i, 1)}][int(rows.integer(i, 2))] = i;
     for (const auto& [match, rounds] : byMatch) {
         if (rounds.size() != size_t(MatchRules::kRounds)) continue;
         // As the game takes it: the three times as floats, summed in order, divided by three.

@@ -200,8 +200,8 @@ RefereeResult RefereePool::replay(Worker& w, const std::string& proof) {
         result.message = why;
         return std::move(result);
     };
-    Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(m_options.deadlineMs + (w.fresh ? m_options.bootMs : 0));
+    Clock::time_point deadline = Clock::now() +
+                                 std::chrono::milliseconds(m_options.deadlineMs + (w.fresh ? m_options.bootMs : 0));
     w.fresh = false;
     std::string line = proof + "\n";
     size_t sent = 0;

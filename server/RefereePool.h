@@ -28,11 +28,11 @@ struct RefereeOptions {
     std::string command;  // the referee binary
     std::string assets;   // given as --assets
     int workers = 2;
-    int deadlineMs = 2000;      // one replay, wall time
-    int bootMs = 15000;         // added to a fresh worker's first replay: the game boots first
-    int cpuSeconds = 120;       // RLIMIT_CPU of a worker; it is replaced when half is used up
-    size_t memoryMiB = 1024;    // RLIMIT_AS of a worker; 0 leaves it unlimited (sanitizer builds)
-    size_t maxQueued = 64;      // proofs waiting for a worker
+    int deadlineMs = 2000;    // one replay, wall time
+    int bootMs = 15000;       // added to a fresh worker's first replay: the game boots first
+    int cpuSeconds = 120;     // RLIMIT_CPU of a worker; it is replaced when half is used up
+    size_t memoryMiB = 1024;  // RLIMIT_AS of a worker; 0 leaves it unlimited (sanitizer builds)
+    size_t maxQueued = 64;    // proofs waiting for a worker
     size_t maxAnswerBytes = 1 << 16;
 };
 
