@@ -55,7 +55,8 @@ std::string printed(float value) {
 }
 
 std::string findTarget(const std::string& collection, const std::string& key, const std::string& value) {
-    return "/v1/db/VUZORU/" + collection + "/find?key=" + TestClient::escape(key) + "&value=" + TestClient::escape(value);
+    return "/v1/db/VUZORU/" + collection + "/find?key=" + TestClient::escape(key) +
+           "&value=" + TestClient::escape(value);
 }
 
 std::string text(const cJSON* doc, const char* key) { return MatchDocument::readString(doc, key); }
@@ -71,9 +72,9 @@ protected:
     void SetUp() override {
         Service::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(startServer(m_server, {"--referee", kReferee, "--referee-assets", m_dir, "--referee-workers", "2",
-                                           "--referee-deadline", "1500", "--referee-boot", "1000",
-                                           "--referee-memory", "256"}))
+        ASSERT_TRUE(
+            startServer(m_server, {"--referee", kReferee, "--referee-assets", m_dir, "--referee-workers", "2",
+                                   "--referee-deadline", "1500", "--referee-boot", "1000", "--referee-memory", "256"}))
             << readFile(logFile());
         alice = player("alice");
         bob = player("bob");
@@ -115,8 +116,8 @@ protected:
     }
 
     Reply postStop(TestClient& c, const std::string& name, float total, const std::string& mode = "") {
-        Fields f{{"kind", "stop"}, {"player", name}, {"outcome", "finished"}, {"total", printed(total)},
-                 {"loose_nuts", "0"}, {"detail", detailOf(total)}};
+        Fields f{{"kind", "stop"},          {"player", name},    {"outcome", "finished"},
+                 {"total", printed(total)}, {"loose_nuts", "0"}, {"detail", detailOf(total)}};
         if (!mode.empty()) f["mode"] = mode;
         return c.call("POST", "/v1/proofs", R"({"kind":"stop","proof":")" + proofText(f) + "\"}");
     }
@@ -266,16 +267,19 @@ TEST_P(Proofs, CheatsAreRefusedAndChangeNothing) {
         {"a changed time", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "opp_score_1", "5.000000"); }, false},
         {"a changed loose-nut count", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "opp_loose_nuts_1", "0"); },
          false},
-        {"changed section times", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "detail_opp_score1", "1;1;1;1;1;1"); },
-         false},
-        {"a proof from another match", [&](cJSON*, Fields& f, std::string&, int&) { f["game_id"] = "OTHERGAME0"; }, true},
-        {"a proof posted for another match", [&](cJSON*, Fields& f, std::string& g, int&) {
+        {"changed section times",
+         [&](cJSON* d, Fields&, std::string&, int&) { set(d, "detail_opp_score1", "1;1;1;1;1;1"); }, false},
+        {"a proof from another match", [&](cJSON*, Fields& f, std::string&, int&) { f["game_id"] = "OTHERGAME0"; },
+         true},
+        {"a proof posted for another match",
+         [&](cJSON*, Fields& f, std::string& g, int&) {
              f["game_id"] = "OTHERGAME0";
              g = "OTHERGAME0";
          },
          true},
         {"a proof of another round", [&](cJSON*, Fields& f, std::string&, int&) { f["round"] = "2"; }, true},
-        {"a proof posted for a later round", [&](cJSON*, Fields& f, std::string&, int& r) {
+        {"a proof posted for a later round",
+         [&](cJSON*, Fields& f, std::string&, int& r) {
              f["round"] = "2";
              r = 2;
          },
@@ -284,25 +288,22 @@ TEST_P(Proofs, CheatsAreRefusedAndChangeNothing) {
         {"a proof that does not replay", [&](cJSON*, Fields& f, std::string&, int&) { f["mode"] = "refuse"; }, true},
         {"a proof with another trouble maker", [&](cJSON*, Fields& f, std::string&, int&) { f["trouble_maker"] = "0"; },
          true},
-        {"an edited other player's round", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "user_score_1", "1.000000"); },
-         false},
+        {"an edited other player's round",
+         [&](cJSON* d, Fields&, std::string&, int&) { set(d, "user_score_1", "1.000000"); }, false},
         {"a changed winner", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "game_winner", "bob"); }, false},
         {"an ended match", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "game_state", "end"); }, false},
         {"a skipped turn count", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "game_turn_count", "3"); }, false},
         {"a kept move", [&](cJSON* d, Fields&, std::string&, int&) { set(d, "game_next_move", "bob"); }, false},
-        {"a round written into round 2", [&](cJSON* d, Fields&, std::string&, int&) {
+        {"a round written into round 2",
+         [&](cJSON* d, Fields&, std::string&, int&) {
              set(d, "opp_score_2", text(d, "opp_score_1"));
              set(d, "opp_score_1", "0");
          },
          false},
-        {"a changed trouble maker of one's own", [&](cJSON* d, Fields&, std::string&, int&) {
-             set(d, "game_opp_trouble_maker", "0");
-         },
-         false},
-        {"a member written twice", [&](cJSON* d, Fields&, std::string&, int&) {
-             cJSON_AddStringToObject(d, "opp_score_1", "1.000000");
-         },
-         false},
+        {"a changed trouble maker of one's own",
+         [&](cJSON* d, Fields&, std::string&, int&) { set(d, "game_opp_trouble_maker", "0"); }, false},
+        {"a member written twice",
+         [&](cJSON* d, Fields&, std::string&, int&) { cJSON_AddStringToObject(d, "opp_score_1", "1.000000"); }, false},
     };
     createMatch("OTHERGAME0", *carol, "carol", "bob");
     int index = 0;
@@ -348,8 +349,9 @@ TEST_P(Proofs, MovesOutOfTurnAndIllegalMatchesAreRefused) {
     EXPECT_EQ(postProof(*bob, "TURNSAAAAA", 1, early).status, 422);
     MatchDocument::setString(doc.get(), "opp_score_1", printed(20));
     MatchDocument::setString(doc.get(), "game_next_move", "alice");
-    EXPECT_EQ(bob->call("PUT", findTarget("games_bob", "game_id", "TURNSAAAAA"), MatchDocument::print(doc.get())).status,
-              422);
+    EXPECT_EQ(
+        bob->call("PUT", findTarget("games_bob", "game_id", "TURNSAAAAA"), MatchDocument::print(doc.get())).status,
+        422);
     // Only the opponent chooses the creator's trouble maker, and only before his first round.
     Json chosen(MatchDocument::parse(start));
     MatchDocument::setString(chosen.get(), "game_trouble_maker", "3");
@@ -397,8 +399,9 @@ TEST_P(Proofs, EitherPlayerResignsAnActiveMatchOnly) {
         // Ended: neither a second resignation the other way nor a round changes it.
         Json again(MatchDocument::parse(write.json));
         MatchDocument::setString(again.get(), "game_winner", name);
-        EXPECT_EQ(alice->call("PUT", findTarget("games_alice", "game_id", id), MatchDocument::print(again.get())).status,
-                  422);
+        EXPECT_EQ(
+            alice->call("PUT", findTarget("games_alice", "game_id", id), MatchDocument::print(again.get())).status,
+            422);
     }
     EXPECT_EQ(postScore(*alice, "matches_won", "alice", 1).status, 200) << "bob resigned";
     EXPECT_EQ(postScore(*bob, "matches_won", "bob", 1).status, 200) << "alice resigned";
@@ -434,9 +437,9 @@ TEST_P(Proofs, AWorkerThatFailsCostsOneReplayOnly) {
         EXPECT_EQ(good.status, 200) << good.body;
     }
     // Requests that never reach a worker: the proof must be one line of base64.
-    for (const char* body : {R"({"kind":"stop","proof":"AAAA\nAAAA"})", R"({"kind":"stop","proof":"not base64!"})",
-                             R"({"kind":"stop","proof":""})", R"({"kind":"lap","proof":"AAAA"})",
-                             R"({"kind":"round","proof":"AAAA"})"}) {
+    for (const char* body :
+         {R"({"kind":"stop","proof":"AAAA\nAAAA"})", R"({"kind":"stop","proof":"not base64!"})",
+          R"({"kind":"stop","proof":""})", R"({"kind":"lap","proof":"AAAA"})", R"({"kind":"round","proof":"AAAA"})"}) {
         SCOPED_TRACE(body);
         EXPECT_EQ(alice->call("POST", "/v1/proofs", body).status, 400);
     }

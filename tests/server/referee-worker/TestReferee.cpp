@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
         for (const char* text : {"kind", "player", "game_id", "outcome", "total", "loose_nuts", "detail"})
             if (fields.count(text)) out += std::string(",\"") + text + "\":\"" + escaped(fields[text]) + "\"";
         for (const char* number : {"round", "car", "trouble_maker", "trouble_maker_round", "rules", "frames"})
-            if (fields.count(number)) out += std::string(",\"") + number + "\":" + std::to_string(std::atoi(fields[number].c_str()));
+            if (fields.count(number))
+                out += std::string(",\"") + number + "\":" + std::to_string(std::atoi(fields[number].c_str()));
         answer(out + "}");
     }
     return 0;
