@@ -71,6 +71,7 @@ const char* kUsage =
     "  --referee-assets DIR      the game's layout files and pictures, given to the referee (--assets)\n"
     "  --referee-workers N       referee processes (default 2)\n"
     "  --referee-deadline MS     wall time of one replay (default 2000)\n"
+    "  --referee-queue N         proofs waiting for a referee before the service answers 503 (default 64)\n"
     "  --referee-boot MS         added to a fresh referee's first replay, for its start (default 15000)\n"
     "  --referee-memory MIB      address space of a referee process, 0 unlimited (default 1024)\n"
     "  --referee-cpu SECONDS     CPU time of a referee process before it is replaced (default 120)\n"
@@ -145,7 +146,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
                    arg == "--writer-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
                    arg == "--ascending-lists" || arg == "--referee" || arg == "--referee-assets" ||
                    arg == "--referee-workers" || arg == "--referee-deadline" || arg == "--referee-memory" ||
-                   arg == "--referee-cpu" || arg == "--referee-boot") {
+                   arg == "--referee-cpu" || arg == "--referee-boot" || arg == "--referee-queue") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
             if (arg == "--data") o.data = v;
@@ -159,6 +160,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             if (arg == "--referee-workers") o.referee.workers = std::max(1, std::atoi(v));
             if (arg == "--referee-deadline") o.referee.deadlineMs = std::max(1, std::atoi(v));
             if (arg == "--referee-memory") o.referee.memoryMiB = size_t(std::max(0, std::atoi(v)));
+            if (arg == "--referee-queue") o.referee.maxQueued = size_t(std::max(1, std::atoi(v)));
             if (arg == "--referee-boot") o.referee.bootMs = std::max(0, std::atoi(v));
             if (arg == "--referee-cpu") o.referee.cpuSeconds = std::max(1, std::atoi(v));
             if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));

@@ -81,6 +81,14 @@ protected:
         carol = player("carol");
     }
 
+    std::vector<std::string> refereeArgs(std::vector<std::string> extra) const {
+        std::vector<std::string> args{"--referee",         kReferee, "--referee-assets",   m_dir,
+                                      "--referee-workers", "2",      "--referee-deadline", "1500",
+                                      "--referee-boot",    "1000",   "--referee-memory",   "256"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
     static std::string detailOf(float total) {
         return MatchDocument::detailString(0.5f, total / 5, total / 5, total / 5, total / 5, total / 5);
     }
@@ -444,6 +452,57 @@ TEST_P(Proofs, AWorkerThatFailsCostsOneReplayOnly) {
         EXPECT_EQ(alice->call("POST", "/v1/proofs", body).status, 400);
     }
     EXPECT_TRUE(m_server.running());
+}
+
+TEST_P(Proofs, ASaturatedPoolAnswersBusyAndRecovers) {
+    m_server.stop();
+    ASSERT_TRUE(startServer(m_server, refereeArgs({"--referee-workers", "1", "--referee-queue", "1"})))
+        << readFile(logFile());
+    // Each hanging proof holds the one worker for its deadline; the queue takes one more.
+    std::vector<long> statuses(4);
+    std::vector<std::string> retryAfter(4);
+    std::vector<std::thread> senders;
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        senders.emplace_back([&, i] {
+            TestClient c(m_server.baseUrl());
+            c.token = alice->token;
+            Reply r = postStop(c, "alice", 20.0f, "spin");
+            statuses[i] = r.status;
+            retryAfter[i] = r.retryAfter;
+        });
+    }
+    for (auto& t : senders) t.join();
+    int busy = 0;
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        EXPECT_TRUE(statuses[i] == 503 || statuses[i] == 422) << statuses[i];
+        if (statuses[i] == 503) {
+            ++busy;
+            EXPECT_FALSE(retryAfter[i].empty());
+        }
+    }
+    EXPECT_GE(busy, 1);
+    TestClient after(m_server.baseUrl());  // the restarted service listens on a new port
+    after.token = alice->token;
+    EXPECT_EQ(postStop(after, "alice", 20.0f).status, 200);
+}
+
+TEST_P(Proofs, AnotherProcessAcceptsTheRoundThisOneVerified) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "one process opens an SQLite database";
+    ServerProcess second;
+    ASSERT_TRUE(startServer(second, refereeArgs({}))) << readFile(logFile());
+    TestClient aliceThere(second.baseUrl());
+    aliceThere.token = alice->token;
+    createMatch("SHAREDPROC", *alice, "alice", "bob");
+    const std::string json = stored(*alice, "alice", "SHAREDPROC");
+    Json doc(MatchDocument::parse(json));
+    Fields f = roundFields(doc.get(), "alice", {22.5f, 1});
+    ASSERT_EQ(postProof(*alice, "SHAREDPROC", 1, f).status, 200);
+    EXPECT_EQ(aliceThere
+                  .call("PUT", findTarget("games_alice", "game_id", "SHAREDPROC"), turn(json, "alice", {22.5f, 1}))
+                  .status,
+              200);
+    EXPECT_EQ(aliceThere.call("GET", "/v1/proofs/VUZORU/SHAREDPROC/alice/1").status, 200);
+    second.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Proofs, ::testing::Values("sqlite", "postgresql"), engineName);
