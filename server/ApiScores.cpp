@@ -33,9 +33,9 @@ void Api::saveScore(Call& call) {
 
 // With a referee every list holds proven results only: "fastest_pitstop" a time no better than the
 // caller's best verified finished stop or round, "best_match_avg" the average of a match whose three
-// rounds of the caller are verified and stored (the service's own figure replaces the posted one),
-// "matches_won" a count no higher than the ended matches the store shows the caller won. Other lists
-// take no posts. False (answered 422) when the score is not backed.
+// rounds of the caller are verified (the service's own figure replaces the posted one), "matches_won" a
+// count no higher than the matches the store shows the caller won (see ProofStore::matchesWon). Other
+// lists take no posts. False (answered 422) when the score is not backed.
 bool Api::scoreBacked(Call& call, const std::string& list, double& score) {
     if (!m_proofs || !m_referee) return true;
     auto refuse = [&call](const std::string& why) {

@@ -181,23 +181,9 @@ Outcome ProofStore::provenAverage(const std::string& player, double posted, doub
         for (const auto& [round, row] : rounds) sum += float(std::strtod(rows.text(row, 3).c_str(), nullptr));
         const float mean = sum / float(MatchRules::kRounds);
         if (std::fabs(double(mean) - posted) > 1e-3) continue;
-        // The rounds must be the ones the match holds, not proofs whose round was never written.
-        SqlRows record;
-        s = m_db.read([&](SqlConn& conn) {
-            return conn.run("SELECT json FROM records WHERE db = $1 AND game_id = $2",
-                            {sqlText(match.first), sqlText(match.second)}, &record);
-        });
-        if (!ok(s)) return Outcome::Internal;
-        Json doc = record.empty() ? nullptr : parseText(record.text(0, 0));
-        if (!doc) continue;
-        const bool isCreator = member(doc.get(), "game_user") == player;
-        bool held = isCreator || member(doc.get(), "game_opp") == player;
-        for (const auto& [round, row] : rounds) {
-            held = held && member(doc.get(), MatchRules::scoreKey(isCreator, round).c_str()) == rows.text(row, 3) &&
-                   member(doc.get(), MatchRules::looseNutsKey(isCreator, round).c_str()) == rows.text(row, 4) &&
-                   member(doc.get(), MatchRules::detailKey(isCreator, round).c_str()) == rows.text(row, 5);
-        }
-        if (!held) continue;
+        // A round's proof is kept only while the match waits for that round of the player, so three of
+        // them mean rounds 1 and 2 are in the match and round 3 was played; its write may still be on its
+        // way (the game posts the average as the round ends).
         average = double(mean);
         return Outcome::Ok;
     }
@@ -205,16 +191,39 @@ Outcome ProofStore::provenAverage(const std::string& player, double posted, doub
 }
 
 Outcome ProofStore::matchesWon(const std::string& player, int64_t& count) {
-    SqlRows rows;
+    SqlRows rows, last;
     SqlStatus s = m_db.read([&](SqlConn& conn) {
-        return conn.run("SELECT json FROM records WHERE game_id IS NOT NULL AND (pa = $1 OR pb = $1)",
-                        {sqlText(player)}, &rows);
+        SqlStatus st = conn.run("SELECT db, json FROM records WHERE game_id IS NOT NULL AND (pa = $1 OR pb = $1)",
+                                {sqlText(player)}, &rows);
+        if (!ok(st)) return st;
+        return conn.run("SELECT db, game_id, total, loose_nuts, detail FROM proofs WHERE player = $1 AND round = 3",
+                        {sqlText(player)}, &last);
     });
     if (!ok(s)) return Outcome::Internal;
+    std::map<std::pair<std::string, std::string>, size_t> lastRound;
+    for (size_t i = 0; i < last.size(); ++i) lastRound[{last.text(i, 0), last.text(i, 1)}] = i;
     count = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        Json doc = parseText(rows.text(i, 0));
-        if (doc && member(doc.get(), "game_state") == "end" && member(doc.get(), "game_winner") == player) ++count;
+        Json doc = parseText(rows.text(i, 1));
+        if (!doc) continue;
+        if (member(doc.get(), "game_state") == "end") {
+            if (member(doc.get(), "game_winner") == player) ++count;
+            continue;
+        }
+        // The opponent's verified last round, whose write may still be on its way: the game posts the
+        // win as it sends the round. It counts when those texts make the player the winner.
+        auto found = lastRound.find({rows.text(i, 0), member(doc.get(), "game_id")});
+        if (found == lastRound.end() || member(doc.get(), "game_opp") != player ||
+            member(doc.get(), "game_next_move") != player || member(doc.get(), "game_turn_count") != "3")
+            continue;
+        const size_t row = found->second;
+        auto set = [&](const std::string& key, const std::string& value) {
+            cJSON_DeleteItemFromObjectCaseSensitive(doc.get(), key.c_str());
+            cJSON_AddStringToObject(doc.get(), key.c_str(), value.c_str());
+        };
+        set(MatchRules::scoreKey(false, 3), last.text(row, 2));
+        set(MatchRules::looseNutsKey(false, 3), last.text(row, 3));
+        if (MatchRules::winnerOf(doc.get()) == player) ++count;
     }
     return Outcome::Ok;
 }

@@ -45,10 +45,11 @@ public:
 
     // The best verified finished time of `player` (stops and rounds); NotFound when there is none.
     Outcome fastestTime(const std::string& player, double& best);
-    // Ok with the average when `player` has a match whose three rounds of the player are stored and
-    // verified and whose average of the three times (as the game takes it) is `posted` to 1 ms.
+    // Ok with the average when `player` has verified proofs of all three rounds of one match whose
+    // average time (as the game takes it) is `posted` to 1 ms.
     Outcome provenAverage(const std::string& player, double posted, double& average);
-    // Ended matches whose "game_winner" is `player`.
+    // Ended matches whose "game_winner" is `player`, and the matches the player's verified last round
+    // wins once its write (still on its way) lands.
     Outcome matchesWon(const std::string& player, int64_t& count);
 
 private:

@@ -235,6 +235,27 @@ TEST_P(Proofs, AnHonestMatchIsAcceptedAndBacksTheTopLists) {
     EXPECT_EQ(postScore(*bob, "matches_won", "bob", 1).status, 422) << "bob lost";
 }
 
+// The game posts the average and the win as the last round ends, before that round's write has landed.
+TEST_P(Proofs, ScoresPostedAsTheLastRoundIsSentAreAccepted) {
+    createMatch("RACESCORES", *alice, "alice", "bob");
+    for (int n = 0; n < 3; ++n) {
+        playRound(*alice, "alice", "RACESCORES", {21, 0});
+        if (n == 0) chooseTroubleMaker("RACESCORES", 0, 0);
+        if (n < 2) playRound(*bob, "bob", "RACESCORES", {20, 0});
+    }
+    const std::string json = stored(*bob, "bob", "RACESCORES");
+    Json doc(MatchDocument::parse(json));
+    Fields last = roundFields(doc.get(), "bob", {20, 0});
+    ASSERT_EQ(postProof(*bob, "RACESCORES", 3, last).status, 200);
+    EXPECT_EQ(postScore(*bob, "matches_won", "bob", 1).status, 200) << "his verified last round wins";
+    EXPECT_EQ(postScore(*bob, "best_match_avg", "bob", 20.0).status, 200);
+    EXPECT_EQ(postScore(*alice, "best_match_avg", "alice", 21.0).status, 200) << "alice has played all three";
+    EXPECT_EQ(postScore(*alice, "matches_won", "alice", 1).status, 422) << "alice loses";
+    ASSERT_EQ(writeBoth(*bob, "RACESCORES", turn(json, "bob", {20, 0})), 200);
+    EXPECT_EQ(postScore(*bob, "matches_won", "bob", 1).status, 200);
+    EXPECT_EQ(postScore(*bob, "matches_won", "bob", 2).status, 422);
+}
+
 TEST_P(Proofs, TheServiceComputesTheWinnerAsTheGameDoes) {
     struct Case {
         const char* name;
