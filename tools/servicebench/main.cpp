@@ -354,6 +354,9 @@ void measure(const Options& o, const char* engine, int port) {
 
 // The verified round submissions (the service runs the referee): what verification adds to a round.
 void measureVerified(const Options& o, const char* engine, int port) {
+    // Warm the new service's connections and the referee workers (and let the old service's PostgreSQL
+    // backends exit, which the CPU meter would otherwise count as negative time).
+    bench::runLoad(port, 25, 1, 16, roundWork(o.layout, 5555, true));
     for (double rate : o.verifiedRates) {
         int conns = std::max(16, static_cast<int>(rate / 20));
         double cpu = 0;
