@@ -44,12 +44,15 @@ Response failure(Failure f, std::string_view message, double retryAfter) {
         {409, "conflict"},
         {409, "stale revision"},
         {413, "body too large"},
+        {422, "not a legal move"},
         {429, "too many attempts"},
         {500, "internal error"},
         {503, "busy, try again"},
         {422, "invalid input"},
         {431, "request head too large"},
     };
+    static_assert(sizeof rows / sizeof rows[0] == static_cast<size_t>(Failure::HeadTooLarge) + 1,
+                  "one row per failure, in the enum's order");
     const Row& row = rows[static_cast<int>(f)];
     Response r;
     r.status = row.status;
@@ -70,6 +73,7 @@ Failure failureOf(Outcome outcome) {
         case Outcome::Invalid: return Failure::BadRequest;
         case Outcome::Conflict: return Failure::Conflict;
         case Outcome::Limited: return Failure::RateLimited;
+        case Outcome::Illegal: return Failure::Unprocessable;
         case Outcome::Ok:
         case Outcome::Internal: break;
     }
@@ -233,6 +237,9 @@ void Api::handle(const Request& request, Reply reply) {
         {{"DELETE", {"v1", "db", "*", "*", "docs", "*"}, true, false, true}, &Api::deleteDocument},
         {{"POST", {"v1", "scores", "*"}, true, true, true}, &Api::saveScore},
         {{"GET", {"v1", "scores", "*"}, true, false, false}, &Api::topScores},
+        // The replay waits on the referee pool, not here: the handler only queues it.
+        {{"POST", {"v1", "proofs"}, true, true, false}, &Api::postProof},
+        {{"GET", {"v1", "proofs", "*", "*", "*", "*"}, true, false, false}, &Api::getProof},
         {{"POST", {"v1", "push", "registrations"}, false, false, true}, &Api::newDevice},
         {{"POST", {"v1", "push", "devices"}, true, true, true}, &Api::registerDevice},
         {{"POST", {"v1", "push", "messages"}, true, true, true}, &Api::sendPush},

@@ -12,7 +12,9 @@
 #include "server/GuestQuota.h"
 #include "server/Http.h"
 #include "server/PasswordHasher.h"
+#include "server/ProofStore.h"
 #include "server/PushWaiters.h"
+#include "server/RefereePool.h"
 #include "server/StorageHealth.h"
 #include "server/Store.h"
 #include "server/TaskPool.h"
@@ -35,6 +37,7 @@ struct ApiConfig {
     size_t maxWaitSeconds = 60;
     GuestQuota guestQuota;                  // what another player may insert into one's match collection
     const StorageHealth* health = nullptr;  // answered by GET /v1/health
+    size_t maxProofBytes = 48 * 1024;       // of a proof's base64 text
 };
 
 class Api {
@@ -42,6 +45,13 @@ public:
     // `writers` runs the calls that write, so that HTTP threads never wait on a commit.
     Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, TaskPool& writers);
     void handle(const Request& request, Reply reply);
+    // Proofs: `proofs` answers what the service has verified; with a `referee` the service replays
+    // proofs, and rounds and top-list scores must be backed by them. Without it (or without both),
+    // POST /v1/proofs answers 404 and scores are kept as posted.
+    void useProofs(ProofStore* proofs, RefereePool* referee) {
+        m_proofs = proofs;
+        m_referee = referee;
+    }
 
     struct Call;  // one request on its way through the handlers
 
@@ -65,6 +75,9 @@ private:
     void deleteDocument(Call& call);
     void saveScore(Call& call);
     void topScores(Call& call);
+    bool scoreBacked(Call& call, const std::string& list, double& score);
+    void postProof(Call& call);
+    void getProof(Call& call);
     void newDevice(Call& call);
     void registerDevice(Call& call);
     void sendPush(Call& call);
@@ -79,6 +92,8 @@ private:
     PushWaiters& m_waiters;
     TaskPool& m_writers;
     EntityTags m_tags;  // of the static files
+    ProofStore* m_proofs = nullptr;
+    RefereePool* m_referee = nullptr;
 };
 
 }  // namespace svc

@@ -24,6 +24,7 @@ enum class Failure {
     Conflict,          // 409
     Stale,             // 409
     TooLarge,          // 413
+    Unprocessable,     // 422: a move, proof or score the service cannot back
     RateLimited,       // 429 with Retry-After
     Internal,          // 500
     Busy,              // 503 with Retry-After

@@ -68,8 +68,10 @@ void Api::insertDocument(Call& call) {
     if (room == Outcome::Limited) return call.fail(Failure::Forbidden, why);
     if (room != Outcome::Ok) return call.fail(room);
     DocRow row;
+    std::string refusal;
     Outcome o = m_store.insertDocument(call.segment(2), call.segment(3), call.request.body, call.body.get(),
-                                       call.user.name, row);
+                                       call.user.name, row, &refusal);
+    if (o == Outcome::Illegal) return call.fail(Failure::Unprocessable, refusal);
     if (o == Outcome::Conflict) return call.fail(Failure::Conflict, "match id taken by another match");
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o != Outcome::Ok) return call.fail(o);
@@ -119,8 +121,10 @@ void Api::updateByKey(Call& call) {
     if (room == Outcome::Limited) return call.fail(Failure::Forbidden, why);
     if (room != Outcome::Ok) return call.fail(room);
     std::vector<DocRow> updated;
+    std::string refusal;
     Outcome o = m_store.updateByKey(call.segment(2), call.segment(3), *key, *value, call.request.body, call.body.get(),
-                                    call.user.name, ifMatch, updated);
+                                    call.user.name, ifMatch, updated, &refusal);
+    if (o == Outcome::Illegal) return call.fail(Failure::Unprocessable, refusal);
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o == Outcome::Invalid) return call.fail(Failure::BadRequest, "a match keeps its game_id and players");
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no matching document" : "");

@@ -29,6 +29,12 @@ CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device
 CREATE INDEX IF NOT EXISTS messages_device ON messages(device_id, id);
 CREATE INDEX IF NOT EXISTS messages_created ON messages(created);
 CREATE TABLE IF NOT EXISTS buckets(bkey TEXT PRIMARY KEY, tokens REAL NOT NULL, updated INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS proofs(id INTEGER PRIMARY KEY AUTOINCREMENT, player TEXT NOT NULL, kind TEXT NOT NULL,
+  db TEXT NOT NULL, game_id TEXT NOT NULL, round INTEGER NOT NULL, proof TEXT NOT NULL, total TEXT NOT NULL,
+  loose_nuts TEXT NOT NULL, detail TEXT NOT NULL, outcome TEXT NOT NULL, total_value REAL NOT NULL,
+  created INTEGER NOT NULL, UNIQUE(db, game_id, player, round));
+CREATE INDEX IF NOT EXISTS proofs_player ON proofs(player, kind);
+CREATE INDEX IF NOT EXISTS records_pb ON records(pb);
 )SQL";
 
 const char* const kPostgresSchema = R"SQL(
@@ -59,6 +65,12 @@ CREATE INDEX IF NOT EXISTS messages_created ON messages(created);
 CREATE TABLE IF NOT EXISTS buckets(bkey TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, updated BIGINT NOT NULL);
 CREATE UNLOGGED TABLE IF NOT EXISTS nonces(nonce TEXT PRIMARY KEY, expires BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS nonces_expires ON nonces(expires);
+CREATE TABLE IF NOT EXISTS proofs(id BIGSERIAL PRIMARY KEY, player TEXT NOT NULL, kind TEXT NOT NULL,
+  db TEXT NOT NULL, game_id TEXT NOT NULL, round BIGINT NOT NULL, proof TEXT NOT NULL, total TEXT NOT NULL,
+  loose_nuts TEXT NOT NULL, detail TEXT NOT NULL, outcome TEXT NOT NULL, total_value DOUBLE PRECISION NOT NULL,
+  created BIGINT NOT NULL, UNIQUE(db, game_id, player, round));
+CREATE INDEX IF NOT EXISTS proofs_player ON proofs(player, kind);
+CREATE INDEX IF NOT EXISTS records_pb ON records(pb);
 )SQL";
 
 }  // namespace svc

@@ -13,6 +13,8 @@
 //   devices    push devices: SHA-256 of the device token, a public id, owner and type
 //   messages   queued push messages per device
 //   buckets    token buckets of the sign-in rate limits
+//   proofs     verified proofs: one per (db, game_id, player, round) of a match round, and each
+//              player's best finished stop (db and game_id "", round 0), with the texts the replay gave
 #pragma once
 
 namespace svc {

@@ -178,8 +178,16 @@ SqlStatus linkRecord(SqlConn& conn, const std::string& db, const std::string& co
 }
 
 // The body of one insert, inside a write transaction.
+// `guard` (null for bulk seeding) checks the write of a match; its reason goes to `refusal`.
 Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& collection, const std::string& text,
-                   const cJSON* doc, const std::string& caller, DocRow& out, SqlStatus& status) {
+                   const cJSON* doc, const std::string& caller, DocRow& out, SqlStatus& status, MatchGuard* guard,
+                   std::string* refusal) {
+    auto refused = [&](const cJSON* stored) {
+        std::string why;
+        status = guard ? guard->checkMatchWrite(conn, db, stored, doc, caller, why) : SqlStatus::Ok;
+        if (refusal) *refusal = why;
+        return !ok(status) || !why.empty();
+    };
     std::string owner = ownerOf(collection);
     if (owner.empty()) return Outcome::Forbidden;
     const char* gameId = stringMember(doc, "game_id");
@@ -197,6 +205,8 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
             if (existing.text(0, 3) != players.low() || existing.text(0, 4) != players.high()) return Outcome::Conflict;
             int64_t recordId = existing.integer(0, 0);
             int64_t revision = existing.integer(0, 1);
+            if (existing.text(0, 2) != text && refused(parseStored(existing.text(0, 2)).get()))
+                return ok(status) ? Outcome::Illegal : Outcome::Internal;
             if (!ok(status = linkRecord(conn, db, collection, recordId, parseStored(existing.text(0, 2)).get())))
                 return Outcome::Internal;
             if (existing.text(0, 2) != text &&
@@ -206,6 +216,7 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
             return Outcome::Ok;
         }
     }
+    if (isMatch && refused(nullptr)) return ok(status) ? Outcome::Illegal : Outcome::Internal;
     SqlRows inserted;
     status = conn.run(
         "INSERT INTO records(db, game_id, pa, pb, json, revision) VALUES ($1, $2, $3, $4, $5, 1) "
@@ -269,6 +280,7 @@ const char* outcomeName(Outcome outcome) {
         case Outcome::Conflict: return "conflict";
         case Outcome::Limited: return "limited";
         case Outcome::Internal: return "internal";
+        case Outcome::Illegal: return "illegal";
     }
     return "?";
 }
@@ -441,11 +453,11 @@ Outcome Store::useNonce(const std::string& nonce, int64_t expires, int64_t now) 
 // ---- documents ----
 
 Outcome Store::insertDocument(const std::string& db, const std::string& collection, const std::string& text,
-                              const cJSON* parsed, const std::string& caller, DocRow& out) {
+                              const cJSON* parsed, const std::string& caller, DocRow& out, std::string* refusal) {
     Outcome outcome = Outcome::Internal;
     SqlStatus s = m_db.write([&](SqlConn& conn) {
         SqlStatus st = SqlStatus::Ok;
-        outcome = insertInto(conn, db, collection, text, parsed, caller, out, st);
+        outcome = insertInto(conn, db, collection, text, parsed, caller, out, st, m_guard, refusal);
         if (outcome == Outcome::Internal) return st == SqlStatus::Ok ? SqlStatus::Error : st;
         // A refused insert changed nothing; commit the empty transaction.
         return SqlStatus::Ok;
@@ -479,7 +491,8 @@ Outcome Store::findByKey(const std::string& db, const std::string& collection, c
 
 Outcome Store::updateByKey(const std::string& db, const std::string& collection, const std::string& key,
                            const std::string& value, const std::string& text, const cJSON* parsed,
-                           const std::string& caller, std::optional<int64_t> ifMatch, std::vector<DocRow>& out) {
+                           const std::string& caller, std::optional<int64_t> ifMatch, std::vector<DocRow>& out,
+                           std::string* refusal) {
     std::string owner = ownerOf(collection);
     if (owner.empty()) return Outcome::Forbidden;
     Outcome outcome = Outcome::Internal;
@@ -515,6 +528,15 @@ Outcome Store::updateByKey(const std::string& db, const std::string& collection,
             if (ifMatch && *ifMatch != r.revision && r.json != text) {
                 outcome = Outcome::Stale;
                 return SqlStatus::Ok;
+            }
+            if (isMatch && m_guard && r.json != text) {
+                std::string why;
+                if (!ok(st = m_guard->checkMatchWrite(conn, db, old.get(), parsed, caller, why))) return st;
+                if (!why.empty()) {
+                    if (refusal) *refusal = why;
+                    outcome = Outcome::Illegal;
+                    return SqlStatus::Ok;
+                }
             }
         }
         for (const LinkedRecord& r : found) {
@@ -574,7 +596,8 @@ Outcome Store::bulkInsert(const std::string& db, const std::vector<std::pair<std
             if (!doc) return SqlStatus::Error;
             DocRow row;
             SqlStatus st = SqlStatus::Ok;
-            Outcome o = insertInto(conn, db, collection, text, doc.get(), ownerOf(collection), row, st);
+            Outcome o = insertInto(conn, db, collection, text, doc.get(), ownerOf(collection), row, st, nullptr,
+                                   nullptr);
             if (o == Outcome::Internal) return st == SqlStatus::Ok ? SqlStatus::Error : st;
             if (o != Outcome::Ok) outcome = o;
         }

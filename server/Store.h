@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "server/MatchGuard.h"
 #include "server/NonceGuard.h"
 #include "server/SqlDb.h"
 
 namespace svc {
 
-enum class Outcome { Ok, NotFound, Taken, Stale, Forbidden, Invalid, Conflict, Limited, Internal };
+// Illegal: a match write that is not a legal move (the guard says why).
+enum class Outcome { Ok, NotFound, Taken, Stale, Forbidden, Invalid, Conflict, Limited, Internal, Illegal };
 
 struct UserRow {
     int64_t id = 0;
@@ -78,16 +80,21 @@ public:
     Outcome nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                             bool& fresh, UserRow& out);
 
-    // Documents; `parsed` is the parsed `text`, `caller` the signed-in user name.
+    // Checks every write of a match record from now on (null: any write the players make is kept).
+    void setMatchGuard(MatchGuard* guard) { m_guard = guard; }
+
+    // Documents; `parsed` is the parsed `text`, `caller` the signed-in user name. An Illegal outcome
+    // puts the guard's reason in `refusal`.
     Outcome insertDocument(const std::string& db, const std::string& collection, const std::string& text,
-                           const cJSON* parsed, const std::string& caller, DocRow& out);
+                           const cJSON* parsed, const std::string& caller, DocRow& out, std::string* refusal = nullptr);
     Outcome findAll(const std::string& db, const std::string& collection, const std::string& caller,
                     std::vector<DocRow>& out);
     Outcome findByKey(const std::string& db, const std::string& collection, const std::string& key,
                       const std::string& value, const std::string& caller, std::vector<DocRow>& out);
     Outcome updateByKey(const std::string& db, const std::string& collection, const std::string& key,
                         const std::string& value, const std::string& text, const cJSON* parsed,
-                        const std::string& caller, std::optional<int64_t> ifMatch, std::vector<DocRow>& out);
+                        const std::string& caller, std::optional<int64_t> ifMatch, std::vector<DocRow>& out,
+                        std::string* refusal = nullptr);
     Outcome deleteDocument(const std::string& db, const std::string& collection, const std::string& id,
                            const std::string& caller);
 
@@ -125,6 +132,7 @@ private:
                               bool& fresh, UserRow& out);
 
     SqlDb& m_db;
+    MatchGuard* m_guard = nullptr;
     std::unique_ptr<NonceGuard> m_memoryNonces;  // null where the database keeps the nonces
 };
 

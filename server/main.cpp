@@ -24,7 +24,9 @@
 #include "server/HttpServer.h"
 #include "server/Log.h"
 #include "server/PasswordHasher.h"
+#include "server/ProofStore.h"
 #include "server/PushWaiters.h"
+#include "server/RefereePool.h"
 #include "server/SqlDb.h"
 #include "server/StartupCheck.h"
 #include "server/StorageHealth.h"
@@ -73,6 +75,15 @@ const char* kUsage =
     "                            collection (default 200:1024)\n"
     "  --head-seconds S          the request line and headers must arrive within S seconds (default 10)\n"
     "  --trust-forwarded-for     take the client address from X-Forwarded-For (behind a proxy)\n"
+    "  --referee PATH            replay round and stop proofs with the referee binary PATH: rounds and\n"
+    "                            top-list scores are then kept only when a verified proof backs them\n"
+    "  --referee-assets DIR      the game's layout files and pictures, given to the referee (--assets)\n"
+    "  --referee-workers N       referee processes (default 2)\n"
+    "  --referee-deadline MS     wall time of one replay (default 2000)\n"
+    "  --referee-queue N         proofs waiting for a referee before the service answers 503 (default 64)\n"
+    "  --referee-boot MS         added to a fresh referee's first replay, for its start (default 15000)\n"
+    "  --referee-memory MIB      address space of a referee process, 0 unlimited (default 1024)\n"
+    "  --referee-cpu SECONDS     CPU time of a referee process before it is replaced (default 120)\n"
     "  --log-requests            one log line per request\n"
     "  --help                    this text\n";
 
@@ -96,6 +107,7 @@ struct Options {
     double headSeconds = 10;
     size_t guestDocuments = 200, guestKiB = 1024;
     std::string ascendingLists = "fastest_pitstop,best_match_avg";
+    svc::RefereeOptions referee;
 };
 
 std::string defaultListen() {
@@ -146,7 +158,10 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
         } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" || arg == "--web" ||
                    arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" || arg == "--hash-threads" ||
                    arg == "--writer-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
-                   arg == "--ascending-lists" || arg == "--head-seconds" || arg == "--guest-insert-limit") {
+                   arg == "--ascending-lists" || arg == "--head-seconds" || arg == "--guest-insert-limit" ||
+                   arg == "--referee" || arg == "--referee-assets" || arg == "--referee-workers" ||
+                   arg == "--referee-deadline" || arg == "--referee-memory" || arg == "--referee-cpu" ||
+                   arg == "--referee-boot" || arg == "--referee-queue") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
             if (arg == "--data") o.data = v;
@@ -155,6 +170,14 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             if (arg == "--web") o.webDir = v;
             if (arg == "--keys-file") o.keysFile = v;
             if (arg == "--ascending-lists") o.ascendingLists = v;
+            if (arg == "--referee") o.referee.command = v;
+            if (arg == "--referee-assets") o.referee.assets = v;
+            if (arg == "--referee-workers") o.referee.workers = std::max(1, std::atoi(v));
+            if (arg == "--referee-deadline") o.referee.deadlineMs = std::max(1, std::atoi(v));
+            if (arg == "--referee-memory") o.referee.memoryMiB = size_t(std::max(0, std::atoi(v)));
+            if (arg == "--referee-queue") o.referee.maxQueued = size_t(std::max(1, std::atoi(v)));
+            if (arg == "--referee-boot") o.referee.bootMs = std::max(0, std::atoi(v));
+            if (arg == "--referee-cpu") o.referee.cpuSeconds = std::max(1, std::atoi(v));
             if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));
             if (arg == "--db-connections") o.dbConnections = std::max(1, std::atoi(v));
             if (arg == "--hash-threads") o.hashThreads = std::max(1, std::atoi(v));
@@ -379,6 +402,19 @@ int main(int argc, char** argv) {
         [&waiters](int64_t device) { waiters.wake(device); }, [&waiters] { waiters.wakeAll(); });
     svc::TaskPool writers(o.writerThreads, 4096);
     svc::Api api(config, store, hasher, waiters, writers);
+    // Every match write is checked as a move; with a referee, rounds must equal their verified proofs.
+    const bool verifying = !o.referee.command.empty();
+    svc::ProofStore proofs(*db, verifying);
+    store.setMatchGuard(&proofs);
+    std::unique_ptr<svc::RefereePool> referee;
+    if (verifying) {
+        if (access(o.referee.command.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "torvalo-server: --referee %s is not an executable\n", o.referee.command.c_str());
+            return 2;
+        }
+        referee = std::make_unique<svc::RefereePool>(o.referee);
+    }
+    api.useProofs(&proofs, referee.get());
 
     std::string shown;
     int fd = listenOn(o.listen, shown);
@@ -398,7 +434,8 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on %s\n", shown.c_str());
     std::fflush(stdout);
-    svc::logLine("serving on %s with %s", shown.c_str(), store.engineName());
+    svc::logLine("serving on %s with %s, %s", shown.c_str(), store.engineName(),
+                 verifying ? "rounds verified by the referee" : "rounds not verified (no --referee)");
 
     // Until SIGTERM or SIGINT: wake once a minute to drop what has expired.
     store.purge(svc::unixNow(), config.messageMaxAge);
@@ -412,6 +449,7 @@ int main(int argc, char** argv) {
     http.quiesce();
     waiters.stop();
     otherProcesses.reset();
+    if (referee) referee->stop();
     writers.stop();
     hasher.stop();
     http.waitIdle(10);

@@ -307,7 +307,9 @@ TEST_F(CloudServiceTest, AMatchWrittenByBothPlayersStaysOneDocument) {
     ASSERT_EQ(found.documents.size(), 1u);
     EXPECT_EQ(found.documents[0].jsonDoc, bobsTurn);  // nothing lost
     // After a fresh read the write goes through.
-    EXPECT_EQ(update("games_ann", gameId, edited(bobsTurn, {{"user_score_2", "28.000000"}})).statusCode, 200);
+    EXPECT_EQ(update("games_ann", gameId, edited(bobsTurn, {{"user_score_2", "28.000000"}, {"game_next_move", "bob"}}))
+                  .statusCode,
+              200);
 
     // Deleting removes the match from the collection named only.
     CloudResponse removed = run([&](Completion done) {

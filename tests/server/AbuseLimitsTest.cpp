@@ -39,7 +39,11 @@ TEST_P(Abuse, AnotherPlayerMayInsertOnlyBoundedCountAndBytesIntoOnesCollection) 
     // Growing a document in place counts too.
     std::string find = kDb + "games_alice/find?key=game_id&value=C3";
     EXPECT_EQ(carol->call("PUT", find, matchDoc("C3", "carol", "alice") + std::string(70 * 1024, ' ')).status, 403);
-    EXPECT_EQ(carol->call("PUT", find, matchDoc("C3", "carol", "alice", "finished")).status, 200);
+    // A legal move of the same size (carol resigns) still fits.
+    const std::string resigned = withMembers(matchDoc("C3", "carol", "alice"), {{"game_state", "end"},
+                                                                                {"game_next_move", "over"},
+                                                                                {"game_winner", "alice"}});
+    EXPECT_EQ(carol->call("PUT", find, resigned).status, 200);
 }
 
 TEST_P(Abuse, FailedSignInsSlowTheAddressMakingThemNotTheOwnerElsewhere) {

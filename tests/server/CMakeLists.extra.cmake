@@ -19,3 +19,15 @@ endif()
 set_tests_properties(server_postgres_stop PROPERTIES FIXTURES_CLEANUP torvalo_postgres)
 set(extra_test_properties FIXTURES_REQUIRED torvalo_postgres)
 target_link_libraries(${target} PRIVATE torvalo_server_core)
+
+# The stand-in referee (tests/server/referee-worker) is a program of its own, not part of the suite's
+# executable. It is built without the sanitizers: the service limits its address space, which the
+# sanitizers' shadow memory would not fit in.
+get_target_property(server_test_sources ${target} SOURCES)
+list(FILTER server_test_sources EXCLUDE REGEX "/referee-worker/")
+set_property(TARGET ${target} PROPERTY SOURCES ${server_test_sources})
+add_executable(test_referee ${CMAKE_CURRENT_LIST_DIR}/referee-worker/TestReferee.cpp)
+target_compile_options(test_referee PRIVATE -fno-sanitize=all)
+target_link_options(test_referee PRIVATE -fno-sanitize=all)
+add_dependencies(${target} test_referee)
+target_compile_definitions(${target} PRIVATE TORVALO_TEST_REFEREE="$<TARGET_FILE:test_referee>")

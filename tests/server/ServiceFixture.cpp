@@ -25,6 +25,21 @@ std::string matchDoc(const std::string& id, const std::string& user, const std::
     return out;
 }
 
+std::string withMembers(const std::string& json, const std::vector<std::pair<std::string, std::string>>& members) {
+    cJSON* d = cJSON_Parse(json.c_str());
+    for (const auto& [name, value] : members) {
+        if (cJSON_GetObjectItemCaseSensitive(d, name.c_str()))
+            cJSON_ReplaceItemInObjectCaseSensitive(d, name.c_str(), cJSON_CreateString(value.c_str()));
+        else
+            cJSON_AddStringToObject(d, name.c_str(), value.c_str());
+    }
+    char* text = cJSON_PrintUnformatted(d);
+    std::string out = text;
+    cJSON_free(text);
+    cJSON_Delete(d);
+    return out;
+}
+
 namespace {
 std::vector<std::string> documentField(const Reply& r, const char* name) {
     std::vector<std::string> out;

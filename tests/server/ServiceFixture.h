@@ -83,6 +83,9 @@ protected:
 std::string matchDoc(const std::string& id, const std::string& user, const std::string& opp,
                      const std::string& state = "active", const std::string& nextMove = "");
 
+// `json` with the given members set (in place when present, else appended).
+std::string withMembers(const std::string& json, const std::vector<std::pair<std::string, std::string>>& members);
+
 // Ids of the "documents" list of a reply, in order, and their JSON texts.
 std::vector<std::string> documentIds(const Reply& r);
 std::vector<std::string> documentTexts(const Reply& r);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "online/MatchDocument.h"
+#include "online/MatchTurn.h"
 #include "server/ServiceFixture.h"
 
 namespace servertest {
@@ -57,8 +59,8 @@ TEST_P(Storage, AMatchIsOneRecordHeldByBothCollections) {
     ASSERT_EQ(theirs.status, 200) << theirs.body;
     EXPECT_EQ(jsonString(mine.json(), "id"), jsonString(theirs.json(), "id"));
 
-    // Bob's turn written through his own collection: Alice's copy shows it too.
-    std::string turn = matchDoc("MATCHONEAA", "alice", "bob", "active", "bob");
+    // Bob's move (he resigns) written through his own collection: Alice's copy shows it too.
+    std::string turn = withMembers(doc, {{"game_state", "end"}, {"game_next_move", "over"}, {"game_winner", "alice"}});
     Reply seen = bob->call("GET", findTarget("games_bob", "game_id", "MATCHONEAA"));
     ASSERT_EQ(seen.status, 200);
     long revision = documentRevision(seen, 0);
@@ -203,8 +205,8 @@ TEST_P(Storage, ConcurrentTurnsFromOneReadLoseNothing) {
     auto bob = player("bob");
     ASSERT_EQ(alice->call("POST", kDb + "games_alice", matchDoc("RACEAAAAAA", "alice", "bob")).status, 200);
     ASSERT_EQ(alice->call("POST", kDb + "games_bob", matchDoc("RACEAAAAAA", "alice", "bob")).status, 200);
-    // Four writers, each reading and then writing its own text with the revision it read, through
-    // either collection: every change that is acknowledged was made on top of the one before.
+    // Four writers, two a player, each reading and then writing its own round with the revision it read,
+    // through either collection: every change that is acknowledged was made on top of the one before.
     std::atomic<int> changed{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w) {
@@ -212,9 +214,21 @@ TEST_P(Storage, ConcurrentTurnsFromOneReadLoseNothing) {
             TestClient c(m_server.baseUrl());
             c.token = w % 2 ? bob->token : alice->token;
             std::string collection = w % 2 ? "games_bob" : "games_alice";
-            for (int i = 0; i < 10; ++i) {
+            const std::string me = w % 2 ? "bob" : "alice";
+            for (int i = 0; i < 20; ++i) {
                 Reply seen = c.call("GET", findTarget(collection, "game_id", "RACEAAAAAA"));
-                std::string text = matchDoc("RACEAAAAAA", "alice", "bob", "active", "w" + std::to_string(w * 100 + i));
+                std::vector<std::string> texts = documentTexts(seen);
+                ASSERT_EQ(texts.size(), 1u);
+                // A legal move from what was read: a round of the writer's own, when it is its turn.
+                cJSON* doc = MatchDocument::parse(texts[0]);
+                PlayedRound round;
+                round.totalTime = float(w * 100 + i);
+                round.detail = "0;0;0;0;0;0";
+                MatchWrite write;
+                bool myTurn = MatchTurn::submitRound(doc, me, round, write);
+                cJSON_Delete(doc);
+                if (!myTurn) continue;
+                const std::string& text = write.json;
                 long read = documentRevision(seen, 0);
                 Reply r = c.call("PUT", findTarget(collection, "game_id", "RACEAAAAAA"), text, {},
                                  {"If-Match: " + std::to_string(read)});

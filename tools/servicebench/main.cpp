@@ -33,6 +33,8 @@
 
 #include "Load.h"
 #include "Seed.h"
+#include "server/Json.h"
+#include "server/MatchRules.h"
 #include "server/Store.h"
 
 namespace {
@@ -46,6 +48,10 @@ struct Options {
     std::vector<double> roundRates{100, 300, 1000};
     std::vector<std::string> engines{"sqlite", "postgresql"};
     int threads = 4;
+    // The referee of the verified round scenario: the stand-in of the service tests by default (its proofs
+    // are plain fields, so the figure is what verification costs the service besides the replay itself).
+    std::string referee;
+    std::vector<double> verifiedRates{25, 100, 300};
 };
 
 std::vector<double> numbers(const char* text) {
@@ -78,11 +84,18 @@ cpu_set_t cpus(const std::string& list) {
 struct Server {
     pid_t pid = -1;
     int port = 0;
-    bool start(const Options& o, const std::string& database) {
+    bool start(const Options& o, const std::string& database, const std::vector<std::string>& extra = {}) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return false;
         std::string binary = o.buildDir + "/bin/torvalo-server", log = o.work + "/server.log";
         std::string threads = std::to_string(o.threads);
+        std::vector<std::string> args{binary,   "--listen",     "127.0.0.1:0",  "--database",
+                                      database, "--threads",    threads,        "--db-connections",
+                                      "8",      "--auth-limit", "100000:100000"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
             cpu_set_t set = cpus(o.serverCpus);
@@ -90,8 +103,7 @@ struct Server {
             dup2(out[1], 1);
             int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) dup2(fd, 2);
-            execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1:0", "--database", database.c_str(),
-                  "--threads", threads.c_str(), "--db-connections", "8", "--auth-limit", "100000:100000", nullptr);
+            execv(binary.c_str(), argv.data());
             _exit(127);
         }
         close(out[1]);
@@ -223,6 +235,94 @@ long revisionOf(const std::string& body) {
     return at == std::string::npos ? -1 : std::atol(body.c_str() + at + 11);
 }
 
+// The next legal round of a stored match, as the game's turn code writes it: the mover's slot, the move
+// passed on, the counters, and the end and winner after the opponent's third round. False when ended.
+struct Move {
+    std::string mover, json, total, detail;
+    int round = 0;
+};
+bool nextRound(const std::string& stored, float total, Move& out) {
+    svc::Json doc(cJSON_Parse(stored.c_str()));
+    const char* state = svc::stringMember(doc.get(), "game_state");
+    const char* next = svc::stringMember(doc.get(), "game_next_move");
+    const char* user = svc::stringMember(doc.get(), "game_user");
+    const char* opp = svc::stringMember(doc.get(), "game_opp");
+    const char* turn = svc::stringMember(doc.get(), "game_turn_count");
+    if (!state || !next || !user || !opp || !turn || std::string(state) != "active") return false;
+    const bool creator = std::string(next) == user;
+    const int tc = std::atoi(turn);
+    auto set = [&](const std::string& key, const std::string& value) {
+        if (cJSON_GetObjectItemCaseSensitive(doc.get(), key.c_str()))
+            cJSON_ReplaceItemInObjectCaseSensitive(doc.get(), key.c_str(), cJSON_CreateString(value.c_str()));
+        else
+            cJSON_AddStringToObject(doc.get(), key.c_str(), value.c_str());
+    };
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", double(total));
+    out.mover = next;
+    out.round = tc;
+    out.total = text;
+    out.detail = std::string(text) + ";0.000000;0.000000;0.000000;0.000000;0.000000";
+    set(svc::MatchRules::scoreKey(creator, tc), out.total);
+    set(svc::MatchRules::looseNutsKey(creator, tc), "0");
+    set(svc::MatchRules::detailKey(creator, tc), out.detail);
+    set("game_next_move", creator ? opp : user);
+    if (!creator && tc < svc::MatchRules::kRounds) set("game_turn_count", std::to_string(tc + 1));
+    if (!creator && tc == svc::MatchRules::kRounds) {
+        set("game_state", "end");
+        set("game_winner", svc::MatchRules::winnerOf(doc.get()));
+    }
+    out.json = svc::print(doc.get());
+    return true;
+}
+
+std::string base64(const std::string& in) {
+    std::string out(sodium_base64_ENCODED_LEN(in.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(in.data()), in.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+// One round submission of a random match: the find, then (verified) the round's proof, then the write of
+// both copies, all by the player to move.
+std::function<bool(uint64_t, bench::Connection&)> roundWork(const bench::Layout& l, uint64_t salt, bool verified) {
+    return [&l, salt, verified](uint64_t i, bench::Connection& c) {
+        uint64_t h = (i + salt) * 0xC2B2AE3D27D4EB4FULL;
+        int64_t m = static_cast<int64_t>((h ^ (h >> 31)) % static_cast<uint64_t>(l.matches));
+        int64_t creator = bench::creatorOf(l, m), other = bench::opponentOf(l, m);
+        std::string id = bench::gameId(m);
+        std::string mine = "/v1/db/VUZORU/games_" + bench::playerName(creator) + "/find?key=game_id&value=" + id;
+        std::string theirs = "/v1/db/VUZORU/games_" + bench::playerName(other) + "/find?key=game_id&value=" + id;
+        int status = 0;
+        std::string body;
+        if (!c.exchange(bench::signedRequest("GET", mine, "", bench::sessionToken(creator)), status, body) ||
+            status != 200)
+            return false;
+        const std::string ifMatch = "If-Match: " + std::to_string(revisionOf(body)) + "\r\n";
+        svc::Json found(cJSON_Parse(body.c_str()));
+        const cJSON* first = cJSON_GetArrayItem(cJSON_GetObjectItemCaseSensitive(found.get(), "documents"), 0);
+        const char* json = svc::stringMember(first, "json");
+        Move move;
+        if (!json || !nextRound(json, 20.0f + float(i % 1000) / 64.0f, move)) return true;  // ended: nothing to do
+        std::string token = bench::sessionToken(move.mover == bench::playerName(creator) ? creator : other);
+        if (verified) {
+            std::string fields = "kind=round\nplayer=" + move.mover + "\ngame_id=" + id +
+                                 "\nround=" + std::to_string(move.round) +
+                                 "\ntrouble_maker=0\ntrouble_maker_round=0\noutcome=finished\ntotal=" + move.total +
+                                 "\nloose_nuts=0\ndetail=" + move.detail + "\n";
+            std::string proof = R"({"kind":"round","db":"VUZORU","game_id":")" + id + R"(","round":)" +
+                                std::to_string(move.round) + R"(,"proof":")" + base64(fields) + "\"}";
+            if (!c.exchange(bench::signedRequest("POST", "/v1/proofs", proof, token), status, body) || status != 200)
+                return false;
+        }
+        if (!c.exchange(bench::signedRequest("PUT", mine, move.json, token, ifMatch), status, body) || status != 200)
+            return false;
+        return c.exchange(bench::signedRequest("PUT", theirs, move.json, token, ifMatch), status, body) &&
+               status == 200;
+    };
+}
+
 void measure(const Options& o, const char* engine, int port) {
     const bench::Layout& l = o.layout;
     auto find = [&](uint64_t i, bench::Connection& c) {
@@ -244,28 +344,24 @@ void measure(const Options& o, const char* engine, int port) {
         bench::LoadResult r = measured(port, rate, o.seconds, conns, find, cpu);
         row(engine, "find (HTTP)", r, cpu);
     }
-    std::atomic<int64_t> turn{2};
-    auto round = [&](uint64_t i, bench::Connection& c) {
-        uint64_t h = (i + 977) * 0xC2B2AE3D27D4EB4FULL;
-        int64_t m = static_cast<int64_t>((h ^ (h >> 31)) % static_cast<uint64_t>(l.matches));
-        int64_t caller = bench::creatorOf(l, m), other = bench::opponentOf(l, m);
-        std::string token = bench::sessionToken(caller), id = bench::gameId(m);
-        std::string mine = "/v1/db/VUZORU/games_" + bench::playerName(caller) + "/find?key=game_id&value=" + id;
-        std::string theirs = "/v1/db/VUZORU/games_" + bench::playerName(other) + "/find?key=game_id&value=" + id;
-        int status = 0;
-        std::string body;
-        if (!c.exchange(bench::signedRequest("GET", mine, "", token), status, body) || status != 200) return false;
-        std::string ifMatch = "If-Match: " + std::to_string(revisionOf(body)) + "\r\n";
-        std::string text = bench::matchText(l, m, turn.fetch_add(1));
-        if (!c.exchange(bench::signedRequest("PUT", mine, text, token, ifMatch), status, body) || status != 200)
-            return false;
-        return c.exchange(bench::signedRequest("PUT", theirs, text, token, ifMatch), status, body) && status == 200;
-    };
     for (double rate : o.roundRates) {
         int conns = std::max(16, static_cast<int>(rate / 20));
         double cpu = 0;
-        bench::LoadResult r = measured(port, rate, o.seconds, conns, round, cpu);
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, roundWork(l, 977, false), cpu);
         row(engine, "round (find + 2 updates)", r, cpu);
+    }
+}
+
+// The verified round submissions (the service runs the referee): what verification adds to a round.
+void measureVerified(const Options& o, const char* engine, int port) {
+    // Warm the new service's connections and the referee workers (and let the old service's PostgreSQL
+    // backends exit, which the CPU meter would otherwise count as negative time).
+    bench::runLoad(port, 25, 1, 16, roundWork(o.layout, 5555, true));
+    for (double rate : o.verifiedRates) {
+        int conns = std::max(16, static_cast<int>(rate / 20));
+        double cpu = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, roundWork(o.layout, 7777, true), cpu);
+        row(engine, "verified round (+ proof)", r, cpu);
     }
 }
 
@@ -304,6 +400,10 @@ int main(int argc, char** argv) {
             o.roundRates = numbers(v.c_str());
         else if (a == "--threads")
             o.threads = std::atoi(v.c_str());
+        else if (a == "--referee")
+            o.referee = v;
+        else if (a == "--verified-rates")
+            o.verifiedRates = numbers(v.c_str());
         else if (a == "--engines") {
             o.engines.clear();
             std::string s = v;
@@ -319,6 +419,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.work.empty()) o.work = o.buildDir + "/service-bench";
+    if (o.referee.empty()) o.referee = o.buildDir + "/bin/test_referee";
     std::filesystem::create_directories(o.work);
     if (sodium_init() < 0) return 1;
     cpu_set_t client = cpus(o.clientCpus);
@@ -387,6 +488,19 @@ int main(int argc, char** argv) {
             meter.server = server.pid;
             measure(o, engine.c_str(), server.port);
             server.stop();
+        }
+        // The same store with round verification on: each round's proof goes through the referee pool.
+        Server refereed;
+        if (access(o.referee.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "service_bench: no referee at %s; verified rounds skipped\n", o.referee.c_str());
+        } else if (!refereed.start(o, database, {"--referee", o.referee, "--referee-assets", o.work})) {
+            std::fprintf(stderr, "service_bench: the refereed service did not start (see %s/server.log)\n",
+                         o.work.c_str());
+            ++failures;
+        } else {
+            meter.server = refereed.pid;
+            measureVerified(o, engine.c_str(), refereed.port);
+            refereed.stop();
         }
         if (engine != "sqlite") runScript(o, "stop", state);
         meter = CpuMeter{};
