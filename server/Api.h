@@ -10,6 +10,7 @@
 
 #include "server/EntityTags.h"
 #include "server/Http.h"
+#include "server/IdentityProvider.h"
 #include "server/PasswordHasher.h"
 #include "server/PushWaiters.h"
 #include "server/Store.h"
@@ -31,6 +32,7 @@ struct ApiConfig {
     int64_t messageMaxAge = 30 * 86400;
     size_t queueCap = 100;
     size_t maxWaitSeconds = 60;
+    IdentityProviderConfig identity;  // Facebook sign-in; off while its address is empty
 };
 
 class Api {
@@ -52,6 +54,7 @@ private:
     void createUser(Call& call);
     void authenticate(Call& call);
     void signOut(Call& call);
+    void facebookSignIn(Call& call);
     void getUser(Call& call);
     void getAllUsers(Call& call);
     void insertDocument(Call& call);
@@ -63,6 +66,7 @@ private:
     void topScores(Call& call);
     void newDevice(Call& call);
     void registerDevice(Call& call);
+    void unlinkDevice(Call& call);
     void sendPush(Call& call);
     void fetchMessages(Call& call);
     void ackMessages(Call& call);
@@ -74,6 +78,7 @@ private:
     PushWaiters& m_waiters;
     TaskPool& m_writers;
     EntityTags m_tags;  // of the static files
+    IdentityProvider m_identity;
 };
 
 }  // namespace svc

@@ -28,6 +28,8 @@ CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device
 CREATE INDEX IF NOT EXISTS messages_device ON messages(device_id, id);
 CREATE INDEX IF NOT EXISTS messages_created ON messages(created);
 CREATE TABLE IF NOT EXISTS buckets(bkey TEXT PRIMARY KEY, tokens REAL NOT NULL, updated INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS provider_links(provider TEXT NOT NULL, subject TEXT NOT NULL, user_id INTEGER NOT NULL,
+  PRIMARY KEY(provider, subject));
 )SQL";
 
 const char* const kPostgresSchema = R"SQL(
@@ -55,6 +57,8 @@ CREATE TABLE IF NOT EXISTS messages(id BIGSERIAL PRIMARY KEY, device_id BIGINT N
 CREATE INDEX IF NOT EXISTS messages_device ON messages(device_id, id);
 CREATE INDEX IF NOT EXISTS messages_created ON messages(created);
 CREATE TABLE IF NOT EXISTS buckets(bkey TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, updated BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS provider_links(provider TEXT NOT NULL, subject TEXT NOT NULL, user_id BIGINT NOT NULL,
+  PRIMARY KEY(provider, subject));
 CREATE UNLOGGED TABLE IF NOT EXISTS nonces(nonce TEXT PRIMARY KEY, expires BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS nonces_expires ON nonces(expires);
 )SQL";

@@ -13,6 +13,7 @@
 //   devices    push devices: SHA-256 of the device token, a public id, owner and type
 //   messages   queued push messages per device
 //   buckets    token buckets of the sign-in rate limits
+//   provider_links  accounts made from an identity provider's sign-in: (provider, its user id) -> user
 #pragma once
 
 namespace svc {

@@ -63,6 +63,10 @@ const char* kUsage =
     "                            account name (U) (default 20:10)\n"
     "  --ascending-lists L,...   top lists where lower is better (default fastest_pitstop,best_match_avg);\n"
     "                            every other list ranks higher first\n"
+    "  --identity-provider URL   the identity provider that vouches for Facebook sign-ins (https://;\n"
+    "                            http:// only on loopback); without it Facebook sign-in answers 503\n"
+    "  --identity-app-id ID      the app's id at the identity provider; its secret is read from the\n"
+    "                            environment variable TORVALO_IDENTITY_APP_SECRET, never from the command line\n"
     "  --trust-forwarded-for     take the client address from X-Forwarded-For (behind a proxy)\n"
     "  --log-requests            one log line per request\n"
     "  --help                    this text\n";
@@ -74,6 +78,8 @@ struct Options {
     std::string staticDir;
     std::string webDir;
     std::string keysFile;
+    std::string identityProvider;
+    std::string identityAppId;
     unsigned threads = 4;
     int dbConnections = 8;
     int hashThreads = 2;
@@ -132,7 +138,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
         } else if (arg == "--listen" || arg == "--data" || arg == "--database" || arg == "--static" || arg == "--web" ||
                    arg == "--keys-file" || arg == "--threads" || arg == "--db-connections" || arg == "--hash-threads" ||
                    arg == "--writer-threads" || arg == "--password-hash-cost" || arg == "--auth-limit" ||
-                   arg == "--ascending-lists") {
+                   arg == "--ascending-lists" || arg == "--identity-provider" || arg == "--identity-app-id") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
             if (arg == "--data") o.data = v;
@@ -141,6 +147,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             if (arg == "--web") o.webDir = v;
             if (arg == "--keys-file") o.keysFile = v;
             if (arg == "--ascending-lists") o.ascendingLists = v;
+            if (arg == "--identity-provider") o.identityProvider = v;
+            if (arg == "--identity-app-id") o.identityAppId = v;
             if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));
             if (arg == "--db-connections") o.dbConnections = std::max(1, std::atoi(v));
             if (arg == "--hash-threads") o.hashThreads = std::max(1, std::atoi(v));
@@ -299,6 +307,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         *root = resolved;
+    }
+    config.identity.address = o.identityProvider;
+    config.identity.appId = o.identityAppId;
+    if (const char* secret = std::getenv("TORVALO_IDENTITY_APP_SECRET")) config.identity.appSecret = secret;
+    if (std::string problem = svc::IdentityProvider::configProblem(config.identity); !problem.empty()) {
+        std::fprintf(stderr, "torvalo-server: %s\n", problem.c_str());
+        return 2;
     }
     config.addressPerMinute = o.addressPerMinute;
     config.accountPerMinute = o.accountPerMinute;
