@@ -23,8 +23,6 @@ torvalo_build_setting(TORVALO_CLOUD_SECRET_KEY "00000000000000000000000000000000
     "Cloud secret key (64 hexadecimal characters)")
 torvalo_build_setting(TORVALO_ANALYTICS_KEY "DEVANALYTICSKEY00000" "Analytics API key (20 characters)")
 torvalo_build_setting(TORVALO_MAIL_DOMAIN_SUFFIX "@players.torvalo.test" "Mail domain suffix of account e-mails")
-torvalo_build_setting(TORVALO_FB_ACCOUNT_PASSWORD "000000"
-    "Password of accounts made from a Facebook sign-in (six digits)")
 torvalo_build_setting(TORVALO_TWITTER_URL "http://127.0.0.1:8765/social/twitter" "The game's Twitter page")
 torvalo_build_setting(TORVALO_INSTAGRAM_URL "http://127.0.0.1:8765/social/instagram" "The game's Instagram page")
 torvalo_build_setting(TORVALO_STORE_URL "http://127.0.0.1:8765/store" "The game's store page")

@@ -24,7 +24,6 @@ const char* cloudApiKey() { return TORVALO_CLOUD_API_KEY; }
 const char* cloudSecretKey() { return TORVALO_CLOUD_SECRET_KEY; }
 const char* analyticsKey() { return TORVALO_ANALYTICS_KEY; }
 const char* mailDomainSuffix() { return TORVALO_MAIL_DOMAIN_SUFFIX; }
-const char* fbAccountPassword() { return TORVALO_FB_ACCOUNT_PASSWORD; }
 const char* twitterUrl() { return TORVALO_TWITTER_URL; }
 const char* instagramUrl() { return TORVALO_INSTAGRAM_URL; }
 const char* storeUrl() { return TORVALO_STORE_URL; }
