@@ -98,12 +98,12 @@ void iphoneMainMenu::makeFBAccount() {
     }
     initUserService();
     tvo::cloud::UserService::getInstance()->FacebookSignIn(token, name, AccountName::emailFrom(name), this,
-                                                           [this](const tvo::cloud::CloudResponse& response) {
-                                                               onFBUserRequestCompleted(response);
+                                                           [this, name](const tvo::cloud::CloudResponse& response) {
+                                                               onFBUserRequestCompleted(response, name);
                                                            });
 }
 
-void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response) {
+void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response, const std::string& askedName) {
     hideLoading();
     if (response.statusCode == 200) {
         for (const tvo::cloud::UserRecord& record : response.users) {
@@ -114,9 +114,8 @@ void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& r
             log("registering device for push");
             registerForPush(record.userName);
             storeFBAccount(record.userName, AccountName::usableEmail(record.email));
-            const std::string asked = AccountName::userNameFrom(getFBUsername());
-            if (record.userName != asked)
-                MainMenuServices::showMessage("The name " + asked + " belongs to another player, so you play as " +
+            if (record.userName != askedName)
+                MainMenuServices::showMessage("The name " + askedName + " belongs to another player, so you play as " +
                                                   record.userName + ".",
                                               "Facebook");
             return;

@@ -175,7 +175,7 @@ public:
     void onScoreRetrieveCompleted(const tvo::cloud::CloudResponse& response);
 
     // ---- Facebook sign-in and the friends screen (MainMenuFacebook.cpp, MainMenuFBFriends.cpp) ----
-    void onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response);
+    void onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response, const std::string& askedName);
     void actionInviteFBFriends(tvo::Ref* sender);
 
     // ---- settings screen and account form (MainMenuSettings.cpp, MainMenuAccounts.cpp) ----

@@ -59,8 +59,7 @@ std::string IdentityProvider::configProblem(const IdentityProviderConfig& config
     return {};
 }
 
-IdentityProvider::Verdict IdentityProvider::inspect(const std::string& token, int64_t now,
-                                                    std::string& userId) const {
+IdentityProvider::Verdict IdentityProvider::inspect(const std::string& token, int64_t now, std::string& userId) const {
     if (!configured()) return Verdict::Unreachable;
     CURL* curl = curl_easy_init();
     if (!curl) return Verdict::Unreachable;

@@ -40,14 +40,14 @@ Outcome Store::bindProviderAccount(const std::string& provider, const std::strin
 
 Outcome Store::dropUnboundAccount(int64_t userId) {
     return ok(m_db.write([&](SqlConn& conn) {
-               SqlRows rows;
-               SqlStatus st = conn.run(
-                   "DELETE FROM users WHERE id = $1 AND pw_hash = '' AND NOT EXISTS "
-                   "(SELECT 1 FROM provider_links WHERE user_id = $1) RETURNING id",
-                   {sqlInt(userId)}, &rows);
-               if (!ok(st) || rows.empty()) return st;
-               return conn.run("DELETE FROM sessions WHERE user_id = $1", {sqlInt(userId)});
-           }))
+        SqlRows rows;
+        SqlStatus st = conn.run(
+            "DELETE FROM users WHERE id = $1 AND pw_hash = '' AND NOT EXISTS "
+            "(SELECT 1 FROM provider_links WHERE user_id = $1) RETURNING id",
+            {sqlInt(userId)}, &rows);
+        if (!ok(st) || rows.empty()) return st;
+        return conn.run("DELETE FROM sessions WHERE user_id = $1", {sqlInt(userId)});
+    }))
                ? Outcome::Ok
                : Outcome::Internal;
 }

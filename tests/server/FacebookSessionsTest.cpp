@@ -78,10 +78,10 @@ TEST_P(FacebookSessions, ATakenNameGivesEachNewUserAVariantOfItsOwn) {
         const char* account;
     };
     const Case cases[] = {
-        {"2001", "Jenson Button", "Jenson Bu2"},   // taken by the password account
-        {"2002", "Jenson Butler", "Jenson Bu3"},   // same first ten characters, another provider user
-        {"2003", "none", "none2"},                 // the game's signed-out marker is never a name
-        {"2004", "Kimi R  ", "Kimi R"},            // trailing spaces go
+        {"2001", "Jenson Button", "Jenson Bu2"},  // taken by the password account
+        {"2002", "Jenson Butler", "Jenson Bu3"},  // same first ten characters, another provider user
+        {"2003", "none", "none2"},                // the game's signed-out marker is never a name
+        {"2004", "Kimi R  ", "Kimi R"},           // trailing spaces go
         {"2005", "Kimi R", "Kimi R2"},
     };
     for (const Case& c : cases) {
@@ -106,8 +106,8 @@ TEST_P(FacebookSessions, TokensTheProviderDoesNotVouchForMakeNoAccount) {
         const char* error;
     };
     const Case cases[] = {
-        {"other-app", 401, "facebook sign-in refused"}, {"expired", 401, "facebook sign-in refused"},
-        {"revoked", 401, "facebook sign-in refused"},   {"no-user", 401, "facebook sign-in refused"},
+        {"other-app", 401, "facebook sign-in refused"},    {"expired", 401, "facebook sign-in refused"},
+        {"revoked", 401, "facebook sign-in refused"},      {"no-user", 401, "facebook sign-in refused"},
         {"never-issued", 401, "facebook sign-in refused"}, {"", 422, "invalid token"},
     };
     for (const Case& c : cases) {
@@ -146,15 +146,17 @@ TEST_P(FacebookSessions, WithoutAProviderFacebookSignInIsNotAvailable) {
 TEST_P(FacebookSessions, SignOutUnlinksTheDeviceAndDropsWhatWasQueuedForIt) {
     auto alice = player("alice");
     auto bob = player("bob");
-    ASSERT_EQ(alice->call("POST", "/v1/db/torvalo/games_alice", R"({"game_id":"g1","game_user":"alice","game_opp":"bob"})")
-                  .status,
-              200);
+    ASSERT_EQ(
+        alice->call("POST", "/v1/db/torvalo/games_alice", R"({"game_id":"g1","game_user":"alice","game_opp":"bob"})")
+            .status,
+        200);
     Reply device = client()->call("POST", "/v1/push/registrations");
     const std::string token = jsonString(device.json(), "token");
     ASSERT_EQ(alice->call("POST", "/v1/push/devices", R"({"token":")" + token + R"(","user":"alice","type":"Android"})")
                   .status,
               200);
-    ASSERT_EQ(bob->call("POST", "/v1/push/messages", R"({"user":"alice","payload":{"alert":"your turn"}})").status, 200);
+    ASSERT_EQ(bob->call("POST", "/v1/push/messages", R"({"user":"alice","payload":{"alert":"your turn"}})").status,
+              200);
 
     EXPECT_EQ(bob->call("DELETE", "/v1/push/devices/" + token).status, 403) << "only its own account unlinks it";
     EXPECT_EQ(alice->call("DELETE", "/v1/push/devices/" + std::string(64, 'e')).status, 404);
@@ -168,9 +170,9 @@ TEST_P(FacebookSessions, SignOutUnlinksTheDeviceAndDropsWhatWasQueuedForIt) {
     ASSERT_EQ(fetched.status, 200);
     EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItemCaseSensitive(fetched.json(), "messages")), 0) << fetched.body;
     // The device can be registered again, for bob this time.
-    EXPECT_EQ(bob->call("POST", "/v1/push/devices", R"({"token":")" + token + R"(","user":"bob","type":"Android"})")
-                  .status,
-              200);
+    EXPECT_EQ(
+        bob->call("POST", "/v1/push/devices", R"({"token":")" + token + R"(","user":"bob","type":"Android"})").status,
+        200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FacebookSessions, ::testing::Values("sqlite", "postgresql"), engineName);

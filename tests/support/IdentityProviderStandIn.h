@@ -22,8 +22,8 @@ class IdentityProviderStandIn {
 public:
     struct Token {
         std::string userId;
-        std::string appId;   // the app the token was issued to
-        int64_t expiresAt;   // Unix time
+        std::string appId;  // the app the token was issued to
+        int64_t expiresAt;  // Unix time
         bool valid = true;
     };
 
@@ -32,8 +32,9 @@ public:
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &IdentityProviderStandIn::answer,
-                                    this, MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_END);
+        m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr,
+                                    &IdentityProviderStandIn::answer, this, MHD_OPTION_SOCK_ADDR, &addr,
+                                    MHD_OPTION_END);
         if (!m_daemon) return;
         if (const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT)) m_port = info->port;
     }
@@ -68,8 +69,8 @@ public:
 
 private:
     static MHD_Result send(MHD_Connection* connection, unsigned status, const std::string& body) {
-        MHD_Response* response =
-            MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+        MHD_Response* response = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
+                                                                 MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
         MHD_add_response_header(response, "Content-Type", "application/json");
         const MHD_Result queued = MHD_queue_response(connection, status, response);
