@@ -124,23 +124,27 @@ void CloudRequestQueue::sendNext() {
     if (call->headers)
         for (std::string& line : call->headers()) headers.push_back(std::move(line));
     const long long signedAt = signedTime(headers);
+    const bool carriedSession = call->withToken && !CloudSession::token().empty();
+    if (carriedSession) m_sessionEnded = false;
     request->setHeaders(std::move(headers));
     request->setRequestData(call->body.data(), call->body.size());
     if (call->totalTimeout.count() > 0) request->setTimeouts(call->connectTimeout, call->totalTimeout);
     request->setTag("cloud");
     auto flight = std::make_shared<Flight>();
-    request->setResponseCallback([this, call, flight, signedAt](tvo::HttpClient*, tvo::HttpResponse* response) {
-        flight->completed = true;
-        Answer answer;
-        answer.status = response->getResponseCode();
-        const auto& data = response->responseData();
-        answer.body.assign(data.begin(), data.end());
-        const std::vector<char>* headerBytes = response->getResponseHeaders();
-        answer.headers.assign(headerBytes->begin(), headerBytes->end());
-        answer.transportError = response->getErrorBuffer();
-        answer.signedAt = signedAt;
-        finish(call, std::move(answer));
-    });
+    request->setResponseCallback(
+        [this, call, flight, signedAt, carriedSession](tvo::HttpClient*, tvo::HttpResponse* response) {
+            flight->completed = true;
+            Answer answer;
+            answer.status = response->getResponseCode();
+            const auto& data = response->responseData();
+            answer.body.assign(data.begin(), data.end());
+            const std::vector<char>* headerBytes = response->getResponseHeaders();
+            answer.headers.assign(headerBytes->begin(), headerBytes->end());
+            answer.transportError = response->getErrorBuffer();
+            answer.signedAt = signedAt;
+            answer.carriedSession = carriedSession;
+            finish(call, std::move(answer));
+        });
     tvo::HttpClient::getInstance()->send(request);
     request->release();
 }
@@ -163,12 +167,16 @@ void CloudRequestQueue::finish(const std::shared_ptr<CloudCall>& call, Answer an
     // A call that carried the session was refused for it: the sign-in has ended.
     bool handled = false;
     if (answer.status == 401 && response.error == "not signed in" && call->withToken) {
-        if (!CloudSession::token().empty()) {
+        response.sessionEnded = true;
+        if (answer.carriedSession) {
             tvo::log("CLOUD: the service no longer knows the session; signed out");
             CloudSession::clear();
+            m_sessionEnded = true;
+            handled = SessionEnded::notify();
+        } else {
+            // Queued behind the refusal: the player is being told already.
+            handled = m_sessionEnded && SessionEnded::hasHandler();
         }
-        response.sessionEnded = true;
-        handled = SessionEnded::notify();
     }
     if (call->done && !handled) call->done(response);
     call->releaseTarget();

@@ -65,15 +65,19 @@ private:
     struct Answer {
         long status = 0;
         std::string body;
-        std::string headers;         // the raw header lines
-        std::string transportError;  // why no answer came
-        long long signedAt = 0;      // the request's time stamp
+        std::string headers;          // the raw header lines
+        std::string transportError;   // why no answer came
+        long long signedAt = 0;       // the request's time stamp
+        bool carriedSession = false;  // the request carried the session token
     };
     void finish(const std::shared_ptr<CloudCall>& call, Answer answer);
     void dropped();
 
     std::deque<std::shared_ptr<CloudCall>> m_waiting;
     bool m_onWire = false;
+    // A session was refused and no call has carried a new one since: the calls still queued behind
+    // the refusal go out without a session and are refused the same way, quietly.
+    bool m_sessionEnded = false;
 };
 
 }  // namespace tvo::cloud

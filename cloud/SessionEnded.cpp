@@ -22,6 +22,8 @@ void SessionEnded::clear(const void* owner) {
     if (registered().owner == owner) registered() = {};
 }
 
+bool SessionEnded::hasHandler() { return static_cast<bool>(registered().handler); }
+
 bool SessionEnded::notify() {
     if (!registered().handler) return false;
     Handler copy = registered().handler;  // the handler may replace itself

@@ -1,8 +1,9 @@
 // Where the news goes that the player's sign-in has ended: a call that carried the session token was
 // answered 401 "not signed in" (the session was revoked, expired or never there). The request queue
-// forgets the token and tells the handler (the hub while it is on screen) about each such answer; the
-// handler tells the player once and opens the sign-in form. Such a call's own completion does not run
-// while a handler takes the news, so the player is not told to check the Internet connection as well.
+// forgets the token and tells the handler (the hub while it is on screen), which tells the player and
+// opens the sign-in form. Such a call's own completion does not run while a handler takes the news, nor
+// do those of the calls queued behind it (refused the same way), so the player is not told to check the
+// Internet connection as well. A call made while signed out keeps its completion.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@ public:
     static void clear(const void* owner);
     // Runs the handler; false when there is none (the call's completion then runs as usual).
     static bool notify();
+    static bool hasHandler();
 };
 
 }  // namespace tvo::cloud
