@@ -252,7 +252,10 @@ TEST_F(AccountsAnswerTest, AnAnswerAfterTheFormWasLeftStillSignsIn) {
 }
 
 TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
+    settings()->setStringForKey(SettingsKeys::kRegId, std::string(64, 'd'));
     service.answer("POST", "/v1/sessions", 200, userAnswer(kCut, "jo@example.org"));
+    service.answer("POST", "/v1/push/devices", 200, "{\"notifications\":[]}");
+    service.answer("DELETE", "/v1/push/devices/", 200, "{}");
     service.answer("DELETE", "/v1/sessions", 200, "{}");
     submitForm("signInButton", kTyped, kPassword);
     ASSERT_TRUE(offered("signOutButton"));
@@ -263,6 +266,12 @@ TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
     EXPECT_EQ(setting(SettingsKeys::kUserName), SettingsKeys::kUserNameNone);
     EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kSavUserLogin, true));
     EXPECT_EQ(service.requestsTo("DELETE", "/v1/sessions").size(), 1u);
+    // The device is unlinked from the account first, while the session still holds.
+    const auto sent = service.requests();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2].method + " " + sent[sent.size() - 2].target,
+              "DELETE /v1/push/devices/" + std::string(64, 'd'));
+    EXPECT_EQ(sent.back().method + " " + sent.back().target, "DELETE /v1/sessions");
     EXPECT_TRUE(offered("createAccountButton"));
     EXPECT_TRUE(offered("signInButton"));
     EXPECT_FALSE(offered("signOutButton"));

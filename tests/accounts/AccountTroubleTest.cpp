@@ -87,7 +87,8 @@ TEST_F(AccountTroubleTest, AnEndedSessionOpensTheSignInFormInsteadOfANetworkErro
 
     // Two calls refused for the session: the player is told once, and neither completion runs.
     int completions = 0;
-    tvo::cloud::UserService::getInstance()->GetAllUsers(nullptr, [&](const tvo::cloud::CloudResponse&) { ++completions; });
+    tvo::cloud::UserService::getInstance()->GetAllUsers(nullptr,
+                                                        [&](const tvo::cloud::CloudResponse&) { ++completions; });
     tvo::cloud::UserService::getInstance()->GetUser("Other", nullptr,
                                                     [&](const tvo::cloud::CloudResponse&) { ++completions; });
     waitForCloud();
