@@ -48,7 +48,25 @@ if(TORVALO_STORE_RELEASE)
   endif()
 endif()
 
-set(TORVALO_BUILD_SETTING_DEFINITIONS)
+# A release build (the Release build type or a store release) refuses http:// service and download
+# addresses off loopback: here for the build settings, and at run time for addresses given then (an
+# environment variable, a command-line option). The web page talks to the origin it was loaded from,
+# so its run time is not held to it.
+option(TORVALO_ALLOW_CLEAR_HTTP "Let a Release build use http:// addresses off loopback (local network tests only)" OFF)
+if(TORVALO_STORE_RELEASE AND TORVALO_ALLOW_CLEAR_HTTP)
+  message(FATAL_ERROR "TORVALO_STORE_RELEASE: TORVALO_ALLOW_CLEAR_HTTP must be OFF")
+endif()
+set(TORVALO_REFUSE_CLEAR_HTTP 0)
+if((CMAKE_BUILD_TYPE STREQUAL "Release" OR TORVALO_STORE_RELEASE) AND NOT TORVALO_ALLOW_CLEAR_HTTP)
+  include(${CMAKE_CURRENT_LIST_DIR}/ClearHttpCheck.cmake)
+  torvalo_refuse_clear_http(TORVALO_CLOUD_BASE_URL TORVALO_CAR_FRONT_RIGHT_BASE_URL TORVALO_CAR_REAR_BASE_URL
+                            TORVALO_PROMOTION_URL)
+  if(NOT EMSCRIPTEN)
+    set(TORVALO_REFUSE_CLEAR_HTTP 1)
+  endif()
+endif()
+
+set(TORVALO_BUILD_SETTING_DEFINITIONS TORVALO_REFUSE_CLEAR_HTTP=${TORVALO_REFUSE_CLEAR_HTTP})
 foreach(name ${TORVALO_BUILD_SETTING_NAMES})
   list(APPEND TORVALO_BUILD_SETTING_DEFINITIONS "${name}=\"${${name}}\"")
 endforeach()

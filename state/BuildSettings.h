@@ -29,4 +29,11 @@ struct AddressOverrides {
 };
 void overrideAddresses(const AddressOverrides& replacements);
 
+// True in a release build: service and download addresses given at run time must not be http:// to a
+// host off loopback (the build settings themselves are checked when the build is configured).
+bool refusesClearHttp();
+// Whether `url` may be used as a service or download address: anything but http:// off loopback
+// (127.x.x.x, localhost, [::1]) when `refuseClearHttp`, anything at all otherwise.
+bool addressAllowed(const std::string& url, bool refuseClearHttp = refusesClearHttp());
+
 }  // namespace BuildSettings
