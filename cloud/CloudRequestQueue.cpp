@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "cloud/CloudRefusalNotice.h"
 #include "cloud/CloudSession.h"
-#include "cloud/SessionEnded.h"
 #include "engine/HttpClient.h"
 #include "engine/HttpResponse.h"
 #include "engine/Log.h"
@@ -164,23 +164,39 @@ void CloudRequestQueue::finish(const std::shared_ptr<CloudCall>& call, Answer an
     }
     response.body = std::move(answer.body);
     if (call->before) call->before(response, extras);
-    // A call that carried the session was refused for it: the sign-in has ended.
-    bool handled = false;
+    bool muted = false;
     if (answer.status == 401 && response.error == "not signed in" && call->withToken) {
+        // A call that carried the session was refused for it: the sign-in has ended. The calls queued
+        // behind it go out without a session and are refused the same way: the player is told already.
         response.sessionEnded = true;
         if (answer.carriedSession) {
             tvo::log("CLOUD: the service no longer knows the session; signed out");
             CloudSession::clear();
             m_sessionEnded = true;
-            handled = SessionEnded::notify();
+            muted = CloudRefusalNotice::notify(CloudRefusalNotice::Kind::SessionEnded, response);
         } else {
-            // Queued behind the refusal: the player is being told already.
-            handled = m_sessionEnded && SessionEnded::hasHandler();
+            muted = m_sessionEnded && CloudRefusalNotice::hasHandler();
         }
+    } else if (response.clockSkew) {
+        if (!m_clockSkewTold) {
+            tvo::log("CLOUD: the service refuses the device's clock (%lld s off)", response.clockOffsetSeconds);
+            m_clockSkewTold = CloudRefusalNotice::notify(CloudRefusalNotice::Kind::ClockSkew, response);
+        }
+        muted = m_clockSkewTold;
     }
-    if (call->done && !handled) call->done(response);
+    if (call->done) {
+        if (muted)
+            CloudRefusalNotice::runMuted([&] { call->done(response); });
+        else
+            call->done(response);
+    }
     call->releaseTarget();
     m_onWire = false;
+    if (m_waiting.empty()) {
+        // The run of refusals is over: a later one is news again.
+        m_sessionEnded = false;
+        m_clockSkewTold = false;
+    }
     sendNext();
 }
 

@@ -75,9 +75,11 @@ private:
 
     std::deque<std::shared_ptr<CloudCall>> m_waiting;
     bool m_onWire = false;
-    // A session was refused and no call has carried a new one since: the calls still queued behind
-    // the refusal go out without a session and are refused the same way, quietly.
+    // Within one run of calls (until the queue is empty): a session was refused, so the calls queued
+    // behind it go out without one and are refused the same way, quietly; the player was told of a
+    // clock skew, so the next refusals of the clock are quiet.
     bool m_sessionEnded = false;
+    bool m_clockSkewTold = false;
 };
 
 }  // namespace tvo::cloud

@@ -15,12 +15,13 @@
 //
 // Sign-out unlinks the device from the account on the service before the session goes, so the next
 // person on the device gets none of the account's messages. When the service no longer knows the
-// session (revoked, expired), the hub says the sign-in has ended and opens the sign-in form.
+// session (revoked, expired), the hub says the sign-in has ended and opens the sign-in form; when it
+// refuses the device's clock, the hub says so (cloud/CloudRefusalNotice.h), whichever call it was.
 
 #include "cloud/CloudAPI.h"
+#include "cloud/CloudRefusalNotice.h"
 #include "cloud/CloudResponse.h"
 #include "cloud/PushNotificationService.h"
-#include "cloud/SessionEnded.h"
 #include "cloud/UserService.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
@@ -225,10 +226,15 @@ void iphoneMainMenu::signOutOfService() {
 }
 
 void iphoneMainMenu::listenForEndedSignIn(bool listen) {
-    if (listen)
-        tvo::cloud::SessionEnded::setHandler(this, [this] { onSignInEnded(); });
-    else
-        tvo::cloud::SessionEnded::clear(this);
+    using Notice = tvo::cloud::CloudRefusalNotice;
+    if (!listen) return Notice::clear(this);
+    Notice::setHandler(this, [this](Notice::Kind kind, const tvo::cloud::CloudResponse& response) {
+        if (kind == Notice::Kind::SessionEnded) return onSignInEnded();
+        // The device's clock: every signed call is refused until it is set right.
+        hideLoading();
+        setTouchEnabled(true);
+        showAccountFailure(response, "Check Your Clock");
+    });
 }
 
 void iphoneMainMenu::onSignInEnded() {

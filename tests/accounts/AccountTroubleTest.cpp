@@ -3,6 +3,8 @@
 // no longer knows (revoked or expired): the player is told the sign-in has ended and gets the sign-in
 // form, on a scripted service and on the real one.
 
+#include <ctime>
+
 #include "AccountsFixture.h"
 #include "ScriptedService.h"
 #include "ServerProcess.h"
@@ -85,16 +87,19 @@ TEST_F(AccountTroubleTest, AnEndedSessionOpensTheSignInFormInsteadOfANetworkErro
     ASSERT_NE(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSettings);
     tvo::platform::recorders().messageBox->clear();
 
-    // Two calls refused for the session: the player is told once, and neither completion runs.
+    // Two calls refused for the session, the hub's random opponent and another: the player is told
+    // once; the completions still run (the hub's puts the overlay away) but show no network error.
     int completions = 0;
-    tvo::cloud::UserService::getInstance()->GetAllUsers(nullptr,
-                                                        [&](const tvo::cloud::CloudResponse&) { ++completions; });
-    tvo::cloud::UserService::getInstance()->GetUser("Other", nullptr,
-                                                    [&](const tvo::cloud::CloudResponse&) { ++completions; });
+    hub()->getAllUsers();
+    tvo::cloud::UserService::getInstance()->GetUser("Other", nullptr, [&](const tvo::cloud::CloudResponse& r) {
+        ++completions;
+        EXPECT_TRUE(r.sessionEnded);
+    });
     waitForCloud();
     settle();
-    EXPECT_EQ(completions, 0);
-    ASSERT_EQ(messages().shown().size(), 1u);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(hub()->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    ASSERT_EQ(messages().shown().size(), 1u) << lastMessage();
     EXPECT_EQ(lastMessage(), "Signed Out: Your sign-in has ended. Please sign in again.");
     EXPECT_EQ(setting(SettingsKeys::kUserName), SettingsKeys::kUserNameNone);
     EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kSavUserLogin, true));
@@ -109,6 +114,26 @@ TEST_F(AccountTroubleTest, AnEndedSessionOpensTheSignInFormInsteadOfANetworkErro
     tap("signInButton");
     waitForCloud();
     EXPECT_EQ(setting(SettingsKeys::kUserName), "Speedy");
+}
+
+// With the device's clock off, any call of the hub says so, once, instead of a network error; the
+// next run of calls is told again.
+TEST_F(AccountTroubleTest, AClockTheServiceRefusesIsNamedWhicheverCallItWas) {
+    service.answer("GET", "/v1/users", 401,
+                   "{\"error\":\"clock skew\",\"server_time\":" + std::to_string(std::time(nullptr) + 3600) + "}");
+    const std::string clock =
+        "Check Your Clock: Your device's clock is wrong (about 60 minutes off). Set the date and time, then try again.";
+    for (int run = 0; run < 2; ++run) {
+        tvo::platform::recorders().messageBox->clear();
+        hub()->getAllUsers();  // the random opponent's look-up
+        tvo::cloud::UserService::getInstance()->GetAllUsers(nullptr, [](const tvo::cloud::CloudResponse& r) {
+            EXPECT_TRUE(r.clockSkew);
+        });
+        waitForCloud();
+        ASSERT_EQ(messages().shown().size(), 1u) << lastMessage();
+        EXPECT_EQ(lastMessage(), clock);
+        EXPECT_EQ(hub()->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    }
 }
 
 TEST_F(AccountsFixture, ASessionRevokedOnTheRealServiceEndsTheSignIn) {
@@ -127,10 +152,9 @@ TEST_F(AccountsFixture, ASessionRevokedOnTheRealServiceEndsTheSignIn) {
     ASSERT_TRUE(tvo::cloud::CloudSession::store(held));
     tvo::platform::recorders().messageBox->clear();
 
-    tvo::cloud::UserService::getInstance()->GetAllUsers(nullptr, [](const tvo::cloud::CloudResponse&) {
-        ADD_FAILURE() << "the completion of a call refused for the ended session does not run";
-    });
+    hub()->getAllUsers();
     waitForCloud();
+    ASSERT_EQ(messages().shown().size(), 1u) << lastMessage();
     EXPECT_EQ(lastMessage(), "Signed Out: Your sign-in has ended. Please sign in again.");
     EXPECT_EQ(setting(SettingsKeys::kUserName), SettingsKeys::kUserNameNone);
     EXPECT_TRUE(HubView(*hub()).accountFormOpen());

@@ -71,16 +71,18 @@ int configureCheck(const std::string& definitions, std::string& output) {
 
 TEST(ReleaseAddresses, TheConfigureStepRefusesClearTextSettingsAndNamesThem) {
     std::string out;
-    EXPECT_NE(configureCheck("-DNAMES=\"CLOUD;CARS;PROMO\" -DCLOUD=http://cloud.example.org -DCARS=https://cdn.example/ "
-                             "-DPROMO=http://10.0.0.2/promo",
-                             out),
-              0);
+    EXPECT_NE(
+        configureCheck("-DNAMES=\"CLOUD;CARS;PROMO\" -DCLOUD=http://cloud.example.org -DCARS=https://cdn.example/ "
+                       "-DPROMO=http://10.0.0.2/promo",
+                       out),
+        0);
     EXPECT_NE(out.find("CLOUD (http://cloud.example.org)"), std::string::npos) << out;
     EXPECT_NE(out.find("PROMO (http://10.0.0.2/promo)"), std::string::npos) << out;
     EXPECT_EQ(out.find("CARS"), std::string::npos) << out;
 
     out.clear();
-    EXPECT_EQ(configureCheck("-DNAMES=\"CLOUD;CARS\" -DCLOUD=http://127.0.0.1:8765 -DCARS=https://cdn.example/", out), 0)
+    EXPECT_EQ(configureCheck("-DNAMES=\"CLOUD;CARS\" -DCLOUD=http://127.0.0.1:8765 -DCARS=https://cdn.example/", out),
+              0)
         << out;
 }
 
