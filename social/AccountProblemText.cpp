@@ -56,7 +56,8 @@ Shown forFailure(const tvo::cloud::CloudResponse& r, const std::string& title) {
         case CloudProblem::ClockSkew: {
             const long long off = std::llabs(r.clockOffsetSeconds);
             std::string by = off >= 60 ? " (about " + std::to_string((off + 30) / 60) + " minutes off)" : "";
-            return {"Your device's clock is wrong" + by + ". Set the date and time, then try again.", "Check Your Clock"};
+            return {"Your device's clock is wrong" + by + ". Set the date and time, then try again.",
+                    "Check Your Clock"};
         }
         case CloudProblem::SessionEnded: return signInEnded();
         case CloudProblem::RateLimited:
