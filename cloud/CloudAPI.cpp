@@ -33,6 +33,12 @@ std::string withoutTrailingSlash(std::string url) {
 std::string& baseUrlStorage() {
     static std::string url = [] {
         const char* fromEnvironment = std::getenv("TORVALO_CLOUD_URL");
+        if (fromEnvironment && *fromEnvironment && !BuildSettings::addressAllowed(fromEnvironment)) {
+            tvo::log(
+                "CLOUD: TORVALO_CLOUD_URL is http:// off loopback, which a release build refuses; the "
+                "build's service address is used");
+            fromEnvironment = nullptr;
+        }
         return withoutTrailingSlash(fromEnvironment && *fromEnvironment ? fromEnvironment
                                                                         : BuildSettings::cloudBaseUrl());
     }();
@@ -58,7 +64,14 @@ void CloudAPI::initialize(const std::string& apiKey, const std::string& secretKe
     CloudSigning::decodeHex(secretKey, k.secret);
 }
 
-void CloudAPI::setBaseUrl(const std::string& url) { baseUrlStorage() = withoutTrailingSlash(url); }
+void CloudAPI::setBaseUrl(const std::string& url) {
+    if (!BuildSettings::addressAllowed(url)) {
+        // Passwords and session tokens would travel in clear text.
+        tvo::log("CLOUD: a release build refuses an http:// service address off loopback; the address stays");
+        return;
+    }
+    baseUrlStorage() = withoutTrailingSlash(url);
+}
 
 const std::string& CloudAPI::baseUrl() { return baseUrlStorage(); }
 

@@ -28,7 +28,8 @@ public:
     static void initialize(const std::string& apiKey, const std::string& secretKey);
     // The service address; defaults to the build setting, or to the environment variable
     // TORVALO_CLOUD_URL when it is set at start; overridable at run time (tests, a second local
-    // service). A trailing "/" is dropped.
+    // service). A trailing "/" is dropped. A release build refuses an http:// address off loopback
+    // (BuildSettings::addressAllowed) and keeps the one it had.
     static void setBaseUrl(const std::string& url);
     static const std::string& baseUrl();
 

@@ -2,12 +2,65 @@
 
 #include <cJSON.h>
 
+#include <cctype>
+#include <cstdlib>
+
+#include "cloud/CloudRefusalNotice.h"
+#include "cloud/CloudSession.h"
 #include "engine/HttpClient.h"
 #include "engine/HttpResponse.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
 namespace tvo::cloud {
+
+namespace {
+
+bool startsWithNoCase(const std::string& line, const char* prefix) {
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= line.size() || std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
+    return true;
+}
+
+// The whole seconds of a "Retry-After: N" line (the date form is not used by the service); 0 when none.
+long retryAfterSeconds(const std::string& headers) {
+    size_t start = 0;
+    while (start < headers.size()) {
+        size_t end = headers.find('\n', start);
+        if (end == std::string::npos) end = headers.size();
+        const std::string line = headers.substr(start, end - start);
+        if (startsWithNoCase(line, "retry-after:")) {
+            const long seconds = std::strtol(line.c_str() + 12, nullptr, 10);
+            return seconds > 0 && seconds < 86400 * 7 ? seconds : 0;
+        }
+        start = end + 1;
+    }
+    return 0;
+}
+
+long long signedTime(const std::vector<std::string>& headers) {
+    for (const std::string& line : headers)
+        if (startsWithNoCase(line, "x-torvalo-time:")) return std::strtoll(line.c_str() + 15, nullptr, 10);
+    return 0;
+}
+
+bool saysTimedOut(const std::string& error) {
+    std::string lower;
+    for (char c : error) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("timed out") != std::string::npos || lower.find("timeout") != std::string::npos;
+}
+
+// What the body's "error" and "server_time" members say.
+void readRefusal(const std::string& body, std::string& error, long long& serverTime) {
+    cJSON* root = cJSON_ParseWithLength(body.data(), body.size());
+    const cJSON* e = cJSON_IsObject(root) ? cJSON_GetObjectItemCaseSensitive(root, "error") : nullptr;
+    if (cJSON_IsString(e) && e->valuestring) error = e->valuestring;
+    const cJSON* t = cJSON_IsObject(root) ? cJSON_GetObjectItemCaseSensitive(root, "server_time") : nullptr;
+    if (cJSON_IsNumber(t) && t->valuedouble > 0 && t->valuedouble < 1.0e12) serverTime = (long long)t->valuedouble;
+    cJSON_Delete(root);
+}
+
+}  // namespace
 
 CloudCall::~CloudCall() { releaseTarget(); }
 
@@ -70,29 +123,80 @@ void CloudRequestQueue::sendNext() {
                                                                call->body, call->withToken);
     if (call->headers)
         for (std::string& line : call->headers()) headers.push_back(std::move(line));
+    const long long signedAt = signedTime(headers);
+    const bool carriedSession = call->withToken && !CloudSession::token().empty();
+    if (carriedSession) m_sessionEnded = false;
     request->setHeaders(std::move(headers));
     request->setRequestData(call->body.data(), call->body.size());
+    if (call->totalTimeout.count() > 0) request->setTimeouts(call->connectTimeout, call->totalTimeout);
     request->setTag("cloud");
     auto flight = std::make_shared<Flight>();
-    request->setResponseCallback([this, call, flight](tvo::HttpClient*, tvo::HttpResponse* response) {
-        flight->completed = true;
-        const auto& data = response->responseData();
-        finish(call, response->getResponseCode(), std::string(data.begin(), data.end()));
-    });
+    request->setResponseCallback(
+        [this, call, flight, signedAt, carriedSession](tvo::HttpClient*, tvo::HttpResponse* response) {
+            flight->completed = true;
+            Answer answer;
+            answer.status = response->getResponseCode();
+            const auto& data = response->responseData();
+            answer.body.assign(data.begin(), data.end());
+            const std::vector<char>* headerBytes = response->getResponseHeaders();
+            answer.headers.assign(headerBytes->begin(), headerBytes->end());
+            answer.transportError = response->getErrorBuffer();
+            answer.signedAt = signedAt;
+            answer.carriedSession = carriedSession;
+            finish(call, std::move(answer));
+        });
     tvo::HttpClient::getInstance()->send(request);
     request->release();
 }
 
-void CloudRequestQueue::finish(const std::shared_ptr<CloudCall>& call, long status, std::string body) {
+void CloudRequestQueue::finish(const std::shared_ptr<CloudCall>& call, Answer answer) {
     CloudResponse response;
-    response.statusCode = status;
+    response.statusCode = answer.status;
     CloudAnswerExtras extras;
-    CloudResponseParser::parse(body, response, extras);
-    response.body = std::move(body);
+    CloudResponseParser::parse(answer.body, response, extras);
+    long long serverTime = 0;
+    if (answer.status >= 400) readRefusal(answer.body, response.error, serverTime);
+    response.retryAfterSeconds = retryAfterSeconds(answer.headers);
+    response.timedOut = answer.status == 0 && saysTimedOut(answer.transportError);
+    if (answer.status == 401 && response.error == "clock skew") {
+        response.clockSkew = true;
+        if (serverTime > 0 && answer.signedAt > 0) response.clockOffsetSeconds = serverTime - answer.signedAt;
+    }
+    response.body = std::move(answer.body);
     if (call->before) call->before(response, extras);
-    if (call->done) call->done(response);
+    bool muted = false;
+    if (answer.status == 401 && response.error == "not signed in" && call->withToken) {
+        // A call that carried the session was refused for it: the sign-in has ended. The calls queued
+        // behind it go out without a session and are refused the same way: the player is told already.
+        response.sessionEnded = true;
+        if (answer.carriedSession) {
+            tvo::log("CLOUD: the service no longer knows the session; signed out");
+            CloudSession::clear();
+            m_sessionEnded = true;
+            muted = CloudRefusalNotice::notify(CloudRefusalNotice::Kind::SessionEnded, response);
+        } else {
+            muted = m_sessionEnded && CloudRefusalNotice::hasHandler();
+        }
+    } else if (response.clockSkew) {
+        if (!m_clockSkewTold) {
+            tvo::log("CLOUD: the service refuses the device's clock (%lld s off)", response.clockOffsetSeconds);
+            m_clockSkewTold = CloudRefusalNotice::notify(CloudRefusalNotice::Kind::ClockSkew, response);
+        }
+        muted = m_clockSkewTold;
+    }
+    if (call->done) {
+        if (muted)
+            CloudRefusalNotice::runMuted([&] { call->done(response); });
+        else
+            call->done(response);
+    }
     call->releaseTarget();
     m_onWire = false;
+    if (m_waiting.empty()) {
+        // The run of refusals is over: a later one is news again.
+        m_sessionEnded = false;
+        m_clockSkewTold = false;
+    }
     sendNext();
 }
 

@@ -8,6 +8,7 @@
 // down), the calls waiting here are dropped as well, without completions, and their targets released.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ struct CloudCall {
     std::function<void(CloudResponse&, const CloudAnswerExtras&)> before;
     tvo::Ref* target = nullptr;  // retained while the call lives
     Completion done;
+    // How long the call may take (0: the HTTP client's defaults). Account calls give up in seconds.
+    std::chrono::milliseconds connectTimeout{0};
+    std::chrono::milliseconds totalTimeout{0};
 
     CloudCall() = default;
     CloudCall(const CloudCall&) = delete;
@@ -58,11 +62,24 @@ private:
     struct Flight;
     CloudRequestQueue() = default;
     void sendNext();
-    void finish(const std::shared_ptr<CloudCall>& call, long status, std::string body);
+    struct Answer {
+        long status = 0;
+        std::string body;
+        std::string headers;          // the raw header lines
+        std::string transportError;   // why no answer came
+        long long signedAt = 0;       // the request's time stamp
+        bool carriedSession = false;  // the request carried the session token
+    };
+    void finish(const std::shared_ptr<CloudCall>& call, Answer answer);
     void dropped();
 
     std::deque<std::shared_ptr<CloudCall>> m_waiting;
     bool m_onWire = false;
+    // Within one run of calls (until the queue is empty): a session was refused, so the calls queued
+    // behind it go out without one and are refused the same way, quietly; the player was told of a
+    // clock skew, so the next refusals of the clock are quiet.
+    bool m_sessionEnded = false;
+    bool m_clockSkewTold = false;
 };
 
 }  // namespace tvo::cloud

@@ -44,6 +44,14 @@ struct CloudResponse {
     std::vector<PushRecord> notifications;
     std::vector<PushMessage> messages;
     std::string deviceToken;  // of a new device registration id
+
+    // What a refusal or a failure says, for telling the player what happened.
+    std::string error;                 // the "error" member of the body ("" when none)
+    long retryAfterSeconds = 0;        // the Retry-After header of a 429 or 503 (0 when none)
+    bool timedOut = false;             // status 0 because no answer came in time
+    bool clockSkew = false;            // 401 "clock skew": the request's time stamp was refused
+    long long clockOffsetSeconds = 0;  // of a clock skew: the service's time minus the request's time stamp
+    bool sessionEnded = false;         // 401 "not signed in" to a call that carried a session: it has ended
 };
 
 }  // namespace tvo::cloud

@@ -21,6 +21,11 @@ void PushNotificationService::registerDeviceToken(const std::string& deviceToken
         std::move(done)));
 }
 
+void PushNotificationService::unlinkDevice(const std::string& deviceToken, tvo::Ref* target, Completion done) {
+    CloudRequestQueue::getInstance()->submit(CloudRequestQueue::makeCall(
+        Type::DELETE, "/v1/push/devices/" + CloudRequestQueue::encode(deviceToken), "", true, target, std::move(done)));
+}
+
 void PushNotificationService::sendPushMessageToUser(const std::string& userName,
                                                     const std::map<std::string, std::string>& payload, tvo::Ref* target,
                                                     Completion done) {

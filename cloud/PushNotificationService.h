@@ -17,6 +17,9 @@ public:
                              tvo::Ref* target, Completion done);
     void sendPushMessageToUser(const std::string& userName, const std::map<std::string, std::string>& payload,
                                tvo::Ref* target, Completion done);
+    // Sign-out: the device stops receiving the signed-in account's messages (200; 404 for a device the
+    // service does not know). Made while the session is still held.
+    void unlinkDevice(const std::string& deviceToken, tvo::Ref* target, Completion done);
     // Device side: a fresh device token in `deviceToken`.
     void newDeviceToken(tvo::Ref* target, Completion done);
 };

@@ -14,6 +14,14 @@ void keepToken(CloudResponse& response, const CloudAnswerExtras& extras) {
     if (response.statusCode == 200 && !extras.token.empty()) CloudSession::store(extras.token);
 }
 
+// A player waits on these: give up in seconds rather than the HTTP client's minute.
+void accountCall(const std::shared_ptr<CloudCall>& call) {
+    call->before = keepToken;
+    call->connectTimeout = std::chrono::seconds(UserService::kAccountConnectSeconds);
+    call->totalTimeout = std::chrono::seconds(UserService::kAccountCallSeconds);
+    CloudRequestQueue::getInstance()->submit(call);
+}
+
 }  // namespace
 
 UserService* UserService::getInstance() {
@@ -27,8 +35,7 @@ void UserService::CreateUser(const std::string& name, const std::string& passwor
                                             CloudRequestQueue::jsonText(
                                                 {{"name", name}, {"password", password}, {"email", email}}),
                                             false, target, std::move(done));
-    call->before = keepToken;
-    CloudRequestQueue::getInstance()->submit(call);
+    accountCall(call);
 }
 
 void UserService::Authenticate(const std::string& name, const std::string& password, tvo::Ref* target,
@@ -36,8 +43,16 @@ void UserService::Authenticate(const std::string& name, const std::string& passw
     auto call = CloudRequestQueue::makeCall(Type::POST, "/v1/sessions",
                                             CloudRequestQueue::jsonText({{"name", name}, {"password", password}}),
                                             false, target, std::move(done));
-    call->before = keepToken;
-    CloudRequestQueue::getInstance()->submit(call);
+    accountCall(call);
+}
+
+void UserService::FacebookSignIn(const std::string& accessToken, const std::string& name, const std::string& email,
+                                 tvo::Ref* target, Completion done) {
+    auto call = CloudRequestQueue::makeCall(Type::POST, "/v1/sessions/facebook",
+                                            CloudRequestQueue::jsonText(
+                                                {{"token", accessToken}, {"name", name}, {"email", email}}),
+                                            false, target, std::move(done));
+    accountCall(call);
 }
 
 void UserService::GetUser(const std::string& name, tvo::Ref* target, Completion done) {

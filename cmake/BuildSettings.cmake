@@ -23,8 +23,6 @@ torvalo_build_setting(TORVALO_CLOUD_SECRET_KEY "00000000000000000000000000000000
     "Cloud secret key (64 hexadecimal characters)")
 torvalo_build_setting(TORVALO_ANALYTICS_KEY "DEVANALYTICSKEY00000" "Analytics API key (20 characters)")
 torvalo_build_setting(TORVALO_MAIL_DOMAIN_SUFFIX "@players.torvalo.test" "Mail domain suffix of account e-mails")
-torvalo_build_setting(TORVALO_FB_ACCOUNT_PASSWORD "000000"
-    "Password of accounts made from a Facebook sign-in (six digits)")
 torvalo_build_setting(TORVALO_TWITTER_URL "http://127.0.0.1:8765/social/twitter" "The game's Twitter page")
 torvalo_build_setting(TORVALO_INSTAGRAM_URL "http://127.0.0.1:8765/social/instagram" "The game's Instagram page")
 torvalo_build_setting(TORVALO_STORE_URL "http://127.0.0.1:8765/store" "The game's store page")
@@ -50,7 +48,25 @@ if(TORVALO_STORE_RELEASE)
   endif()
 endif()
 
-set(TORVALO_BUILD_SETTING_DEFINITIONS)
+# A release build (the Release build type or a store release) refuses http:// service and download
+# addresses off loopback: here for the build settings, and at run time for addresses given then (an
+# environment variable, a command-line option). The web page talks to the origin it was loaded from,
+# so its run time is not held to it.
+option(TORVALO_ALLOW_CLEAR_HTTP "Let a Release build use http:// addresses off loopback (local network tests only)" OFF)
+if(TORVALO_STORE_RELEASE AND TORVALO_ALLOW_CLEAR_HTTP)
+  message(FATAL_ERROR "TORVALO_STORE_RELEASE: TORVALO_ALLOW_CLEAR_HTTP must be OFF")
+endif()
+set(TORVALO_REFUSE_CLEAR_HTTP 0)
+if((CMAKE_BUILD_TYPE STREQUAL "Release" OR TORVALO_STORE_RELEASE) AND NOT TORVALO_ALLOW_CLEAR_HTTP)
+  include(${CMAKE_CURRENT_LIST_DIR}/ClearHttpCheck.cmake)
+  torvalo_refuse_clear_http(TORVALO_CLOUD_BASE_URL TORVALO_CAR_FRONT_RIGHT_BASE_URL TORVALO_CAR_REAR_BASE_URL
+                            TORVALO_PROMOTION_URL)
+  if(NOT EMSCRIPTEN)
+    set(TORVALO_REFUSE_CLEAR_HTTP 1)
+  endif()
+endif()
+
+set(TORVALO_BUILD_SETTING_DEFINITIONS TORVALO_REFUSE_CLEAR_HTTP=${TORVALO_REFUSE_CLEAR_HTTP})
 foreach(name ${TORVALO_BUILD_SETTING_NAMES})
   list(APPEND TORVALO_BUILD_SETTING_DEFINITIONS "${name}=\"${${name}}\"")
 endforeach()

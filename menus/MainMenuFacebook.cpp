@@ -1,12 +1,14 @@
 // Facebook sign-in on the hub: the two Facebook buttons of the settings screen, the Android side's
 // answer to a sign-in or sign-out, and the cloud account a Facebook user plays under.
 //
-// A Facebook user's account is named by the Facebook name cut to 10 characters, with that cut name
-// followed by the build's mail domain suffix as e-mail and one fixed password for all such accounts
-// (a build setting). The first sign-in creates it; when the name is taken, the account is taken as
-// this user's only after signing in to it with the fixed password works. Either way the device is
-// registered for push under the name and the settings screen shows a Facebook sign-in: the game
-// account buttons stay in their signed-out state ("sav_user_login" false) while "user_name" is set.
+// The Android side's sign-in gives the Facebook name and the access token; the game hands the token to
+// the service, which has the identity provider vouch for it and answers the session of the account
+// bound to that Facebook user. The first sign-in makes the account, named by the Facebook name cut to
+// 10 characters while that name is free and by a numbered variant of it otherwise (the player is told);
+// its e-mail is the cut name followed by the build's mail domain suffix. Such an account has no
+// password. The device is then registered for push under the name and the settings screen shows a
+// Facebook sign-in: the game account buttons stay in their signed-out state ("sav_user_login" false)
+// while "user_name" is set.
 
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudResponse.h"
@@ -74,11 +76,8 @@ void iphoneMainMenu::fbLoginCallBack(int kind) {
         showButton(m_settings.fbSignInButton, true);
         showButton(m_settings.fbSignOutButton, false);
         markMatchListStale();
-        // The account's session goes with it, as on a game account's sign-out.
-        initUserService();
-        tvo::cloud::UserService::getInstance()->SignOut(this, [](const tvo::cloud::CloudResponse& response) {
-            log("FACEBOOK: sign-out of the cloud account answered %ld", response.statusCode);
-        });
+        // The device's push link and the account's session go with it, as on a game account's sign-out.
+        signOutOfService();
         return;
     }
 
@@ -89,23 +88,24 @@ void iphoneMainMenu::fbLoginCallBack(int kind) {
 void iphoneMainMenu::makeFBAccount() {
     showLoading();
     const std::string name = AccountName::userNameFrom(getFBUsername());
-    if (!AccountName::isUsableUserName(name)) {
-        // The Android side gave no name the service could take.
-        log("FACEBOOK: the Facebook user name is empty or unusable; no account made");
+    const std::string token = getFBAccessToken();
+    if (!AccountName::isUsableUserName(name) || token.empty()) {
+        // The Android side gave no name or no token the service could take.
+        log("FACEBOOK: the Facebook sign-in gave no usable name or no access token; no account made");
         hideLoading();
         showLoginFailed();
         return;
     }
     initUserService();
-    tvo::cloud::UserService::getInstance()->CreateUser(
-        name, BuildSettings::fbAccountPassword(), AccountName::emailFrom(name), this,
-        [this](const tvo::cloud::CloudResponse& response) { onFBUserRequestCompleted(response); });
+    tvo::cloud::UserService::getInstance()->FacebookSignIn(token, name, AccountName::emailFrom(name), this,
+                                                           [this, name](const tvo::cloud::CloudResponse& response) {
+                                                               onFBUserRequestCompleted(response, name);
+                                                           });
 }
 
-void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response) {
+void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response, const std::string& askedName) {
     hideLoading();
     if (response.statusCode == 200) {
-        bool stored = false;
         for (const tvo::cloud::UserRecord& record : response.users) {
             if (!AccountName::isUsableUserName(record.userName)) {
                 log("FACEBOOK: skipped a user record with an unusable name (%zu bytes)", record.userName.size());
@@ -114,32 +114,22 @@ void iphoneMainMenu::onFBUserRequestCompleted(const tvo::cloud::CloudResponse& r
             log("registering device for push");
             registerForPush(record.userName);
             storeFBAccount(record.userName, AccountName::usableEmail(record.email));
-            stored = true;
+            if (record.userName != askedName)
+                MainMenuServices::showMessage("The name " + askedName + " belongs to another player, so you play as " +
+                                                  record.userName + ".",
+                                              "Facebook");
+            return;
         }
-        if (stored) return;
         // A 200 without a usable record made no account the game can use.
-    } else if (response.statusCode == 400) {
-        // The name is taken: it is this user's account only if the fixed password opens it.
-        const std::string name = AccountName::userNameFrom(getFBUsername());
-        initUserService();
-        tvo::cloud::UserService::getInstance()->Authenticate(name, BuildSettings::fbAccountPassword(), this,
-                                                             [this, name](const tvo::cloud::CloudResponse& r) {
-                                                                 onFBUserAuthenticated(r, name);
-                                                             });
+        MainMenuServices::showMessage("Please Check your internet connection and try again!", "User Creation Failed");
         return;
     }
-    MainMenuServices::showMessage("Please Check your internet connection and try again!", "User Creation Failed");
-}
-
-void iphoneMainMenu::onFBUserAuthenticated(const tvo::cloud::CloudResponse& response, const std::string& userName) {
-    if (response.statusCode != 200) {
-        log("FACEBOOK: the taken name did not open with the Facebook password (%ld)", response.statusCode);
+    if (response.statusCode == 401 && !response.clockSkew) {
+        // The identity provider did not vouch for the token.
         showLoginFailed();
         return;
     }
-    log("registering device for push");
-    registerForPush(userName);
-    storeFBAccount(userName, AccountName::emailFrom(userName));
+    showAccountFailure(response, "Facebook");
 }
 
 void iphoneMainMenu::storeFBAccount(const std::string& userName, const std::string& email) {

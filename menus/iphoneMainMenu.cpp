@@ -77,6 +77,7 @@ void iphoneMainMenu::onEnter() {
     addTroubleMaker();
     // The Android side's yes/no answers come to this hub while it is on screen.
     YesNoAnswerTarget::set(this, [this](bool yes, int kind) { return answerYesNo(this, yes, kind); });
+    listenForEndedSignIn(true);
 }
 
 void iphoneMainMenu::onExit() {
@@ -84,6 +85,7 @@ void iphoneMainMenu::onExit() {
     m_downloads.pendingCar = 0;
     removeTroubleMaker();
     YesNoAnswerTarget::clear(this);
+    listenForEndedSignIn(false);
     Layer::onExit();
 }
 

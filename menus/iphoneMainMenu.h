@@ -176,8 +176,7 @@ public:
     void onScoreRetrieveCompleted(const tvo::cloud::CloudResponse& response);
 
     // ---- Facebook sign-in and the friends screen (MainMenuFacebook.cpp, MainMenuFBFriends.cpp) ----
-    void onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response);
-    void onFBUserAuthenticated(const tvo::cloud::CloudResponse& response, const std::string& userName);
+    void onFBUserRequestCompleted(const tvo::cloud::CloudResponse& response, const std::string& askedName);
     void actionInviteFBFriends(tvo::Ref* sender);
 
     // ---- settings screen and account form (MainMenuSettings.cpp, MainMenuAccounts.cpp) ----
@@ -192,6 +191,13 @@ public:
     void onPushRequestCompleted(const tvo::cloud::CloudResponse& response);
     // Push registration of this device under the signed-in name ("reg_id" holds its token).
     void registerForPush(const std::string& userName);
+    // Sign-out on the service: the device's push link, then the session (both while it is held).
+    void signOutOfService();
+    // The service no longer knows the session: say so and open the sign-in form (MainMenuAccounts.cpp).
+    void listenForEndedSignIn(bool listen);
+    void onSignInEnded();
+    // Shows what went wrong with a failed account call.
+    void showAccountFailure(const tvo::cloud::CloudResponse& response, const std::string& title);
 
     // ---- finding an opponent and creating a match (MainMenuSearchResult.cpp, MainMenuCreateGame.cpp) ----
     static constexpr int kSearchPopupTag = 998;

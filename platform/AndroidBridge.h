@@ -22,6 +22,9 @@ public:
     virtual std::string getUserName() = 0;
     virtual std::string getUserEmailID() = 0;
     virtual std::string getUserFBID() = 0;
+    // The access token of the Facebook sign-in ("" when signed out, or where there is no Facebook): the
+    // game hands it to the cloud service, which has the identity provider vouch for it.
+    virtual std::string getAccessToken() { return {}; }
     virtual void inviteFreind() = 0;
     virtual void postMessageDialog(const std::string& text) = 0;
     virtual void openURL(const std::string& url) = 0;

@@ -6,6 +6,7 @@
 
 #include "protocol/RequestSignature.h"
 #include "server/ApiCall.h"
+#include "server/ClockSkew.h"
 #include "server/Log.h"
 
 namespace svc {
@@ -105,7 +106,12 @@ void Api::health(Call& call) {
 }
 
 Api::Api(ApiConfig config, Store& store, PasswordHasher& hasher, PushWaiters& waiters, TaskPool& writers)
-    : m_config(std::move(config)), m_store(store), m_hasher(hasher), m_waiters(waiters), m_writers(writers) {}
+    : m_config(std::move(config)),
+      m_store(store),
+      m_hasher(hasher),
+      m_waiters(waiters),
+      m_writers(writers),
+      m_identity(m_config.identity) {}
 
 bool Api::verifySignature(const Request& request, std::string& why, int64_t& nonceExpires) {
     const std::string* key = request.header("x-torvalo-key");
@@ -133,7 +139,7 @@ bool Api::verifySignature(const Request& request, std::string& why, int64_t& non
     long long stamp = std::strtoll(time->c_str(), &end, 10);
     int64_t now = unixNow();
     if (*end != '\0' || stamp < now - m_config.signatureWindow || stamp > now + m_config.signatureWindow) {
-        why = "time stamp outside the window";
+        why = kClockSkewWhy;
         return false;
     }
     nonceExpires = stamp + m_config.signatureWindow;
@@ -217,6 +223,8 @@ void Api::handle(const Request& request, Reply reply) {
     int64_t nonceExpires = 0;
     if (!verifySignature(request, why, nonceExpires)) {
         logLine("refused %s request: %s", request.method.c_str(), why.c_str());
+        // A well-signed request with a time stamp outside the window: the device's clock is off.
+        if (why == kClockSkewWhy) return call.reply(clockSkewRefusal(unixNow()));
         call.fail(Failure::BadSignature);
         return;
     }
@@ -230,6 +238,7 @@ void Api::handle(const Request& request, Reply reply) {
         {{"GET", {"v1", "users", "*"}, true, false, false}, &Api::getUser},
         {{"POST", {"v1", "sessions"}, false, true, true}, &Api::authenticate},
         {{"DELETE", {"v1", "sessions"}, true, false, true}, &Api::signOut},
+        {{"POST", {"v1", "sessions", "facebook"}, false, true, true}, &Api::facebookSignIn},
         {{"POST", {"v1", "db", "*", "*"}, true, true, true}, &Api::insertDocument},
         {{"GET", {"v1", "db", "*", "*"}, true, false, false}, &Api::findAll},
         {{"GET", {"v1", "db", "*", "*", "find"}, true, false, false}, &Api::findByKey},
@@ -242,6 +251,7 @@ void Api::handle(const Request& request, Reply reply) {
         {{"GET", {"v1", "proofs", "*", "*", "*", "*"}, true, false, false}, &Api::getProof},
         {{"POST", {"v1", "push", "registrations"}, false, false, true}, &Api::newDevice},
         {{"POST", {"v1", "push", "devices"}, true, true, true}, &Api::registerDevice},
+        {{"DELETE", {"v1", "push", "devices", "*"}, true, false, true}, &Api::unlinkDevice},
         {{"POST", {"v1", "push", "messages"}, true, true, true}, &Api::sendPush},
         {{"GET", {"v1", "push", "devices", "*", "messages"}, false, false, false}, &Api::fetchMessages},
         {{"POST", {"v1", "push", "devices", "*", "ack"}, false, true, true}, &Api::ackMessages},

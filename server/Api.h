@@ -11,6 +11,7 @@
 #include "server/EntityTags.h"
 #include "server/GuestQuota.h"
 #include "server/Http.h"
+#include "server/IdentityProvider.h"
 #include "server/PasswordHasher.h"
 #include "server/ProofStore.h"
 #include "server/PushWaiters.h"
@@ -38,6 +39,7 @@ struct ApiConfig {
     GuestQuota guestQuota;                  // what another player may insert into one's match collection
     const StorageHealth* health = nullptr;  // answered by GET /v1/health
     size_t maxProofBytes = 48 * 1024;       // of a proof's base64 text
+    IdentityProviderConfig identity;        // Facebook sign-in; off while its address is empty
 };
 
 class Api {
@@ -66,6 +68,7 @@ private:
     void createUser(Call& call);
     void authenticate(Call& call);
     void signOut(Call& call);
+    void facebookSignIn(Call& call);
     void getUser(Call& call);
     void getAllUsers(Call& call);
     void insertDocument(Call& call);
@@ -80,6 +83,7 @@ private:
     void getProof(Call& call);
     void newDevice(Call& call);
     void registerDevice(Call& call);
+    void unlinkDevice(Call& call);
     void sendPush(Call& call);
     void fetchMessages(Call& call);
     void ackMessages(Call& call);
@@ -94,6 +98,7 @@ private:
     EntityTags m_tags;  // of the static files
     ProofStore* m_proofs = nullptr;
     RefereePool* m_referee = nullptr;
+    IdentityProvider m_identity;
 };
 
 }  // namespace svc

@@ -67,6 +67,16 @@ void Api::registerDevice(Call& call) {
     call.answer(body.get());
 }
 
+// Sign-out: the device no longer receives the account's messages, and what was queued for it goes.
+void Api::unlinkDevice(Call& call) {
+    const std::string& token = call.segment(3);
+    Outcome o = isHex(token, 64) ? m_store.unlinkDevice(sha256Hex(token), call.user.name) : Outcome::NotFound;
+    if (o == Outcome::Forbidden) return call.fail(o, "the device is linked to another account");
+    if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "unknown device" : "");
+    Json body = newObject();
+    call.answer(body.get());
+}
+
 void Api::sendPush(Call& call) {
     const char* user = stringMember(call.body.get(), "user");
     const cJSON* payload = cJSON_GetObjectItemCaseSensitive(call.body.get(), "payload");

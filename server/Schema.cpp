@@ -35,6 +35,8 @@ CREATE TABLE IF NOT EXISTS proofs(id INTEGER PRIMARY KEY AUTOINCREMENT, player T
   created INTEGER NOT NULL, UNIQUE(db, game_id, player, round));
 CREATE INDEX IF NOT EXISTS proofs_player ON proofs(player, kind);
 CREATE INDEX IF NOT EXISTS records_pb ON records(pb);
+CREATE TABLE IF NOT EXISTS provider_links(provider TEXT NOT NULL, subject TEXT NOT NULL, user_id INTEGER NOT NULL,
+  PRIMARY KEY(provider, subject));
 )SQL";
 
 const char* const kPostgresSchema = R"SQL(
@@ -63,6 +65,8 @@ CREATE TABLE IF NOT EXISTS messages(id BIGSERIAL PRIMARY KEY, device_id BIGINT N
 CREATE INDEX IF NOT EXISTS messages_device ON messages(device_id, id);
 CREATE INDEX IF NOT EXISTS messages_created ON messages(created);
 CREATE TABLE IF NOT EXISTS buckets(bkey TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, updated BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS provider_links(provider TEXT NOT NULL, subject TEXT NOT NULL, user_id BIGINT NOT NULL,
+  PRIMARY KEY(provider, subject));
 CREATE UNLOGGED TABLE IF NOT EXISTS nonces(nonce TEXT PRIMARY KEY, expires BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS nonces_expires ON nonces(expires);
 CREATE TABLE IF NOT EXISTS proofs(id BIGSERIAL PRIMARY KEY, player TEXT NOT NULL, kind TEXT NOT NULL,

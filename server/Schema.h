@@ -15,6 +15,7 @@
 //   buckets    token buckets of the sign-in rate limits
 //   proofs     verified proofs: one per (db, game_id, player, round) of a match round, and each
 //              player's best finished stop (db and game_id "", round 0), with the texts the replay gave
+//   provider_links  accounts made from an identity provider's sign-in: (provider, its user id) -> user
 #pragma once
 
 namespace svc {

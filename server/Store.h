@@ -69,6 +69,17 @@ public:
     Outcome sessionUser(const std::string& tokenHash, int64_t now, UserRow& out);
     Outcome deleteSession(const std::string& tokenHash);
     Outcome sampleUserNames(int64_t start, size_t count, std::vector<std::string>& out);
+    // Accounts bound to an identity provider's user (`subject`), in StoreProviderLinks.cpp. An account
+    // made this way has no password. `providerAccount`: the bound account, NotFound when none.
+    Outcome providerAccount(const std::string& provider, const std::string& subject, UserRow& out);
+    // Binds `userId` to the subject; Taken when the subject is already bound (to any account).
+    Outcome bindProviderAccount(const std::string& provider, const std::string& subject, int64_t userId);
+    // Removes an account made for a binding that lost a race, with its sessions; only one without a
+    // password and without a binding.
+    Outcome dropUnboundAccount(int64_t userId);
+    // Unlinks the device from `user` and empties its queue; NotFound for an unknown device,
+    // Forbidden when another account holds it.
+    Outcome unlinkDevice(const std::string& tokenHash, const std::string& user);
 
     // One token from the bucket `key` (capacity `burst`, refilled `burst` per `periodSeconds`);
     // Limited with the seconds until the next token otherwise.

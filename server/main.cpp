@@ -74,6 +74,10 @@ const char* kUsage =
     "  --guest-insert-limit N:KIB  documents and KiB another player may keep in one's match\n"
     "                            collection (default 200:1024)\n"
     "  --head-seconds S          the request line and headers must arrive within S seconds (default 10)\n"
+    "  --identity-provider URL   the identity provider that vouches for Facebook sign-ins (https://;\n"
+    "                            http:// only on loopback); without it Facebook sign-in answers 503\n"
+    "  --identity-app-id ID      the app's id at the identity provider; its secret is read from the\n"
+    "                            environment variable TORVALO_IDENTITY_APP_SECRET, never from the command line\n"
     "  --trust-forwarded-for     take the client address from X-Forwarded-For (behind a proxy)\n"
     "  --referee PATH            replay round and stop proofs with the referee binary PATH: rounds and\n"
     "                            top-list scores are then kept only when a verified proof backs them\n"
@@ -94,6 +98,8 @@ struct Options {
     std::string staticDir;
     std::string webDir;
     std::string keysFile;
+    std::string identityProvider;
+    std::string identityAppId;
     unsigned threads = 4;
     int dbConnections = 8;
     int hashThreads = 2;
@@ -161,7 +167,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
                    arg == "--ascending-lists" || arg == "--head-seconds" || arg == "--guest-insert-limit" ||
                    arg == "--referee" || arg == "--referee-assets" || arg == "--referee-workers" ||
                    arg == "--referee-deadline" || arg == "--referee-memory" || arg == "--referee-cpu" ||
-                   arg == "--referee-boot" || arg == "--referee-queue") {
+                   arg == "--referee-boot" || arg == "--referee-queue" || arg == "--identity-provider" ||
+                   arg == "--identity-app-id") {
             if (!(v = value(i, arg.c_str()))) return false;
             if (arg == "--listen") o.listen = v;
             if (arg == "--data") o.data = v;
@@ -178,6 +185,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
             if (arg == "--referee-queue") o.referee.maxQueued = size_t(std::max(1, std::atoi(v)));
             if (arg == "--referee-boot") o.referee.bootMs = std::max(0, std::atoi(v));
             if (arg == "--referee-cpu") o.referee.cpuSeconds = std::max(1, std::atoi(v));
+            if (arg == "--identity-provider") o.identityProvider = v;
+            if (arg == "--identity-app-id") o.identityAppId = v;
             if (arg == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(v)));
             if (arg == "--db-connections") o.dbConnections = std::max(1, std::atoi(v));
             if (arg == "--hash-threads") o.hashThreads = std::max(1, std::atoi(v));
@@ -381,6 +390,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         *root = resolved;
+    }
+    config.identity.address = o.identityProvider;
+    config.identity.appId = o.identityAppId;
+    if (const char* secret = std::getenv("TORVALO_IDENTITY_APP_SECRET")) config.identity.appSecret = secret;
+    if (std::string problem = svc::IdentityProvider::configProblem(config.identity); !problem.empty()) {
+        std::fprintf(stderr, "torvalo-server: %s\n", problem.c_str());
+        return 2;
     }
     config.addressPerMinute = o.addressPerMinute;
     config.accountPerMinute = o.accountPerMinute;

@@ -18,6 +18,7 @@ void FBHelperDelegate::getFriendList() { android().getFriendList(); }
 std::string FBHelperDelegate::getFBUsername() { return android().getUserName(); }
 std::string FBHelperDelegate::getUserEmailID() { return android().getUserEmailID(); }
 std::string FBHelperDelegate::getUserFBID() { return android().getUserFBID(); }
+std::string FBHelperDelegate::getFBAccessToken() { return android().getAccessToken(); }
 void FBHelperDelegate::invitFriends() { android().inviteFreind(); }
 void FBHelperDelegate::postFBMessageDialog(const std::string& text) { android().postMessageDialog(text); }
 void FBHelperDelegate::openURL(const std::string& url) { android().openURL(url); }

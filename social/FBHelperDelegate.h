@@ -34,6 +34,8 @@ public:
     std::string getFBUsername();
     std::string getUserEmailID();
     std::string getUserFBID();
+    // The access token of the Facebook sign-in, for the cloud service to verify.
+    std::string getFBAccessToken();
     void invitFriends();
     void postFBMessageDialog(const std::string& text);
     void openURL(const std::string& url);

@@ -1,5 +1,5 @@
-// Values fixed at build time (cmake/BuildSettings.cmake). Keys and the Facebook account
-// password are secrets: pass them to the services that need them, never to a log.
+// Values fixed at build time (cmake/BuildSettings.cmake). Keys are secrets: pass them to the
+// services that need them, never to a log.
 #pragma once
 
 #include <string>
@@ -7,11 +7,10 @@
 namespace BuildSettings {
 
 const char* cloudBaseUrl();
-const char* cloudApiKey();        // 64 hexadecimal characters
-const char* cloudSecretKey();     // 64 hexadecimal characters
-const char* analyticsKey();       // 20 characters
-const char* mailDomainSuffix();   // "@" followed by a domain name
-const char* fbAccountPassword();  // six decimal digits
+const char* cloudApiKey();       // 64 hexadecimal characters
+const char* cloudSecretKey();    // 64 hexadecimal characters
+const char* analyticsKey();      // 20 characters
+const char* mailDomainSuffix();  // "@" followed by a domain name
 const char* twitterUrl();
 const char* instagramUrl();
 const char* storeUrl();
@@ -29,5 +28,12 @@ struct AddressOverrides {
     std::string promotionUrl;
 };
 void overrideAddresses(const AddressOverrides& replacements);
+
+// True in a release build: service and download addresses given at run time must not be http:// to a
+// host off loopback (the build settings themselves are checked when the build is configured).
+bool refusesClearHttp();
+// Whether `url` may be used as a service or download address: anything but http:// off loopback
+// (127.x.x.x, localhost, [::1]) when `refuseClearHttp`, anything at all otherwise.
+bool addressAllowed(const std::string& url, bool refuseClearHttp = refusesClearHttp());
 
 }  // namespace BuildSettings

@@ -25,6 +25,7 @@ public:
     std::string getUserName() override { return callString("getUserName"); }
     std::string getUserEmailID() override { return callString("getUserEmailID"); }
     std::string getUserFBID() override { return callString("getUserFBID"); }
+    std::string getAccessToken() override { return callString("getAccessToken"); }
     void inviteFreind() override { callVoid("inviteFreind"); }
     void postMessageDialog(const std::string& text) override { callVoidString("postMessageDialog", text); }
     void openURL(const std::string& url) override { callVoidString("openURL", url); }

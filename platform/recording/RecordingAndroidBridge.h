@@ -28,6 +28,10 @@ public:
         record("getUserFBID");
         return userFBID;
     }
+    std::string getAccessToken() override {
+        record("getAccessToken");
+        return accessToken;
+    }
     void inviteFreind() override { record("inviteFreind"); }
     void postMessageDialog(const std::string& text) override { record("postMessageDialog " + text); }
     void openURL(const std::string& url) override { record("openURL " + url); }
@@ -48,6 +52,7 @@ public:
     std::string userName;
     std::string userEmail;
     std::string userFBID;
+    std::string accessToken;
     bool connected = true;
 
 private:

@@ -4,10 +4,13 @@
 #include <cctype>
 
 #include "cloud/CloudAPI.h"
+#include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudResponseParser.h"
+#include "cloud/CloudSession.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "runtime/host/NetworkWait.h"
+#include "state/SettingsKeys.h"
 
 namespace tvo::runtime {
 
@@ -17,9 +20,18 @@ constexpr size_t kMaxAnswerBytes = 1 << 20;
 constexpr long kConnectTimeoutSeconds = 10;
 // Beyond the service's own wait: how long an answer may take to arrive.
 constexpr long kAnswerMarginSeconds = 15;
+// The device type the game registers its devices under.
+constexpr const char* kDeviceType = "Android";
 
 bool isDeviceToken(const std::string& s) {
     return s.size() == 64 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+// The player signed in on this device, or "" when nobody is (or the session is gone).
+std::string signedInPlayer() {
+    const std::string name = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, "");
+    if (name.empty() || name == SettingsKeys::kUserNameNone || tvo::cloud::CloudSession::token().empty()) return {};
+    return name;
 }
 
 }  // namespace
@@ -46,6 +58,7 @@ void ServicePushDevice::start() {
 
 void ServicePushDevice::stop() {
     m_http.cancelAll();
+    m_linking = false;
     m_phase = Phase::Stopped;
 }
 
@@ -53,6 +66,8 @@ void ServicePushDevice::next() {
     if (m_token.empty()) {
         m_phase = Phase::Registering;
         begin(HttpRequest::Type::POST, "/v1/push/registrations", "", kConnectTimeoutSeconds + kAnswerMarginSeconds);
+    } else if (m_linkPending) {
+        linkToSignedInPlayer();
     } else if (!m_toAcknowledge.empty()) {
         acknowledge();
     } else {
@@ -64,6 +79,19 @@ void ServicePushDevice::fetch() {
     m_phase = Phase::Fetching;
     begin(HttpRequest::Type::GET, "/v1/push/devices/" + m_token + "/messages?wait=" + std::to_string(m_waitSeconds), "",
           m_waitSeconds + kAnswerMarginSeconds);
+}
+
+void ServicePushDevice::linkToSignedInPlayer() {
+    const std::string player = signedInPlayer();
+    if (player.empty()) {
+        m_linkPending = false;
+        return fetch();
+    }
+    m_phase = Phase::Registering;
+    m_linking = true;
+    begin(HttpRequest::Type::POST, "/v1/push/devices",
+          tvo::cloud::CloudRequestQueue::jsonText({{"token", m_token}, {"user", player}, {"type", kDeviceType}}),
+          kConnectTimeoutSeconds + kAnswerMarginSeconds, true);
 }
 
 void ServicePushDevice::acknowledge() {
@@ -82,13 +110,13 @@ void ServicePushDevice::acknowledge() {
 }
 
 void ServicePushDevice::begin(HttpRequest::Type method, const std::string& path, const std::string& body,
-                              long timeoutSeconds) {
+                              long timeoutSeconds, bool withSession) {
     m_http.cancelAll();
     // Not autoreleased: a check or fetch may run where no frame drains the pool.
     auto* request = new HttpRequest();
     request->setRequestType(method);
     request->setUrl(tvo::cloud::CloudAPI::urlFor(path));
-    request->setHeaders(tvo::cloud::CloudAPI::signedHeaders(HttpRequest::typeName(method), path, body, false));
+    request->setHeaders(tvo::cloud::CloudAPI::signedHeaders(HttpRequest::typeName(method), path, body, withSession));
     request->setRequestData(body.data(), body.size());
     request->setTimeouts(std::chrono::seconds(kConnectTimeoutSeconds), std::chrono::seconds(timeoutSeconds));
     request->setMaxResponseBytes(kMaxAnswerBytes);
@@ -117,6 +145,7 @@ void ServicePushDevice::fail(const char* what, long status) {
                                                            std::chrono::milliseconds(60000));
     ++m_failStreak;
     m_http.cancelAll();
+    m_linking = false;
     m_phase = Phase::Waiting;
     m_retryAt = std::chrono::steady_clock::now() + delay;
 }
@@ -127,12 +156,23 @@ void ServicePushDevice::finished(long status, const std::string& body) {
     if (status == 200) tvo::cloud::CloudResponseParser::parse(body, response, extras);
     switch (m_phase) {
         case Phase::Registering:
+            if (m_linking) {
+                m_linking = false;
+                // Refused for good (signed out meanwhile, another account's device): fetch anyway.
+                if (status == 200 || status == 401 || status == 403 || status == 404) {
+                    m_linkPending = false;
+                    log("PUSH: the new registration id registered for the signed-in player (%ld)", status);
+                    return fetch();
+                }
+                return fail("registering the new id for the signed-in player failed", status);
+            }
             if (status != 200 || !isDeviceToken(extras.token))
                 return fail("no registration id from the service", status);
             m_token = extras.token;
             UserDefault::getInstance()->setStringForKey(kRegIdKey, m_token);
             log("PUSH: registration id stored");
-            return fetch();
+            m_linkPending = !signedInPlayer().empty();
+            return next();
         case Phase::Fetching:
             if (status == 404) {
                 // The service no longer knows this device: a new id, which the next sign-in registers.

@@ -6,6 +6,10 @@
 // device's credential for its queue: it is never logged (the client is quiet).
 //
 // An id not acknowledged yet (the acknowledgement was lost) is acknowledged with the next answer.
+//
+// A new registration id (the first one, or one after the service forgot the old one and answered 404)
+// is registered for the player signed in on this device, with the session, before messages are
+// fetched; otherwise that player's messages would stop without a word until the next sign-in.
 #pragma once
 
 #include <chrono>
@@ -44,11 +48,13 @@ public:
 
 private:
     void next();
-    void begin(HttpRequest::Type method, const std::string& path, const std::string& body, long timeoutSeconds);
+    void begin(HttpRequest::Type method, const std::string& path, const std::string& body, long timeoutSeconds,
+               bool withSession = false);
     void finished(long status, const std::string& body);
     void fail(const char* what, long status);
     void fetch();
     void acknowledge();
+    void linkToSignedInPlayer();
     void fetchDone();
 
     HttpClient m_http;
@@ -57,6 +63,8 @@ private:
     std::chrono::milliseconds m_retryDelay{3000};
     std::chrono::steady_clock::time_point m_retryAt;
     std::string m_token;
+    bool m_linkPending = false;  // a new id waits to be registered for the signed-in player
+    bool m_linking = false;      // that registration is on the wire
     std::set<std::string> m_seen;
     std::vector<std::string> m_toAcknowledge;
     std::vector<Message> m_arrived;

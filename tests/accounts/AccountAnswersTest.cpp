@@ -4,6 +4,8 @@
 
 #include <cJSON.h>
 
+#include <ctime>
+
 #include "AccountsFixture.h"
 #include "ScriptedService.h"
 
@@ -44,13 +46,25 @@ struct AnswerCase {
     int status;
     std::string body;
     bool signedIn;
-    std::string message;  // "title: message", "" for none
+    std::string message;       // "title: message", "" for none
+    std::string headers = "";  // extra header lines of the answer
 };
 
 std::ostream& operator<<(std::ostream& os, const AnswerCase& c) { return os << c.label; }
 
 const std::string kEmail = kTyped + BuildSettings::mailDomainSuffix();
 const std::string kNetwork = "Netwwork Error: Please check your internet connection and try again.";
+const std::string kServiceFault = "The game service has a problem right now. Please try again later.";
+// A well-signed request 400 s away from the service's clock.
+// "SERVER_TIME" stands for the service's time, filled in when the case runs.
+const std::string kClockSkewAnswer = "{\"error\":\"clock skew\",\"server_time\":SERVER_TIME}";
+std::string withServerTime(std::string body) {
+    const size_t at = body.find("SERVER_TIME");
+    if (at != std::string::npos) body.replace(at, 11, std::to_string(std::time(nullptr) + 400));
+    return body;
+}
+const std::string kClockMessage =
+    "Check Your Clock: Your device's clock is wrong (about 7 minutes off). Set the date and time, then try again.";
 
 }  // namespace
 
@@ -101,7 +115,7 @@ class CreationAnswerTest : public AccountsAnswerTest, public ::testing::WithPara
 
 TEST_P(CreationAnswerTest, StoresTheAccountOnlyOnARealOne) {
     const AnswerCase& c = GetParam();
-    service.answer("POST", "/v1/users", c.status, c.body);
+    service.answer("POST", "/v1/users", c.status, withServerTime(c.body), -1, c.headers);
     submitForm("createAccountButton", kTyped, kPassword);
 
     const auto sent = service.requestsTo("POST", "/v1/users");
@@ -118,25 +132,33 @@ TEST_P(CreationAnswerTest, StoresTheAccountOnlyOnARealOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CreationAnswerTest,
-    ::testing::Values(AnswerCase{"Created", 200, userAnswer(kCut, kEmail), true,
-                                 "User Created: User " + kCut + " created succesfully"},
-                      AnswerCase{"NameTaken", 400, "{\"error\":\"name taken\"}", false,
-                                 "Username Already Taken!: User Creation Failed"},
-                      AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, kNetwork},
-                      AnswerCase{"NameNotAString", 200,
-                                 "{\"users\":[{\"name\":123,\"email\":\"x\"}],\"token\":\"" + kToken + "\"}", false,
-                                 kNetwork},
-                      AnswerCase{"NameWithControlCharacter", 200, userAnswer("Speedy\x07Jo", kEmail), false, kNetwork},
-                      AnswerCase{"HugeName", 200, userAnswer(std::string(100000, 'x'), kEmail), false, kNetwork},
-                      AnswerCase{"NoUsers", 200, "{\"users\":[]}", false, kNetwork},
-                      AnswerCase{"NotJson", 200, "<html>fine</html>", false, kNetwork}),
+    ::testing::Values(
+        AnswerCase{"Created", 200, userAnswer(kCut, kEmail), true,
+                   "User Created: User " + kCut + " created succesfully"},
+        AnswerCase{"NameTaken", 400, "{\"error\":\"name taken\"}", false,
+                   "Username Already Taken!: User Creation Failed"},
+        AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, "User Creation Failed: " + kServiceFault},
+        AnswerCase{"InvalidName", 422, "{\"error\":\"invalid name\"}", false,
+                   "User Creation Failed: That user name cannot be used. Use 1 to 10 characters, no "
+                   "space at either end, and not \"none\"."},
+        AnswerCase{"InvalidPasswordAs400", 400, "{\"error\":\"invalid password\"}", false,
+                   "User Creation Failed: Please enter a password."},
+        AnswerCase{"ClockSkew", 401, kClockSkewAnswer, false, kClockMessage},
+        AnswerCase{"RateLimited", 429, "{\"error\":\"too many attempts\"}", false,
+                   "User Creation Failed: Too many attempts. Please try again in 3 minutes.", "Retry-After: 150\r\n"},
+        AnswerCase{"NameNotAString", 200, "{\"users\":[{\"name\":123,\"email\":\"x\"}],\"token\":\"" + kToken + "\"}",
+                   false, kNetwork},
+        AnswerCase{"NameWithControlCharacter", 200, userAnswer("Speedy\x07Jo", kEmail), false, kNetwork},
+        AnswerCase{"HugeName", 200, userAnswer(std::string(100000, 'x'), kEmail), false, kNetwork},
+        AnswerCase{"NoUsers", 200, "{\"users\":[]}", false, kNetwork},
+        AnswerCase{"NotJson", 200, "<html>fine</html>", false, kNetwork}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class SignInAnswerTest : public AccountsAnswerTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(SignInAnswerTest, SignsInOnlyOnARealOne) {
     const AnswerCase& c = GetParam();
-    service.answer("POST", "/v1/sessions", c.status, c.body);
+    service.answer("POST", "/v1/sessions", c.status, withServerTime(c.body), -1, c.headers);
     submitForm("signInButton", kTyped, kPassword);
 
     const auto sent = service.requestsTo("POST", "/v1/sessions");
@@ -149,19 +171,30 @@ TEST_P(SignInAnswerTest, SignsInOnlyOnARealOne) {
         expectStillSignedOut("signInButton");
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SignInAnswerTest,
-                         ::testing::Values(AnswerCase{"SignedIn", 200, userAnswer(kCut, "jo@example.org"), true, ""},
-                                           AnswerCase{"WrongPassword", 404, "{\"error\":\"wrong name or password\"}",
-                                                      false, "Login Failed: Incorrect UserName/Password"},
-                                           AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, ""},
-                                           AnswerCase{"NameNotAString", 200, "{\"users\":[{\"name\":[1]}]}", false,
-                                                      ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SignInAnswerTest,
+    ::testing::Values(AnswerCase{"SignedIn", 200, userAnswer(kCut, "jo@example.org"), true, ""},
+                      AnswerCase{"WrongPassword", 404, "{\"error\":\"wrong name or password\"}", false,
+                                 "Login Failed: Incorrect UserName/Password"},
+                      AnswerCase{"ServerError", 500, "{\"error\":\"boom\"}", false, "Login Failed: " + kServiceFault},
+                      AnswerCase{"Busy", 503, "{\"error\":\"busy, try again\"}", false,
+                                 "Login Failed: The game service is busy. Please try again in 2 "
+                                 "seconds.",
+                                 "Retry-After: 2\r\n"},
+                      AnswerCase{"ClockSkew", 401, kClockSkewAnswer, false, kClockMessage},
+                      AnswerCase{"RateLimited", 429, "{\"error\":\"too many attempts\"}", false,
+                                 "Login Failed: Too many attempts. Please try again in 45 seconds.",
+                                 "Retry-After: 45\r\n"},
+                      AnswerCase{"NameNotAString", 200, "{\"users\":[{\"name\":[1]}]}", false,
+                                 "Login Failed: Please check your internet connection and try "
+                                 "again."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AccountsAnswerTest, AnUnreachableServiceIsANetworkError) {
     useService("http://127.0.0.1:1");
     submitForm("createAccountButton", kTyped, kPassword);
-    EXPECT_EQ(lastMessage(), kNetwork);
+    EXPECT_EQ(lastMessage(),
+              "Network Error: The game service cannot be reached. Check your Internet connection and try again.");
     expectStillSignedOut("createAccountButton");
 }
 
@@ -219,7 +252,10 @@ TEST_F(AccountsAnswerTest, AnAnswerAfterTheFormWasLeftStillSignsIn) {
 }
 
 TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
+    settings()->setStringForKey(SettingsKeys::kRegId, std::string(64, 'd'));
     service.answer("POST", "/v1/sessions", 200, userAnswer(kCut, "jo@example.org"));
+    service.answer("POST", "/v1/push/devices", 200, "{\"notifications\":[]}");
+    service.answer("DELETE", "/v1/push/devices/", 200, "{}");
     service.answer("DELETE", "/v1/sessions", 200, "{}");
     submitForm("signInButton", kTyped, kPassword);
     ASSERT_TRUE(offered("signOutButton"));
@@ -230,6 +266,12 @@ TEST_F(AccountsAnswerTest, SignOutForgetsTheAccountAndRevokesTheSession) {
     EXPECT_EQ(setting(SettingsKeys::kUserName), SettingsKeys::kUserNameNone);
     EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kSavUserLogin, true));
     EXPECT_EQ(service.requestsTo("DELETE", "/v1/sessions").size(), 1u);
+    // The device is unlinked from the account first, while the session still holds.
+    const auto sent = service.requests();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2].method + " " + sent[sent.size() - 2].target,
+              "DELETE /v1/push/devices/" + std::string(64, 'd'));
+    EXPECT_EQ(sent.back().method + " " + sent.back().target, "DELETE /v1/sessions");
     EXPECT_TRUE(offered("createAccountButton"));
     EXPECT_TRUE(offered("signInButton"));
     EXPECT_FALSE(offered("signOutButton"));

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -51,9 +52,14 @@ public:
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
     void answer(const std::string& method, const std::string& pathPrefix, int status, const std::string& body,
-                int times = -1) {
+                int times = -1, std::string extraHeaders = "") {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_rules.push_back({method, pathPrefix, status, body, times});
+        m_rules.push_back({method, pathPrefix, status, body, times, std::move(extraHeaders)});
+    }
+    // Requests to the prefix get no answer for `hold` (a service that hangs).
+    void hang(const std::string& method, const std::string& pathPrefix, std::chrono::milliseconds hold) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rules.push_back({method, pathPrefix, 0, "", -1, "", hold});
     }
     std::vector<Request> requests() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -73,6 +79,8 @@ private:
         int status;
         std::string body;
         int times;
+        std::string extraHeaders;  // "Name: value\r\n" lines
+        std::chrono::milliseconds hold{0};
     };
 
     void serve() {
@@ -111,6 +119,8 @@ private:
         request.body = data.substr(headerEnd + 4);
         int status = 404;
         std::string body = "{\"error\":\"not found\"}";
+        std::string extraHeaders;
+        std::chrono::milliseconds hold{0};
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(request);
@@ -120,12 +130,21 @@ private:
                 if (rule.times > 0) --rule.times;
                 status = rule.status;
                 body = rule.body;
+                extraHeaders = rule.extraHeaders;
+                hold = rule.hold;
                 break;
             }
         }
+        if (hold.count() > 0) {
+            // Hangs: no answer at all, until the hold is over or the service stops.
+            const auto until = std::chrono::steady_clock::now() + hold;
+            while (!m_stop && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        }
         const std::string reply = "HTTP/1.1 " + std::to_string(status) +
-                                  " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  std::to_string(body.size()) + "\r\n\r\n" + body;
+                                  " X\r\nContent-Type: application/json\r\nConnection: close\r\n" + extraHeaders +
+                                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
         size_t sent = 0;
         while (sent < reply.size()) {
             const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);

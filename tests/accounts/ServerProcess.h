@@ -4,7 +4,9 @@
 // bounded.
 #pragma once
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/ServiceLauncher.h"
 #include "support/TempDir.h"
@@ -13,11 +15,18 @@ class ServerProcess {
 public:
     // Starts the server and waits for its "listening on HOST:PORT" line. Returns an error text,
     // empty on success.
-    std::string start() {
+    std::string start(const std::vector<std::string>& extra = {}) {
         tvo::test::ServiceLauncher::Options options;
         options.dataDir = m_data.str();
         options.args = {"--password-hash-cost", "1:8", "--auth-limit", "1000:1000", "--threads", "2"};
+        options.args.insert(options.args.end(), extra.begin(), extra.end());
         return m_service.start(options);
+    }
+    // With Facebook sign-in verified by `provider` (a stand-in on loopback) for app `appId`; the app
+    // secret goes to the server through its environment, as in a deployment.
+    std::string startWithProvider(const std::string& provider, const std::string& appId, const std::string& secret) {
+        setenv("TORVALO_IDENTITY_APP_SECRET", secret.c_str(), 1);
+        return start({"--identity-provider", provider, "--identity-app-id", appId});
     }
 
     const std::string& url() const { return m_service.url(); }

@@ -82,7 +82,7 @@ TEST(CloudSigningTest, SignedHeadersVerifyAgainstTheSecretKey) {
     const Case cases[] = {
         {"http://127.0.0.1:1", "/v1/users", "/v1/users"},
         {"https://cloud.example:8443/api/", "/v1/users?x=1", "/api/v1/users?x=1"},  // trailing "/" dropped
-        {"http://host", "/v1/scores/a%20b", "/v1/scores/a%20b"},
+        {"http://localhost", "/v1/scores/a%20b", "/v1/scores/a%20b"},
     };
     std::vector<uint8_t> key;
     ASSERT_TRUE(CloudSigning::decodeHex(secret, key));
@@ -97,7 +97,7 @@ TEST(CloudSigningTest, SignedHeadersVerifyAgainstTheSecretKey) {
                   CloudSigning::signature(key, "PUT", c.target, headers["X-Torvalo-Time"], headers["X-Torvalo-Nonce"],
                                           "{}"));
     }
-    EXPECT_EQ(CloudAPI::urlFor("/v1/users"), "http://host/v1/users");
+    EXPECT_EQ(CloudAPI::urlFor("/v1/users"), "http://localhost/v1/users");
     // A key of another form is never sent (nor logged); the service answers such a request 401.
     CloudAPI::initialize("not a key\r\nX-Evil: 1", secret);
     auto unsigned_ = headerMap(CloudAPI::signedHeaders("GET", "/v1/users", "", false));

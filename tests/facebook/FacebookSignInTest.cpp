@@ -1,6 +1,7 @@
 // Facebook sign-in on the hub, through the recording Android side: the two buttons, the sign-in
 // answer on each kind of screen, the cloud account made or found from it (against the real
-// torvalo-server, and against a scripted service for the requests and the failures), and sign-out.
+// torvalo-server with a stand-in identity provider on loopback, and against a scripted service for
+// the requests and the failures), and sign-out.
 
 #include <cJSON.h>
 
@@ -13,6 +14,7 @@
 #include "engine/Label.h"
 #include "platform/AndroidBridge.h"
 #include "platform/recording/RecordingAndroidBridge.h"
+#include "support/IdentityProviderStandIn.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ std::string userAnswer(const std::string& name, const std::string& email) {
 const std::string kFacebookName = "Lewis Hamilto44";
 const std::string kCut = "Lewis Hami";
 const std::string kEmail = kCut + BuildSettings::mailDomainSuffix();
+const std::string kToken = "EAATstandintoken";
+constexpr const char* kAppId = "777";
+constexpr const char* kAppSecret = "provider-secret";
 
 }  // namespace
 
@@ -41,6 +46,7 @@ protected:
     void SetUp() override {
         AccountsFixture::SetUp();
         android().userName = kFacebookName;
+        android().accessToken = kToken;
     }
     static tvo::platform::RecordingAndroidBridge& android() { return *tvo::platform::recorders().android; }
     static size_t calls(const std::string& name) {
@@ -73,10 +79,13 @@ protected:
 };
 
 TEST_F(FacebookSignInTest, TheButtonMakesTheAccountOnTheServiceAndASecondDeviceFindsIt) {
+    IdentityProviderStandIn provider(kAppId, kAppSecret);
+    ASSERT_TRUE(provider.isRunning());
     ServerProcess server;
-    const std::string error = server.start();
+    const std::string error = server.startWithProvider(provider.url(), kAppId, kAppSecret);
     ASSERT_TRUE(error.empty()) << error;
     useService(server.url());
+    android().accessToken = provider.issue("7001");
     enterHub();
     openSettings();
 
@@ -89,23 +98,25 @@ TEST_F(FacebookSignInTest, TheButtonMakesTheAccountOnTheServiceAndASecondDeviceF
     EXPECT_EQ(calls("getFriendList"), 0u) << "on the settings screen the friends are not asked for";
     EXPECT_TRUE(hub()->isTouchEnabled());
 
-    // The account is on the service under the cut name, with the build's Facebook password.
-    long status = 0;
-    tvo::cloud::UserService::getInstance()->Authenticate(kCut, BuildSettings::fbAccountPassword(), nullptr,
-                                                         [&](const tvo::cloud::CloudResponse& r) {
-                                                             status = r.statusCode;
-                                                         });
-    waitForCloud();
-    EXPECT_EQ(status, 200);
+    // The account is on the service under the cut name, and no password opens it: not the one the
+    // accounts once shared, not an empty one.
+    for (const char* password : {"000000", ""}) {
+        long status = 0;
+        tvo::cloud::UserService::getInstance()->Authenticate(
+            kCut, password, nullptr, [&](const tvo::cloud::CloudResponse& r) { status = r.statusCode; });
+        waitForCloud();
+        EXPECT_EQ(status, 404) << "password \"" << password << "\"";
+    }
 
-    // Another device: the name is taken, the fixed password opens it, and away from the settings
-    // screen the friends are asked for at once.
+    // Another device of the same Facebook user, with a token of its own, reaches the same account;
+    // away from the settings screen the friends are asked for at once.
     char pattern[] = "/tmp/torvalo-fb-second-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     newDevice(std::string(pattern) + "/");
     useService(server.url());
     android().clear();
     android().userName = kFacebookName;
+    android().accessToken = provider.issue("7001");
     enterHub();
     ASSERT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenWelcome);
     facebookAnswers(true);
@@ -115,9 +126,11 @@ TEST_F(FacebookSignInTest, TheButtonMakesTheAccountOnTheServiceAndASecondDeviceF
     std::filesystem::remove_all(pattern, ec);
 }
 
-TEST_F(FacebookSignInTest, ATakenNameThatTheFacebookPasswordDoesNotOpenIsNoSignIn) {
+TEST_F(FacebookSignInTest, ANameTakenBySomeoneElseGivesAVariantAndThePlayerIsTold) {
+    IdentityProviderStandIn provider(kAppId, kAppSecret);
+    ASSERT_TRUE(provider.isRunning());
     ServerProcess server;
-    const std::string error = server.start();
+    const std::string error = server.startWithProvider(provider.url(), kAppId, kAppSecret);
     ASSERT_TRUE(error.empty()) << error;
     useService(server.url());
     long created = 0;
@@ -132,6 +145,18 @@ TEST_F(FacebookSignInTest, ATakenNameThatTheFacebookPasswordDoesNotOpenIsNoSignI
     openSettings();
     tvo::platform::recorders().messageBox->clear();
 
+    android().accessToken = provider.issue("7002");
+    tap("fbSignInButton");
+    facebookAnswers(true);
+    EXPECT_EQ(lastMessage(), "Facebook: The name Lewis Hami belongs to another player, so you play as Lewis Ham2.");
+    expectFacebookAccount("Lewis Ham2", kEmail);
+
+    // A token the provider does not vouch for signs nobody in.
+    settings()->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
+    settings()->setBoolForKey(SettingsKeys::kSavFbLogin, false);
+    enterHub();
+    openSettings();
+    android().accessToken = "forged-token";
     tap("fbSignInButton");
     facebookAnswers(true);
     EXPECT_EQ(lastMessage(), "Facebook: Login failed!");
@@ -151,20 +176,22 @@ protected:
     ScriptedService service;
 };
 
-TEST_F(FacebookAnswersTest, ACreatedAccountIsRegisteredForPushAndTheRequestsCarryTheCutNameAndFixedPassword) {
+TEST_F(FacebookAnswersTest, ASignedInAccountIsRegisteredForPushAndTheRequestCarriesTheTokenAndCutName) {
     settings()->setStringForKey(SettingsKeys::kRegId, std::string(64, 'd'));
-    service.answer("POST", "/v1/users", 200, userAnswer(kCut, kEmail));
+    service.answer("POST", "/v1/sessions/facebook", 200, userAnswer(kCut, kEmail));
     service.answer("POST", "/v1/push/devices", 200, "{\"notifications\":[]}");
     enterHub();
     hub()->actionNewGame(nullptr);  // the new-match screen's Facebook option, signed out
     settle();
     facebookAnswers(true);
 
-    const auto create = service.requestsTo("POST", "/v1/users");
+    EXPECT_TRUE(service.requestsTo("POST", "/v1/users").empty()) << "no account with a password is made";
+    const auto create = service.requestsTo("POST", "/v1/sessions/facebook");
     ASSERT_EQ(create.size(), 1u);
+    EXPECT_EQ(jsonMember(create[0].body, "token"), kToken);
     EXPECT_EQ(jsonMember(create[0].body, "name"), kCut);
-    EXPECT_EQ(jsonMember(create[0].body, "password"), BuildSettings::fbAccountPassword());
     EXPECT_EQ(jsonMember(create[0].body, "email"), kEmail);
+    EXPECT_EQ(jsonMember(create[0].body, "password"), "<missing>");
     const auto push = service.requestsTo("POST", "/v1/push/devices");
     ASSERT_EQ(push.size(), 1u);
     EXPECT_EQ(jsonMember(push[0].body, "token"), std::string(64, 'd'));
@@ -176,7 +203,7 @@ TEST_F(FacebookAnswersTest, ACreatedAccountIsRegisteredForPushAndTheRequestsCarr
 
 // The sign-in answer by the screen in view and the state of the device.
 TEST_F(FacebookAnswersTest, TheSignInAnswerDependsOnTheScreenInView) {
-    service.answer("POST", "/v1/users", 200, userAnswer(kCut, kEmail));
+    service.answer("POST", "/v1/sessions/facebook", 200, userAnswer(kCut, kEmail));
     enterHub();
 
     // The match list in view: only the Facebook state is kept.
@@ -202,26 +229,35 @@ TEST_F(FacebookAnswersTest, TheSignInAnswerDependsOnTheScreenInView) {
 TEST_F(FacebookAnswersTest, FailuresSayWhatWentWrongAndChangeNothing) {
     struct Case {
         const char* label;
-        int status;  // answer to the creation; 0: no request is made
+        int status;  // answer to the sign-in; 0: no request is made
+        std::string body;
         std::string facebookName;
+        std::string token;
         std::string message;
     };
     const Case cases[] = {
-        {"service error", 500, kFacebookName,
+        {"service error", 500, "{\"error\":\"internal error\"}", kFacebookName, kToken,
+         "Facebook: The game service has a problem right now. Please try again later."},
+        {"the provider cannot be reached", 503, "{\"error\":\"facebook cannot be reached, try again\"}", kFacebookName,
+         kToken, "Facebook: The game service is busy. Please try again in 5 seconds."},
+        {"a token the provider refuses", 401, "{\"error\":\"facebook sign-in refused\"}", kFacebookName, kToken,
+         "Facebook: Login failed!"},
+        {"a 200 without a usable record", 200, "{\"users\":[{\"name\":\"\"}]}", kFacebookName, kToken,
          "User Creation Failed: Please Check your internet connection and try again!"},
-        {"a 200 without a usable record", 200, kFacebookName,
-         "User Creation Failed: Please Check your internet connection and try again!"},
-        {"no Facebook name", 0, "", "Facebook: Login failed!"},
-        {"a name of control characters", 0, "\x01\x02", "Facebook: Login failed!"},
+        {"no Facebook name", 0, "", "", kToken, "Facebook: Login failed!"},
+        {"a name of control characters", 0, "", "\x01\x02", kToken, "Facebook: Login failed!"},
+        {"no access token", 0, "", kFacebookName, "", "Facebook: Login failed!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScriptedService scripted;
         ASSERT_TRUE(scripted.ok());
         if (c.status)
-            scripted.answer("POST", "/v1/users", c.status, c.status == 200 ? "{\"users\":[{\"name\":\"\"}]}" : "{}");
+            scripted.answer("POST", "/v1/sessions/facebook", c.status, c.body, -1,
+                            c.status == 503 ? "Retry-After: 5\r\n" : "");
         useService(scripted.url());
         android().userName = c.facebookName;
+        android().accessToken = c.token;
         settings()->setStringForKey(SettingsKeys::kUserName, SettingsKeys::kUserNameNone);
         enterHub();
         openSettings();
@@ -229,7 +265,7 @@ TEST_F(FacebookAnswersTest, FailuresSayWhatWentWrongAndChangeNothing) {
         tap("fbSignInButton");
         facebookAnswers(true);
         EXPECT_EQ(lastMessage(), c.message);
-        EXPECT_EQ(scripted.requestsTo("POST", "/v1/users").size(), c.status ? 1u : 0u);
+        EXPECT_EQ(scripted.requestsTo("POST", "/v1/sessions/facebook").size(), c.status ? 1u : 0u);
         EXPECT_EQ(setting(SettingsKeys::kUserName), SettingsKeys::kUserNameNone);
         EXPECT_FALSE(settings()->getBoolForKey(SettingsKeys::kSavFbLogin, false));
         EXPECT_FALSE(overlayShown());
@@ -237,7 +273,10 @@ TEST_F(FacebookAnswersTest, FailuresSayWhatWentWrongAndChangeNothing) {
 }
 
 TEST_F(FacebookAnswersTest, AFailedSignInAndASignOut) {
-    service.answer("POST", "/v1/users", 200, userAnswer(kCut, kEmail));
+    settings()->setStringForKey(SettingsKeys::kRegId, std::string(64, 'd'));
+    service.answer("POST", "/v1/sessions/facebook", 200, userAnswer(kCut, kEmail));
+    service.answer("POST", "/v1/push/devices", 200, "{\"notifications\":[]}");
+    service.answer("DELETE", "/v1/push/devices/", 200, "{}");
     service.answer("DELETE", "/v1/sessions", 200, "{}");
     enterHub();
     openSettings();
@@ -273,6 +312,12 @@ TEST_F(FacebookAnswersTest, AFailedSignInAndASignOut) {
     EXPECT_FALSE(item("fbSignOutButton")->isVisible());
     EXPECT_FALSE(HubView(*hub()).matchListCurrent());
     EXPECT_EQ(service.requestsTo("DELETE", "/v1/sessions").size(), 1u) << "the account's session is revoked";
+    // The device's push link goes first, while the session still holds.
+    const auto requests = service.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2].method + " " + requests[requests.size() - 2].target,
+              "DELETE /v1/push/devices/" + std::string(64, 'd'));
+    EXPECT_EQ(requests.back().method + " " + requests.back().target, "DELETE /v1/sessions");
 }
 
 // With "sav_fb_login" false the new-match screen's Facebook option leads to the settings screen;

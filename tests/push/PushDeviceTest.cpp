@@ -131,6 +131,30 @@ TEST_F(PushDeviceTest, AnUnknownDeviceGetsANewId) {
     EXPECT_NE(regId(), std::string(64, 'a'));
 }
 
+// The service forgot the device (404): the new id is registered for the player signed in on it, so
+// that player's messages keep coming without another sign-in.
+TEST_F(PushDeviceTest, ANewIdAfterTheServiceForgotTheOldOneIsRegisteredForTheSignedInPlayer) {
+    pushtest::Players players{*client};
+    ASSERT_EQ(players.createUser("bob"), 200);  // bob is signed in on this device
+    tvo::UserDefault::getInstance()->setStringForKey(SettingsKeys::kUserName, "bob");
+    tvo::UserDefault::getInstance()->setStringForKey("reg_id", std::string(64, 'a'));
+    PushDevice device;
+    device.setWaitSeconds(0);
+    device.setRetryDelay(std::chrono::milliseconds(0));
+    EXPECT_FALSE(device.completeOneFetch(20));  // 404: the service does not know it
+    ASSERT_TRUE(device.completeOneFetch(20));
+    ASSERT_NE(regId(), std::string(64, 'a'));
+
+    // ann (signed in afterwards) sends bob a message; it reaches the device under its new id.
+    ASSERT_EQ(players.createUser("ann"), 200);
+    const std::string gameId = players.newMatch("ann", "bob");
+    ASSERT_EQ(players.send("bob", "ann is waiting for your turn.", gameId), 200);
+    ASSERT_TRUE(device.completeOneFetch(20));
+    const std::vector<PushDevice::Message> got = device.takeArrived();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].value("alert"), "ann is waiting for your turn.");
+}
+
 // Answers that are not what the protocol promises, served as static files: a message twice, entries
 // of the wrong shape, a text far too long, a sound that is a path; acknowledging fails every time.
 TEST(PushDeviceAnswersTest, HostileAnswersShowEachMessageOnceAndCutToSize) {

@@ -20,6 +20,7 @@ TEST_P(Signatures, BadSignaturesAre401) {
     struct Case {
         const char* what;
         Signing signing;
+        const char* error = "bad signature";
     };
     Signing unsigned_;
     unsigned_.sign = false;
@@ -34,13 +35,26 @@ TEST_P(Signatures, BadSignaturesAre401) {
     otherKey.apiKey = std::string(63, 'a') + "b";
     Signing badNonce;
     badNonce.nonce = "not-hex";
-    Case cases[] = {{"unsigned", unsigned_}, {"forged", forged},      {"stale", stale},
-                    {"future", future},      {"other key", otherKey}, {"malformed nonce", badNonce}};
+    // A well-signed request at a time outside the window says so, with the service's own time, so
+    // the game can tell the player the device's clock is wrong.
+    Case cases[] = {{"unsigned", unsigned_},          {"forged", forged},      {"stale", stale, "clock skew"},
+                    {"future", future, "clock skew"}, {"other key", otherKey}, {"malformed nonce", badNonce}};
     for (const Case& c : cases) {
         Reply r = alice->call("GET", "/v1/users/alice", "", c.signing);
         EXPECT_EQ(r.status, 401) << c.what;
-        EXPECT_EQ(jsonString(r.json(), "error"), "bad signature") << c.what;
+        EXPECT_EQ(jsonString(r.json(), "error"), c.error) << c.what;
+        const cJSON* serverTime = cJSON_GetObjectItemCaseSensitive(r.json(), "server_time");
+        if (std::string(c.error) == "clock skew") {
+            ASSERT_TRUE(cJSON_IsNumber(serverTime)) << r.body;
+            EXPECT_NEAR(serverTime->valuedouble, static_cast<double>(now()), 30.0) << c.what;
+        } else {
+            EXPECT_EQ(serverTime, nullptr) << c.what << ": only a good signature learns the time";
+        }
     }
+    Signing forgedAndStale;
+    forgedAndStale.time = now() - 400;
+    forgedAndStale.tamper = true;
+    EXPECT_EQ(jsonString(alice->call("GET", "/v1/users/alice", "", forgedAndStale).json(), "error"), "bad signature");
     Signing edge;
     edge.time = now() - 290;
     EXPECT_EQ(alice->call("GET", "/v1/users/alice", "", edge).status, 200) << "inside the window";

@@ -21,3 +21,6 @@ if(JNI_FOUND)
     TORVALO_JVMTEST_LIB_DIR="${CMAKE_BINARY_DIR}/jvmtest"
     TORVALO_JVMTEST_JAVA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/social/java")
 endif()
+# The hub case in the JVM signs in through a stand-in identity provider on libmicrohttpd.
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+target_link_libraries(${target} PRIVATE PkgConfig::MICROHTTPD)

@@ -12,6 +12,7 @@
 
 #include "accounts/ServerProcess.h"
 #include "state/BuildSettings.h"
+#include "support/IdentityProviderStandIn.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -99,6 +100,7 @@ TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
                                                      "CALL getUserName",
                                                      "CALL getUserEmailID",
                                                      "CALL getUserFBID",
+                                                     "CALL getAccessToken",
                                                      "CALL inviteFreind",
                                                      "CALL postMessageDialog My stop: 12.500 \xF0\x9F\x8F\x81",
                                                      "CALL openURL http://store.example.test/store",
@@ -110,6 +112,7 @@ TEST(JvmBridge, CallsReachJavaWithTheirArgumentsAndCallbacksReachTheDelegate) {
                                                        "ANSWER getFBUsername=Zo\xC3\xAB \xF0\x9F\x9A\x97",
                                                        "ANSWER getUserEmailID=zoe@example.test",
                                                        "ANSWER getUserFBID=",
+                                                       "ANSWER getFBAccessToken=EAAT\xC3\xA9token",
                                                        "ANSWER isConnected=true",
                                                    }));
     // Callbacks wait for the next frame step and run there, on the thread that steps the game,
@@ -143,6 +146,7 @@ TEST(JvmBridge, MissingMethodsDoNothingAndGettersAnswerEmpty) {
                                                        "ANSWER getFBUsername=",
                                                        "ANSWER getUserEmailID=",
                                                        "ANSWER getUserFBID=",
+                                                       "ANSWER getFBAccessToken=",
                                                        "ANSWER isConnected=false",
                                                    }))
         << "a getter that throws answers empty too";
@@ -153,8 +157,10 @@ TEST(JvmBridge, MissingMethodsDoNothingAndGettersAnswerEmpty) {
 // sign-out and friend lists from threads of its own through the native entry points; the cloud
 // account is made on the real torvalo-server.
 TEST(JvmBridge, TheHubSignsInWithFacebookListsFriendsChallengesOneAndSignsOut) {
+    IdentityProviderStandIn provider("4711", "jvm-app-secret");
+    ASSERT_TRUE(provider.isRunning());
     ServerProcess server;
-    const std::string error = server.start();
+    const std::string error = server.startWithProvider(provider.url(), "4711", "jvm-app-secret");
     ASSERT_TRUE(error.empty()) << error;
     const TempDir dataDir("jvm-hub"), classesDir("jvm");
     const std::string data = dataDir.str() + "/";
@@ -164,7 +170,8 @@ TEST(JvmBridge, TheHubSignsInWithFacebookListsFriendsChallengesOneAndSignsOut) {
                                         java + "/hub/com/helper/facebook/HubMain.java",
                                         java + "/hub/com/helper/facebook/FacebookHelper.java"});
     ASSERT_EQ(compiled.status, 0) << compiled.out;
-    const ProcessResult r = run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR, "-cp", classes,
+    const ProcessResult r = run({"java", "-Djava.library.path=" TORVALO_JVMTEST_LIB_DIR,
+                                 "-Dfacebook.token=" + provider.issue("7001"), "-cp", classes,
                                  "com.helper.facebook.HubMain", TORVALO_ASSET_DIR, data, server.url()});
     ASSERT_EQ(r.status, 0) << r.out;
 
@@ -182,6 +189,7 @@ TEST(JvmBridge, TheHubSignsInWithFacebookListsFriendsChallengesOneAndSignsOut) {
     EXPECT_EQ(linesStartingWith(r.out, "CALL "), (std::vector<std::string>{
                                                      "CALL loginToFacebook",
                                                      "CALL getUserName",
+                                                     "CALL getAccessToken",
                                                      "CALL openActiveSession",
                                                      "CALL getFriendList",
                                                      "CALL inviteFreind",

@@ -51,6 +51,7 @@ JNIEXPORT jstring JNICALL Java_com_helper_facebook_BridgeMain_driveCalls(JNIEnv*
     std::string answers = "ANSWER getFBUsername=" + d.getFBUsername() + "\n";
     answers += "ANSWER getUserEmailID=" + d.getUserEmailID() + "\n";
     answers += "ANSWER getUserFBID=" + d.getUserFBID() + "\n";
+    answers += "ANSWER getFBAccessToken=" + d.getFBAccessToken() + "\n";
     d.invitFriends();
     d.postFBMessageDialog("My stop: 12.500 \xF0\x9F\x8F\x81");
     d.openURL("http://store.example.test/store");

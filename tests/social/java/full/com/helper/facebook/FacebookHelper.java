@@ -13,6 +13,7 @@ public class FacebookHelper {
     public static String getUserName() { record("getUserName"); return "Zo\u00eb \uD83D\uDE97"; }
     public static String getUserEmailID() { record("getUserEmailID"); return "zoe@example.test"; }
     public static String getUserFBID() { record("getUserFBID"); return null; }
+    public static String getAccessToken() { record("getAccessToken"); return "EAAT\u00e9token"; }
     public static void inviteFreind() { record("inviteFreind"); }
     public static void postMessageDialog(String text) { record("postMessageDialog " + text); }
     public static void openURL(String url) { record("openURL " + url); }

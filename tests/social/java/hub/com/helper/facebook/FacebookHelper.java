@@ -43,7 +43,9 @@ public class FacebookHelper {
     }
     public static String getUserName() { record("getUserName"); return userName; }
     public static String getUserEmailID() { record("getUserEmailID"); return ""; }
-    public static String getUserFBID() { record("getUserFBID"); return ""; }
+    public static String getUserFBID() { record("getUserFBID"); return "7001"; }
+    // The token the identity provider (a stand-in the test runs) issued for this user.
+    public static String getAccessToken() { record("getAccessToken"); return System.getProperty("facebook.token", ""); }
     public static void inviteFreind() { record("inviteFreind"); }
     public static void postMessageDialog(String text) { record("postMessageDialog " + text); }
     public static void openURL(String url) { record("openURL " + url); }
