@@ -1,8 +1,14 @@
 // The texture cache: one Texture2D per resolved file, shared by every sprite that uses it.
+//
+// The size read from a picture of the resource pack (which nothing writes while the game runs) is
+// remembered after its texture is dropped, so a scene that comes back opens none of its pictures
+// again. Pictures elsewhere (downloads in the writable directory) are read each time.
 #pragma once
 
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Image.h"
@@ -22,6 +28,7 @@ public:
     // The cached texture for a key, a bare name or a full path; nullptr when not cached.
     Texture2D* textureForKey(const std::string& key) const;
 
+    // Also forgets the remembered sizes.
     void removeAllTextures();
     // Drops every texture that only the cache holds.
     void removeUnusedTextures();
@@ -39,7 +46,10 @@ public:
 private:
     TextureCache() = default;
 
-    std::map<std::string, Texture2D*> m_textures;  // key -> texture (one reference held)
+    bool readSize(const std::string& fullPath, int& width, int& height);
+
+    std::map<std::string, Texture2D*> m_textures;                      // key -> texture (one reference held)
+    std::unordered_map<std::string, std::pair<int, int>> m_packSizes;  // pack picture -> its size
     Texture2D* m_empty = nullptr;
 };
 

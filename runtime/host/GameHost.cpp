@@ -76,6 +76,10 @@ void GameHost::start() {
     }
     files->setWritablePath(writable);
     m_writable = files->getWritablePath();
+    // A directory removed at exit holds no one's progress: a power cut may lose it.
+    using Durability = Options::Durability;
+    files->setDurableWrites(m_options.durability == Durability::On ||
+                            (m_options.durability == Durability::Auto && !m_ownsWritable));
 
     director->setFrameSize(m_options.frameWidth, m_options.frameHeight);
     platform::installRecorders();
