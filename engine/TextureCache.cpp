@@ -79,7 +79,6 @@ Texture2D* TextureCache::textureForKey(const std::string& key) const {
 void TextureCache::removeAllTextures() {
     for (auto& [key, texture] : m_textures) texture->release();
     m_textures.clear();
-    m_packSizes.clear();
 }
 
 void TextureCache::removeUnusedTextures() {

@@ -28,8 +28,10 @@ public:
     // The cached texture for a key, a bare name or a full path; nullptr when not cached.
     Texture2D* textureForKey(const std::string& key) const;
 
-    // Also forgets the remembered sizes.
+    // Drops every texture; the remembered pack picture sizes stay (the pack has not changed).
     void removeAllTextures();
+    // Forgets the remembered sizes too (a new resource pack, a new host).
+    void forgetPictureSizes() { m_packSizes.clear(); }
     // Drops every texture that only the cache holds.
     void removeUnusedTextures();
     // The same for these keys only (keys not cached are skipped).

@@ -2,9 +2,9 @@
 //
 // The host sets the resource root (Options::assetsDir, else env TORVALO_ASSETS, else the pack the
 // build generates), the writable directory (Options::writableDir, else a fresh temporary one that
-// is removed again at shutdown), whether files are written durably (fsync: by default only in a
-// directory given, which may hold a player's progress; a throw-away one skips it), the 1136 x 640 frame, installs the
-// recording platform services and, when bootGame is set, creates the game (createGameApplication,
+// is removed again at shutdown, in /dev/shm unless TMPDIR is set), whether files are written durably (fsync: by default
+// only in a directory given, which may hold a player's progress; a throw-away one skips it), the 1136 x 640 frame,
+// installs the recording platform services and, when bootGame is set, creates the game (createGameApplication,
 // boot/GameApplication.h) and calls applicationDidFinishLaunching(); without it the game's scenes are still registered.
 // Time advances only through stepFrames / advance.
 #pragma once
