@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
+#include "platform/recording/CallLog.h"
 #include "platform/recording/RecordingYesNoDialog.h"
 #include "runtime/bots/StopBot.h"
 #include "runtime/host/EngineDemo.h"
@@ -297,6 +298,21 @@ TEST(DriverBinary, KeepsItsDataDirectoryPrivateAndRunsQuietWhenAsked) {
     EXPECT_NE(out.find("memory: resident_kib="), std::string::npos) << out;
     // The one frame before the script and the nine it asked for.
     EXPECT_NE(out.find("driver: frames=10 simulated_s=0.166667"), std::string::npos) << out;
+}
+
+TEST(RecorderLogs, ACappedLogKeepsTheNewestCallsAndStaysBounded) {
+    tvo::platform::CallLog::setMaxKept(10);
+    tvo::platform::CallLog log;
+    for (int i = 0; i < 1000; ++i) {
+        log.record("playEffect", {std::to_string(i)});
+        ASSERT_LE(log.calls().size(), 20u);
+    }
+    tvo::platform::CallLog::setMaxKept(0);
+    ASSERT_GE(log.calls().size(), 10u);
+    EXPECT_EQ(log.calls().back().args[0], "999");
+    EXPECT_EQ(log.calls()[log.calls().size() - 10].args[0], "990") << "the newest ten, in order";
+    for (int i = 0; i < 100; ++i) log.record("playEffect");
+    EXPECT_GE(log.calls().size(), 110u) << "uncapped again";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "platform/Services.h"
+#include "platform/recording/CallLog.h"
 #include "runtime/bots/GameCommands.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
     }
     options.bootGame = !demo;
 
+    // The recorders' logs (sounds, analytics ...) keep the newest calls only: a script of hundreds of
+    // stops would otherwise grow by every sound of every stop.
+    tvo::platform::CallLog::setMaxKept(256);
     tvo::runtime::ServicePushDevice pushDevice;  // outlives the host, which may still reach it
     tvo::runtime::GameHost host(options);
     if (!host.isBooted()) {
