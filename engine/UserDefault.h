@@ -4,9 +4,11 @@
 // Writes are visible to reads at once. The file is rewritten atomically (temporary file, fsync,
 // rename, fsync of the directory) by flushIfDirty(), which the director calls at the end of every
 // frame, and by flush() on background and exit; a kill at any moment leaves the old file or the
-// new one. A write that fails (a full disk) is logged once and tried again at the end of later frames
-// with a growing gap (1, 2, 4 ... up to 256 frames), and at once by flush(), which the host calls on
-// background and exit. A missing, unreadable or corrupt file reads as an empty store and is logged; a corrupt
+// new one (the fsyncs only with FileUtils' durable writes, on unless a throw-away directory turns them
+// off). A store whose text is what the file already holds is not written again. A write that fails (a
+// full disk) is logged once and tried again at the end of later frames with a growing gap (1, 2, 4 ...
+// up to 256 frames), and at once by flush(), which the host calls on background and exit. A missing,
+// unreadable or corrupt file reads as an empty store and is logged; a corrupt
 // file is kept beside the new one as "UserDefault.json.corrupt" for inspection.
 //
 // Reading a key with a getter of another type converts:
