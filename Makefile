@@ -36,6 +36,7 @@ bench: deps
 	-$(RELEASE_DIR)/bin/service_bench | tee $(BENCH_OUT)/service.txt
 	$(MAKE) web-build WEB_ASSETS=$(CURDIR)/$(RELEASE_DIR)/assets
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target web_test_modules driver
+	-scripts/bench-driver $(RELEASE_DIR)/bin/driver $(BENCH_OUT)/driver.json --assets $(RELEASE_DIR)/assets
 	-NODE_PATH=$(CURDIR)/$(RELEASE_DIR)/tests/web/node/node_modules TORVALO_SERVER=$(CURDIR)/$(RELEASE_DIR)/bin/torvalo-server \
 	  TORVALO_CARSERVER_DIR=$(CURDIR)/$(RELEASE_DIR)/carserver TORVALO_WEB_DIR=$(CURDIR)/$(WEB_DIR)/play \
 	  TORVALO_WEB_ARTIFACTS=$(BENCH_OUT)/web-artifacts node tests/web/bench.js --out $(BENCH_OUT)/web.json

@@ -15,6 +15,7 @@
 #include "state/SceneCodes.h"
 #include "state/SceneRegistry.h"
 #include "state/SettingsKeys.h"
+#include "state/ZUV_SaveAndroid.h"
 #include "state/ZUV_SharedClass.h"
 
 AppDelegate::AppDelegate() { GameMusic::forget(); }
@@ -48,6 +49,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    // A phone may kill the app in the background: progress a full disk held back goes out now.
+    ZUV_SaveAndroid::writePendingSave();
     tvo::Director::getInstance()->stopAnimation();
     GameMusic::enterBackground();
     // Leaving the app is where a notification is opened: once the hub has loaded a list (the

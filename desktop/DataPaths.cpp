@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/FileUtils.h"
+
 namespace tvo::desktop {
 
 namespace fs = std::filesystem;
@@ -29,13 +31,8 @@ std::string assetsDirectory(const std::string& assetsOption, const std::string& 
 }
 
 bool makeDirectories(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir, ec)) {
-        error = "cannot create '" + dir + "': " + (ec ? ec.message() : std::string("not a directory"));
-        return false;
-    }
-    return true;
+    // The data directory is the player's alone (0700): it holds the device's push id.
+    return FileUtils::makePrivateDirectory(dir, error);
 }
 
 }  // namespace tvo::desktop

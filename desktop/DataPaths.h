@@ -14,7 +14,8 @@ std::string writableDirectory(const std::string& dataDirOption, const char* xdgD
 std::string assetsDirectory(const std::string& assetsOption, const std::string& programDir, const char* assetsEnv,
                             const std::string& builtInDir);
 
-// Creates the directory and its parents; false with `error` when it cannot.
+// Creates the directory and its parents (the ones it makes 0700, the directory itself tightened to
+// 0700); false with `error` when it cannot.
 bool makeDirectories(const std::string& dir, std::string& error);
 
 }  // namespace tvo::desktop

@@ -178,9 +178,11 @@ BMFontCache* BMFontCache::getInstance() {
     return &instance;
 }
 
-const BMFontConfig* BMFontCache::configFor(const std::string& fntFile) {
+const BMFontConfig* BMFontCache::configFor(const std::string& fntFile) { return sharedConfigFor(fntFile).get(); }
+
+std::shared_ptr<const BMFontConfig> BMFontCache::sharedConfigFor(const std::string& fntFile) {
     auto it = m_fonts.find(fntFile);
-    if (it != m_fonts.end()) return it->second.config.get();
+    if (it != m_fonts.end()) return it->second.config;
     Entry entry;
     entry.fullPath = FileUtils::getInstance()->fullPathForFilename(fntFile);
     std::string text;
@@ -189,7 +191,7 @@ const BMFontConfig* BMFontCache::configFor(const std::string& fntFile) {
         m_fonts.emplace(fntFile, std::move(entry));
         return nullptr;
     }
-    auto config = std::make_unique<BMFontConfig>();
+    auto config = std::make_shared<BMFontConfig>();
     std::string error;
     if (!BMFontConfig::parse(text, *config, &error)) {
         log("BMFONT: cannot parse '%s': %s", fntFile.c_str(), error.c_str());
@@ -197,7 +199,7 @@ const BMFontConfig* BMFontCache::configFor(const std::string& fntFile) {
         return nullptr;
     }
     entry.config = std::move(config);
-    const BMFontConfig* result = entry.config.get();
+    std::shared_ptr<const BMFontConfig> result = entry.config;
     m_fonts.emplace(fntFile, std::move(entry));
     return result;
 }

@@ -40,6 +40,8 @@ public:
     static BMFontCache* getInstance();
     // nullptr when the file is missing or does not parse (logged).
     const BMFontConfig* configFor(const std::string& fntFile);
+    // The same config, kept alive by the caller after the cache is emptied (a label's font).
+    std::shared_ptr<const BMFontConfig> sharedConfigFor(const std::string& fntFile);
     // Full path of page `page` of a loaded font ("" when unknown).
     std::string pagePath(const std::string& fntFile, int page);
     void removeAll();
@@ -48,7 +50,7 @@ private:
     BMFontCache() = default;
     struct Entry {
         std::string fullPath;
-        std::unique_ptr<BMFontConfig> config;
+        std::shared_ptr<const BMFontConfig> config;
     };
     std::map<std::string, Entry> m_fonts;
 };

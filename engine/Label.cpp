@@ -35,9 +35,8 @@ bool LabelBMFont::init(const std::string& text, const std::string& fntFile, floa
     m_width = width;
     m_alignment = alignment;
     BMFontCache* cache = BMFontCache::getInstance();
-    if (const BMFontConfig* config = cache->configFor(fntFile)) {
-        // A copy: the cache may be emptied while the label lives.
-        m_config = std::make_shared<const BMFontConfig>(*config);
+    if ((m_config = cache->sharedConfigFor(fntFile))) {
+        // Shared with the cache, and kept alive here when the cache is emptied while the label lives.
         for (size_t i = 0; i < m_config->pages.size(); ++i) {
             Texture2D* page = TextureCache::getInstance()->addImage(cache->pagePath(fntFile, int(i)));
             page->retain();

@@ -11,9 +11,11 @@ std::function<void(const std::string&)>& sink() {
     static std::function<void(const std::string&)> s;
     return s;
 }
+bool g_enabled = true;
 }  // namespace
 
 void log(const char* fmt, ...) {
+    if (!g_enabled) return;
     va_list args;
     va_start(args, fmt);
     va_list copy;
@@ -36,5 +38,7 @@ void log(const char* fmt, ...) {
 }
 
 void setLogSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
+
+void setLogEnabled(bool enabled) { g_enabled = enabled; }
 
 }  // namespace tvo

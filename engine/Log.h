@@ -14,4 +14,7 @@ void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // An empty function restores stderr.
 void setLogSink(std::function<void(const std::string&)> sink);
 
+// Off: lines are dropped before they are even formatted (a quiet headless run). On by default.
+void setLogEnabled(bool enabled);
+
 }  // namespace tvo

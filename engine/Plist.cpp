@@ -328,7 +328,23 @@ bool parsePlistFile(const std::string& file, PlistValue& out, std::string* error
         if (error) *error = "cannot read '" + file + "'";
         return false;
     }
-    return parsePlist(text, out, error);
+    // A scene that comes back (a particle effect every stop) reads the same file again: a file
+    // whose bytes are those parsed last time gets a copy of that tree instead of a new XML parse.
+    struct Parsed {
+        std::string text;
+        PlistValue value;
+    };
+    static std::map<std::string, Parsed> parsed;
+    constexpr size_t kMaxParsed = 32;
+    auto it = parsed.find(file);
+    if (it != parsed.end() && it->second.text == text) {
+        out = it->second.value;
+        return true;
+    }
+    if (!parsePlist(text, out, error)) return false;
+    if (parsed.size() >= kMaxParsed) parsed.clear();
+    parsed[file] = Parsed{std::move(text), out};
+    return true;
 }
 
 }  // namespace tvo

@@ -14,6 +14,7 @@ void resetResourceServices() {
     UserDefault::getInstance()->reset();
     SpriteFrameCache::getInstance()->removeSpriteFrames();
     TextureCache::getInstance()->removeAllTextures();
+    TextureCache::getInstance()->forgetPictureSizes();
     BMFontCache::getInstance()->removeAll();
 }
 

@@ -25,7 +25,7 @@ Texture2D* TextureCache::addImage(const std::string& fileNameOrPath) {
     auto found = m_textures.find(full);
     if (found != m_textures.end()) return found->second;
     int w = 0, h = 0;
-    if (!Image::readImageSize(full, w, h)) {
+    if (!readSize(full, w, h)) {
         log("TEXTURE: '%s' is not a PNG or JPEG picture", full.c_str());
         return emptyTexture();
     }
@@ -36,6 +36,19 @@ Texture2D* TextureCache::addImage(const std::string& fileNameOrPath) {
     }
     m_textures[full] = texture;
     return texture;
+}
+
+bool TextureCache::readSize(const std::string& fullPath, int& width, int& height) {
+    auto known = m_packSizes.find(fullPath);
+    if (known != m_packSizes.end()) {
+        width = known->second.first;
+        height = known->second.second;
+        return true;
+    }
+    if (!Image::readImageSize(fullPath, width, height)) return false;
+    const std::string& root = FileUtils::getInstance()->getResourceRoot();
+    if (!root.empty() && fullPath.compare(0, root.size(), root) == 0) m_packSizes[fullPath] = {width, height};
+    return true;
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
@@ -100,6 +113,9 @@ void TextureCache::removeTexture(Texture2D* texture) {
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
+    // The file may be about to change (a download written again): its size is read anew.
+    m_packSizes.erase(key);
+    m_packSizes.erase(FileUtils::getInstance()->lookupFullPath(key));
     Texture2D* texture = textureForKey(key);
     if (texture) removeTexture(texture);
 }

@@ -1,8 +1,14 @@
 // The texture cache: one Texture2D per resolved file, shared by every sprite that uses it.
+//
+// The size read from a picture of the resource pack (which nothing writes while the game runs) is
+// remembered after its texture is dropped, so a scene that comes back opens none of its pictures
+// again. Pictures elsewhere (downloads in the writable directory) are read each time.
 #pragma once
 
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Image.h"
@@ -22,7 +28,10 @@ public:
     // The cached texture for a key, a bare name or a full path; nullptr when not cached.
     Texture2D* textureForKey(const std::string& key) const;
 
+    // Drops every texture; the remembered pack picture sizes stay (the pack has not changed).
     void removeAllTextures();
+    // Forgets the remembered sizes too (a new resource pack, a new host).
+    void forgetPictureSizes() { m_packSizes.clear(); }
     // Drops every texture that only the cache holds.
     void removeUnusedTextures();
     // The same for these keys only (keys not cached are skipped).
@@ -39,7 +48,10 @@ public:
 private:
     TextureCache() = default;
 
-    std::map<std::string, Texture2D*> m_textures;  // key -> texture (one reference held)
+    bool readSize(const std::string& fullPath, int& width, int& height);
+
+    std::map<std::string, Texture2D*> m_textures;                      // key -> texture (one reference held)
+    std::unordered_map<std::string, std::pair<int, int>> m_packSizes;  // pack picture -> its size
     Texture2D* m_empty = nullptr;
 };
 

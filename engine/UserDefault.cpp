@@ -3,6 +3,8 @@
 #include <cJSON.h>
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -135,6 +137,8 @@ void UserDefault::ensureLoaded() {
 
 void UserDefault::reload() {
     m_values.clear();
+    m_written.clear();
+    m_retryGap = m_retryIn = m_failedWrites = 0;
     m_dirty = false;
     m_loaded = true;
     m_loadedFrom = filePath();
@@ -156,10 +160,12 @@ void UserDefault::reload() {
     if (!root || !cJSON_IsObject(root.get())) {
         log("SETTINGS: '%s' is corrupt; starting empty (kept as '%s.corrupt')", m_loadedFrom.c_str(),
             m_loadedFrom.c_str());
-        std::filesystem::copy_file(m_loadedFrom, m_loadedFrom + ".corrupt",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        // Through the file writer, so the copy is the player's alone like the original.
+        if (!FileUtils::getInstance()->writeFileAtomically(m_loadedFrom + ".corrupt", text.data(), text.size()))
+            log("SETTINGS: could not keep the corrupt file");
         return;
     }
+    m_written = text;  // what the file says; an unchanged store need not write it again
     const cJSON* types = cJSON_GetObjectItemCaseSensitive(root.get(), kTypesMember);
     if (!cJSON_IsObject(types)) types = nullptr;
     auto typeOf = [types](const char* key) -> std::string {
@@ -197,6 +203,8 @@ void UserDefault::reset() {
     m_loaded = false;
     m_dirty = false;
     m_loadedFrom.clear();
+    m_written.clear();
+    m_retryGap = m_retryIn = m_failedWrites = 0;
 }
 
 void UserDefault::setValue(const char* key, Value value) {
@@ -301,17 +309,40 @@ bool UserDefault::flush() {
         cJSON_AddItemToObject(root.get(), kTypesMember, types);
     else
         cJSON_Delete(types);
-    char* text = cJSON_Print(root.get());
-    if (!text) return false;
-    bool ok = FileUtils::getInstance()->writeFileAtomically(m_loadedFrom, text, std::strlen(text));
-    cJSON_free(text);
-    if (ok)
-        m_dirty = false;
-    else
-        log("SETTINGS: cannot write '%s'; will try again", m_loadedFrom.c_str());
-    return ok;
+    char* printed = cJSON_Print(root.get());
+    if (!printed) return false;
+    std::string text(printed);
+    cJSON_free(printed);
+    struct stat st {};
+    if (text == m_written && m_failedWrites == 0 && ::stat(m_loadedFrom.c_str(), &st) == 0 &&
+        size_t(st.st_size) == text.size()) {
+        m_dirty = false;  // changed and changed back: the file already says this
+        return true;
+    }
+    std::string error;
+    if (!FileUtils::getInstance()->writeFileAtomically(m_loadedFrom, text.data(), text.size(), &error)) {
+        if (m_failedWrites++ == 0)
+            log("SETTINGS: cannot write the settings (%s); keeping them in memory and trying again less often",
+                error.c_str());
+        m_retryGap = std::min(kMaxRetryGapFrames, std::max(1, m_retryGap * 2));
+        m_retryIn = m_retryGap;
+        return false;
+    }
+    if (m_failedWrites > 0) log("SETTINGS: written again after %d failed tries", m_failedWrites);
+    m_failedWrites = 0;
+    m_retryGap = m_retryIn = 0;
+    m_written = std::move(text);
+    m_dirty = false;
+    return true;
 }
 
-bool UserDefault::flushIfDirty() { return m_dirty ? flush() : true; }
+bool UserDefault::flushIfDirty() {
+    if (!m_dirty) return true;
+    if (m_retryIn > 0) {
+        --m_retryIn;
+        return false;
+    }
+    return flush();
+}
 
 }  // namespace tvo

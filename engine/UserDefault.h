@@ -4,7 +4,11 @@
 // Writes are visible to reads at once. The file is rewritten atomically (temporary file, fsync,
 // rename, fsync of the directory) by flushIfDirty(), which the director calls at the end of every
 // frame, and by flush() on background and exit; a kill at any moment leaves the old file or the
-// new one. A missing, unreadable or corrupt file reads as an empty store and is logged; a corrupt
+// new one (the fsyncs only with FileUtils' durable writes, on unless a throw-away directory turns them
+// off). A store whose text is what the file already holds is not written again. A write that fails (a
+// full disk) is logged once and tried again at the end of later frames with a growing gap (1, 2, 4 ...
+// up to 256 frames), and at once by flush(), which the host calls on background and exit. A missing,
+// unreadable or corrupt file reads as an empty store and is logged; a corrupt
 // file is kept beside the new one as "UserDefault.json.corrupt" for inspection.
 //
 // Reading a key with a getter of another type converts:
@@ -57,11 +61,15 @@ public:
     const std::map<std::string, Value>& allValues();
 
     // Writes the file now (atomically). False when there is no writable directory or the write
-    // failed (logged; the store stays dirty so the next frame tries again).
+    // failed (the first failure of a run of them is logged; the store stays dirty).
     bool flush();
-    // flush() when something changed since the last successful write.
+    // flush() when something changed since the last successful write, unless a failed write asks
+    // to wait some more frames first.
     bool flushIfDirty();
     bool isDirty() const { return m_dirty; }
+    // Frames flushIfDirty still waits before it tries a failed write again (0 when none failed).
+    int framesBeforeRetry() const { return m_retryIn; }
+    static constexpr int kMaxRetryGapFrames = 256;
 
     // Re-reads the file from the current writable directory, dropping unsaved changes (tests use
     // it to simulate a restart).
@@ -82,6 +90,10 @@ private:
     bool m_loaded = false;
     bool m_dirty = false;
     std::string m_loadedFrom;  // the file the values came from; flushes go there
+    std::string m_written;     // the text last written there (no write when it would not change)
+    int m_retryGap = 0;        // frames between two tries while writes fail
+    int m_retryIn = 0;         // frames left before the next try
+    int m_failedWrites = 0;    // in a row; the first is logged
 };
 
 }  // namespace tvo

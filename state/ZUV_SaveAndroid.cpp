@@ -1,5 +1,7 @@
 #include "state/ZUV_SaveAndroid.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -31,6 +33,8 @@ int32_t ZUV_SaveAndroid::nCarP1;
 int32_t ZUV_SaveAndroid::nCarP2;
 int32_t ZUV_SaveAndroid::nNightRacer;
 int32_t ZUV_SaveAndroid::nNextScene;
+bool ZUV_SaveAndroid::s_pending = false;
+int ZUV_SaveAndroid::s_failedSaves = 0;
 
 namespace {
 
@@ -97,6 +101,8 @@ ZUV_SaveAndroid* ZUV_SaveAndroid::Inst() {
 void ZUV_SaveAndroid::resetForTesting() {
     delete g_instance;
     g_instance = nullptr;
+    s_pending = false;
+    s_failedSaves = 0;
     setDefaults();
 }
 
@@ -171,13 +177,36 @@ void ZUV_SaveAndroid::readFile() {
     std::fclose(file);
     bytes.resize(n);
     decode(bytes);
+    if (n == kFileSize) m_written = bytes;
 }
 
 bool ZUV_SaveAndroid::saveGame() {
-    const std::string bytes = encode();
-    if (!tvo::FileUtils::getInstance()->writeFileAtomically(savePath(), bytes.data(), bytes.size())) {
-        tvo::log("SAVE: cannot write '%s'; the previous save is kept", savePath().c_str());
+    std::string bytes = encode();
+    // Unchanged and still there (nothing removed it behind the game's back): nothing to write.
+    struct stat st {};
+    if (bytes == m_written && ::stat(savePath().c_str(), &st) == 0 && size_t(st.st_size) == bytes.size()) {
+        s_pending = false;
+        s_failedSaves = 0;
+        return true;
+    }
+    std::string error;
+    if (!tvo::FileUtils::getInstance()->writeFileAtomically(savePath(), bytes.data(), bytes.size(), &error)) {
+        s_pending = true;
+        if (s_failedSaves++ == 0)
+            tvo::log(
+                "SAVE: cannot write the save file (%s); the previous save is kept and the progress is "
+                "written when the game goes to the background or saves again",
+                error.c_str());
         return false;
     }
+    if (s_failedSaves > 0) tvo::log("SAVE: the save file is written again after %d failed tries", s_failedSaves);
+    s_pending = false;
+    s_failedSaves = 0;
+    m_written = std::move(bytes);
     return true;
+}
+
+bool ZUV_SaveAndroid::writePendingSave() {
+    if (!s_pending || !g_instance) return true;
+    return g_instance->saveGame();
 }

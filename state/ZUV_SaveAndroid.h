@@ -18,8 +18,14 @@ public:
     static ZUV_SaveAndroid* Inst();
     // Writes the whole file from the current field values: the new bytes go to a
     // temporary file beside "save", are synced, and then renamed over it, so a crash in
-    // between leaves the old file. Returns false (old file kept) when that fails.
+    // between leaves the old file. Bytes the file already holds are not written again. Returns
+    // false (old file kept) when that fails; the record is then pending (the first failure of a
+    // run is logged) until a later save or writePendingSave() gets it out.
     bool saveGame();
+    // Writes the record when an earlier save failed (a full disk): the app going to the
+    // background calls it, as a phone may kill the app there. True when nothing is pending.
+    static bool writePendingSave();
+    static bool isSavePending() { return s_pending; }
 
     // The file's bytes for the current field values.
     static std::string encode();
@@ -61,4 +67,8 @@ public:
 private:
     ZUV_SaveAndroid() = default;
     void readFile();
+
+    static bool s_pending;     // the fields hold progress the file does not
+    static int s_failedSaves;  // in a row; the first is logged
+    std::string m_written;     // what the file holds, as read or last written
 };

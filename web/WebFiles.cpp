@@ -27,7 +27,7 @@ EM_JS(void, torvalo_web_files_open_js, (const char* dataDir, int timeoutMs), {
     var report = function(status) { _torvalo_web_files_ready(status); };
     var mountAndLoad = function() {
         try {
-            FS.mkdir(dir);
+            FS.mkdir(dir, 448);  // 0700, as on the desktop; files are made 0600
             FS.mount(IDBFS, {}, dir);
         } catch (e) {
             console.error("data directory: " + e);

@@ -1,8 +1,13 @@
 #include "platform/recording/CallLog.h"
 
+#include <cstddef>
+
 namespace tvo::platform {
 
 void CallLog::record(std::string method, std::vector<std::string> args) {
+    // Trimmed in one go once twice the limit is reached, so a call costs no shifting on average.
+    if (s_maxKept > 0 && m_calls.size() >= 2 * s_maxKept)
+        m_calls.erase(m_calls.begin(), m_calls.end() - std::ptrdiff_t(s_maxKept - 1));
     m_calls.push_back({std::move(method), std::move(args)});
 }
 

@@ -20,8 +20,13 @@ public:
     std::vector<RecordedCall> callsOf(const std::string& method) const;
     void clear() { m_calls.clear(); }
 
+    // A long-running process (the driver playing hundreds of stops) keeps only about the newest
+    // `calls` of every log, so its memory stays flat; 0 (the default) keeps every call.
+    static void setMaxKept(size_t calls) { s_maxKept = calls; }
+
 private:
     std::vector<RecordedCall> m_calls;
+    static inline size_t s_maxKept = 0;
 };
 
 }  // namespace tvo::platform

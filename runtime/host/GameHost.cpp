@@ -40,8 +40,14 @@ std::string defaultAssetsDir() {
 #endif
 }
 
+// A throw-away directory: in memory (/dev/shm) unless TMPDIR names a place, since a stop's writes
+// (replacing the save file, the settings) cost far more on a journalled disk than the stop itself.
 std::string makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "torvalo-XXXXXX").string();
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::filesystem::path base = (!(tmpdir && *tmpdir) && ::access("/dev/shm", W_OK | X_OK) == 0)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "torvalo-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) return "";
     return tmpl;
 }
@@ -76,6 +82,10 @@ void GameHost::start() {
     }
     files->setWritablePath(writable);
     m_writable = files->getWritablePath();
+    // A directory removed at exit holds no one's progress: a power cut may lose it.
+    using Durability = Options::Durability;
+    files->setDurableWrites(m_options.durability == Durability::On ||
+                            (m_options.durability == Durability::Auto && !m_ownsWritable));
 
     director->setFrameSize(m_options.frameWidth, m_options.frameHeight);
     platform::installRecorders();

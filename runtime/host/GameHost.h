@@ -2,9 +2,10 @@
 //
 // The host sets the resource root (Options::assetsDir, else env TORVALO_ASSETS, else the pack the
 // build generates), the writable directory (Options::writableDir, else a fresh temporary one that
-// is removed again at shutdown), the 1136 x 640 frame, installs the recording platform services
-// and, when bootGame is set, creates the game (createGameApplication, boot/GameApplication.h) and
-// calls applicationDidFinishLaunching(); without it the game's scenes are still registered.
+// is removed again at shutdown, in /dev/shm unless TMPDIR is set), whether files are written durably (fsync: by default
+// only in a directory given, which may hold a player's progress; a throw-away one skips it), the 1136 x 640 frame,
+// installs the recording platform services and, when bootGame is set, creates the game (createGameApplication,
+// boot/GameApplication.h) and calls applicationDidFinishLaunching(); without it the game's scenes are still registered.
 // Time advances only through stepFrames / advance.
 #pragma once
 
@@ -21,7 +22,9 @@ public:
     struct Options {
         std::string assetsDir;    // "" = TORVALO_ASSETS, else the build's pack
         std::string writableDir;  // "" = a fresh temporary directory
-        bool bootGame = true;     // false: no application object; the caller builds its own scene
+        enum class Durability { Auto, On, Off };
+        Durability durability = Durability::Auto;  // Auto: On for writableDir, Off for a temporary one
+        bool bootGame = true;                      // false: no application object; the caller builds its own scene
         float frameWidth = 1136, frameHeight = 640;
         // Used when bootGame is false (the game sets its own otherwise).
         float designWidth = 568, designHeight = 320;

@@ -8,6 +8,10 @@
 #include <limits>
 
 #include "AppTestSupport.h"
+#include "engine/Log.h"
+#include "runtime/bots/StopBot.h"
+#include "runtime/host/GameHost.h"
+#include "support/FileSizeLimit.h"
 
 using apptest::readBytes;
 using apptest::writeBytes;
@@ -189,6 +193,45 @@ TEST_F(SaveFileTest, TheFileIsReadOncePerProcess) {
     writeBytes(savePath(), other);
     shared->loadValuesFromSaveFile();
     EXPECT_EQ(shared->nCarType, 0) << "later loads copy the in-memory record";
+}
+
+// A stop played to its results while the disk is full: the progress stays in memory, and once
+// there is room it reaches the save file when the game goes to the background (a phone may kill
+// it there), not only at the next stop or at exit.
+TEST(SaveFileDiskFull, AStopFinishedOnAFullDiskIsSavedOnGoingToTheBackground) {
+    std::vector<std::string> lines;
+    tvo::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    tvo::runtime::GameHost host;
+    ASSERT_TRUE(host.isBooted());
+    apptest::freshProcess();
+    const std::string path = ZUV_SaveAndroid::savePath();
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.active());
+        tvo::runtime::StopBot bot(host, {});
+        ASSERT_TRUE(bot.run()) << bot.report().error;
+        ASSERT_EQ(bot.report().ending, "results");
+        const std::string wanted = ZUV_SaveAndroid::encode();
+        const std::vector<uint8_t> onDisk = apptest::readBytes(path);
+        EXPECT_NE(std::string(onDisk.begin(), onDisk.end()), wanted) << "nothing could be written";
+        EXPECT_TRUE(ZUV_SaveAndroid::isSavePending());
+
+        full.room();
+        host.background();
+        const std::vector<uint8_t> saved = apptest::readBytes(path);
+        EXPECT_EQ(std::string(saved.begin(), saved.end()), wanted);
+        EXPECT_FALSE(ZUV_SaveAndroid::isSavePending());
+        host.foreground();
+    }
+    int saveLines = 0, settingsLines = 0;
+    for (const std::string& line : lines) {
+        saveLines += line.find("SAVE: cannot write") != std::string::npos;
+        settingsLines += line.find("SETTINGS: cannot write") != std::string::npos;
+    }
+    EXPECT_EQ(saveLines, 1);
+    EXPECT_EQ(settingsLines, 1) << "a whole stop on a full disk logs the settings failure once";
+    tvo::setLogSink(nullptr);
+    apptest::freshProcess();
 }
 
 }  // namespace

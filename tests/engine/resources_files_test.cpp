@@ -60,7 +60,7 @@ TEST_F(Files, SearchPathsAreTriedInOrderThenTheRoot) {
     EXPECT_EQ(files->fullPathForFilename("first"), "");
 }
 
-TEST_F(Files, RequestLogRecordsEveryNameAndTheMissingOnes) {
+TEST_F(Files, RequestLogRecordsEachNameOnceAndTheMissingOnes) {
     files->fullPathForFilename("shared.png");
     files->fullPathForFilename("missing-a.png");
     files->fullPathForFilename("shared.png");
@@ -69,8 +69,10 @@ TEST_F(Files, RequestLogRecordsEveryNameAndTheMissingOnes) {
     EXPECT_FALSE(files->getContents("missing-b.plist", out));
     EXPECT_FALSE(files->isFileExist("probe-only.png"));  // probing is not a request
 
-    EXPECT_EQ(files->requestedNames(), (std::vector<std::string>{"shared.png", "missing-a.png", "shared.png",
-                                                                 "missing-a.png", "missing-b.plist"}));
+    EXPECT_EQ(files->requestedNames(), (std::vector<std::string>{"shared.png", "missing-a.png", "missing-b.plist"}));
+    // A long run asks for the same pictures again and again: the log stays the size of the pack.
+    for (int i = 0; i < 1000; ++i) files->fullPathForFilename(i % 2 ? "shared.png" : "missing-a.png");
+    EXPECT_EQ(files->requestedNames().size(), 3u);
     EXPECT_EQ(files->missingNames(), (std::set<std::string>{"missing-a.png", "missing-b.plist"}));
     files->clearRequestLog();
     EXPECT_TRUE(files->requestedNames().empty());
@@ -108,6 +110,53 @@ TEST_F(Files, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
 
     // A directory that does not exist: the write fails and says so.
     EXPECT_FALSE(files->writeFileAtomically(root.file("no/such/dir/file"), "x", 1));
+}
+
+TEST_F(Files, WrittenFilesAreTheUsersAloneEvenOverAWideLeftover) {
+    const mode_t oldMask = ::umask(0);
+    const std::string target = root.file("data/settings.json");
+    root.write("data/settings.json.tmp", "left by a kill");
+    ::chmod((target + ".tmp").c_str(), 0666);
+    ASSERT_TRUE(files->writeFileAtomically(target, "secret", 6));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(root.read("data/settings.json"), "secret");
+    ::umask(oldMask);
+
+    // Without durable writes the write is still whole or nothing.
+    files->setDurableWrites(false);
+    ASSERT_TRUE(files->writeFileAtomically(target, "quick", 5));
+    EXPECT_EQ(root.read("data/settings.json"), "quick");
+    files->setBeforeRenameHookForTests([](const std::string&) { return false; });
+    EXPECT_FALSE(files->writeFileAtomically(target, "lost", 4));
+    EXPECT_EQ(root.read("data/settings.json"), "quick");
+    files->reset();
+    EXPECT_TRUE(files->durableWrites()) << "a reset brings durable writes back";
+
+    std::string error;
+    EXPECT_FALSE(files->writeFileAtomically(root.file("no/such/dir/file"), "x", 1, &error));
+    EXPECT_NE(error.find("no/such/dir/file.tmp"), std::string::npos) << error;
+}
+
+TEST_F(Files, TheFolderIndexSeesFilesWrittenIntoASearchFolder) {
+    EXPECT_EQ(files->fullPathForFilename("later.png"), "");
+    // Written by the game into a folder it searches: found from then on.
+    ASSERT_TRUE(files->writeFileAtomically(root.file("second/later.png"), "new", 3));
+    EXPECT_EQ(files->fullPathForFilename("later.png"), root.file("second/later.png"));
+    // Written elsewhere: the index stands (and answers without looking again).
+    TempDir elsewhere;
+    ASSERT_TRUE(files->writeFileAtomically(elsewhere.file("only-second.txt"), "x", 1));
+    EXPECT_EQ(files->fullPathForFilename("only-second.txt"), root.file("second/only-second.txt"));
+    // A name with a folder in it is looked up under each search folder.
+    root.write("second/sub/deep.txt", "deep");
+    EXPECT_EQ(files->fullPathForFilename("sub/deep.txt"), root.file("second/sub/deep.txt"));
+    // A symbolic link to a file counts as the file; one to a folder does not.
+    std::filesystem::create_symlink(root.file("rootfile.txt"), root.file("second/link.txt"));
+    std::filesystem::create_directory_symlink(root.file("first"), root.file("second/folder-link"));
+    files->setSearchPaths({"first", "second"});
+    EXPECT_EQ(files->fullPathForFilename("link.txt"), root.file("second/link.txt"));
+    EXPECT_EQ(files->fullPathForFilename("folder-link"), "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The settings store against real files in a temporary writable directory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using tvo::FileUtils;
@@ -317,6 +320,109 @@ TEST_F(SettingsStore, WithoutAWritableDirectoryItKeepsValuesInMemory) {
     store->reset();
     store->setIntegerForKey("a", 3);
     EXPECT_FALSE(store->flush());
+    EXPECT_EQ(store->getIntegerForKey("a"), 3);
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(SettingsStore, AFullDiskIsLoggedOnceAndTriedAgainLessAndLessOften) {
+    store->setStringForKey("kept", "before");
+    ASSERT_TRUE(store->flush());
+    const std::string before = dir.read(UserDefault::fileName());
+    store->setStringForKey("reg_id", std::string(200, 'r'));
+    logLines.clear();
+    FileSizeLimit full(16);
+    ASSERT_TRUE(full.active());
+
+    // Ten seconds of frames: each frame ends with flushIfDirty, as the director's loop does.
+    int tries = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        const bool waiting = store->framesBeforeRetry() > 0;
+        store->flushIfDirty();
+        if (!waiting) ++tries;
+    }
+    EXPECT_LE(tries, 12) << "every frame tried the write again";
+    EXPECT_LE(store->framesBeforeRetry(), UserDefault::kMaxRetryGapFrames);
+    EXPECT_EQ(logLines.size(), 1u) << "one line for the whole run of failures";
+    EXPECT_TRUE(logged("cannot write the settings"));
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_EQ(dir.read(UserDefault::fileName()), before) << "the old file stays whole";
+    EXPECT_EQ(store->getStringForKey("reg_id"), std::string(200, 'r')) << "memory keeps the new value";
+
+    // Room again: the next try (at most one gap later) writes it; a flush (background) needs no wait.
+    full.room();
+    for (int frame = 0; frame <= UserDefault::kMaxRetryGapFrames && store->isDirty(); ++frame) store->flushIfDirty();
+    EXPECT_FALSE(store->isDirty());
+    store->reload();
+    EXPECT_EQ(store->getStringForKey("reg_id"), std::string(200, 'r'));
+
+    FileSizeLimit fullAgain(16);
+    store->setIntegerForKey("a", 1);
+    EXPECT_FALSE(store->flushIfDirty());
+    EXPECT_GT(store->framesBeforeRetry(), 0);
+    fullAgain.room();
+    EXPECT_TRUE(store->flush()) << "going to the background writes at once, whatever the wait";
+    EXPECT_EQ(store->framesBeforeRetry(), 0);
+}
+
+TEST_F(SettingsStore, FilesAreTheUsersAloneWhateverTheUmask) {
+    const mode_t oldMask = ::umask(0);
+    // An older build's directory and file, readable by everyone.
+    TempDir old("settings-modes");
+    const std::string data = old.file("data");
+    std::filesystem::create_directory(data);
+    ::chmod(data.c_str(), 0755);
+    old.write("data/UserDefault.json", R"({"reg_id": "device-secret"})");
+    ::chmod((data + "/UserDefault.json").c_str(), 0644);
+    old.write("data/car7.png", "picture");
+    ::chmod((data + "/car7.png").c_str(), 0666);
+
+    ASSERT_TRUE(FileUtils::getInstance()->setWritablePath(data));
+    EXPECT_EQ(modeOf(data), 0700u);
+    EXPECT_EQ(modeOf(data + "/UserDefault.json"), 0600u) << "tightened before anything is written";
+    EXPECT_EQ(modeOf(data + "/car7.png"), 0600u);
+    store->reset();
+    EXPECT_EQ(store->getStringForKey("reg_id"), "device-secret");
+    store->setStringForKey("user_name", "ana");
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(modeOf(data + "/UserDefault.json"), 0600u);
+
+    // A corrupt file kept aside is as private as the file it was.
+    old.write("data/UserDefault.json", "{broken");
+    store->reload();
+    EXPECT_EQ(modeOf(data + "/UserDefault.json.corrupt"), 0600u);
+
+    // A new directory and the parents made for it.
+    const std::string fresh = old.file("new/deeper/data");
+    ASSERT_TRUE(FileUtils::getInstance()->setWritablePath(fresh));
+    EXPECT_EQ(modeOf(old.file("new")), 0700u);
+    EXPECT_EQ(modeOf(fresh), 0700u);
+    store->reset();
+    store->setBoolForKey("b", true);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(modeOf(fresh + "/UserDefault.json"), 0600u);
+    ::umask(oldMask);
+}
+
+TEST_F(SettingsStore, AnUnchangedStoreIsNotWrittenAgain) {
+    store->setIntegerForKey("a", 1);
+    ASSERT_TRUE(store->flush());
+    int written = 0;
+    FileUtils::getInstance()->setFileReplacedHook([&](const std::string&) { ++written; });
+    store->setIntegerForKey("a", 2);
+    store->setIntegerForKey("a", 1);  // back to what the file holds
+    EXPECT_TRUE(store->flushIfDirty());
+    EXPECT_EQ(written, 0);
+    store->setIntegerForKey("a", 3);
+    EXPECT_TRUE(store->flushIfDirty());
+    EXPECT_EQ(written, 1);
+    store->reset();  // a restart reads the file; flushing what it read writes nothing
+    store->flush();
+    EXPECT_EQ(written, 1);
+    FileUtils::getInstance()->setFileReplacedHook(nullptr);
     EXPECT_EQ(store->getIntegerForKey("a"), 3);
 }
 

@@ -1,6 +1,8 @@
 // The headless host and the script runner on the engine demo scene, and the real driver binary.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cJSON.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "platform/Services.h"
+#include "platform/recording/CallLog.h"
 #include "platform/recording/RecordingYesNoDialog.h"
 #include "runtime/bots/StopBot.h"
 #include "runtime/host/EngineDemo.h"
@@ -21,6 +24,7 @@
 #include "runtime/script/NodeSelector.h"
 #include "runtime/script/ScriptRunner.h"
 #include "runtime/script/StateDump.h"
+#include "support/TempDir.h"
 
 using tvo::runtime::GameHost;
 using tvo::runtime::ScriptRunner;
@@ -238,8 +242,8 @@ TEST(GameHostRun, SettingsPersistAcrossHostsWithTheSameDataDirAndBackgroundWrite
 }
 
 std::string runDriver(const std::string& args, const std::string& script, int& status) {
-    std::string dir = (std::filesystem::temp_directory_path() / "tvo-driver-test").string();
-    std::filesystem::create_directories(dir);
+    TempDir scratch("driver-test");  // its own, so cases can run side by side
+    const std::string dir = scratch.str();
     std::ofstream(dir + "/script.txt") << script;
     std::string cmd = std::string(TORVALO_BINARY_DIR) + "/bin/driver " + args + " --script " + dir + "/script.txt 2>" +
                       dir + "/stderr.txt";
@@ -251,7 +255,6 @@ std::string runDriver(const std::string& args, const std::string& script, int& s
     status = p ? ::pclose(p) : -1;
     std::ifstream err(dir + "/stderr.txt");
     std::string errText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(dir);
     return out + "\n--stderr--\n" + errText;
 }
 
@@ -269,6 +272,47 @@ TEST(DriverBinary, RunsTheEngineDemoScriptAndReportsAFailingLine) {
 
     out = runDriver("--no-such-flag", "", status);
     EXPECT_NE(status, 0);
+}
+
+TEST(DriverBinary, KeepsItsDataDirectoryPrivateAndRunsQuietWhenAsked) {
+    TempDir base("driver-modes");
+    const std::string data = base.file("made/data");
+    const std::string script = "set user_name string ana\nbackground\nforeground\n";
+    const mode_t oldMask = ::umask(0);
+    int status = 0;
+    std::string out = runDriver("--engine-demo --data-dir " + data, script, status);
+    ::umask(oldMask);
+    ASSERT_EQ(status, 0) << out;
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    EXPECT_EQ(mode(base.file("made")), 0700u);
+    EXPECT_EQ(mode(data), 0700u);
+    EXPECT_EQ(mode(data + "/UserDefault.json"), 0600u);
+    EXPECT_NE(out.find("[tvo] SETTINGS:"), std::string::npos) << "the engine logs by default: " << out;
+
+    out = runDriver("--engine-demo --quiet --stats --data-dir " + data, script + "frames 9\nmemory\n", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("[tvo]"), std::string::npos) << out;
+    EXPECT_NE(out.find("memory: resident_kib="), std::string::npos) << out;
+    // The one frame before the script and the nine it asked for.
+    EXPECT_NE(out.find("driver: frames=10 simulated_s=0.166667"), std::string::npos) << out;
+}
+
+TEST(RecorderLogs, ACappedLogKeepsTheNewestCallsAndStaysBounded) {
+    tvo::platform::CallLog::setMaxKept(10);
+    tvo::platform::CallLog log;
+    for (int i = 0; i < 1000; ++i) {
+        log.record("playEffect", {std::to_string(i)});
+        ASSERT_LE(log.calls().size(), 20u);
+    }
+    tvo::platform::CallLog::setMaxKept(0);
+    ASSERT_GE(log.calls().size(), 10u);
+    EXPECT_EQ(log.calls().back().args[0], "999");
+    EXPECT_EQ(log.calls()[log.calls().size() - 10].args[0], "990") << "the newest ten, in order";
+    for (int i = 0; i < 100; ++i) log.record("playEffect");
+    EXPECT_GE(log.calls().size(), 110u) << "uncapped again";
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 // driver: runs the game (or the engine demo) headless and executes a script of commands.
 //
 //   driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]
+//          [--quiet] [--stats] [--durable | --no-fsync]
 //
 // The script format is described in docs/driver.md. Exit status 0 when every command succeeded,
 // 1 when a command failed (the message names the line), 2 for bad arguments or a failed start.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "cloud/CloudAPI.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "platform/Services.h"
+#include "platform/recording/CallLog.h"
 #include "runtime/bots/GameCommands.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
@@ -20,9 +26,19 @@
 namespace {
 
 int usage() {
-    std::cerr
-        << "usage: driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]\n";
+    std::cerr << "usage: driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]\n"
+                 "              [--quiet] [--stats] [--durable | --no-fsync]\n";
     return 2;
+}
+
+// The resident memory of this process in KiB (0 when /proc cannot tell).
+long residentKiB() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 }  // namespace
@@ -30,7 +46,7 @@ int usage() {
 int main(int argc, char** argv) {
     tvo::runtime::GameHost::Options options;
     std::string script, cloudUrl;
-    bool demo = false;
+    bool demo = false, stats = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -48,6 +64,14 @@ int main(int argc, char** argv) {
             if (!value(script)) return usage();
         } else if (arg == "--engine-demo") {
             demo = true;
+        } else if (arg == "--quiet") {
+            tvo::setLogEnabled(false);
+        } else if (arg == "--stats") {
+            stats = true;
+        } else if (arg == "--durable") {
+            options.durability = tvo::runtime::GameHost::Options::Durability::On;
+        } else if (arg == "--no-fsync") {
+            options.durability = tvo::runtime::GameHost::Options::Durability::Off;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
@@ -58,6 +82,9 @@ int main(int argc, char** argv) {
     }
     options.bootGame = !demo;
 
+    // The recorders' logs (sounds, analytics ...) keep the newest calls only: a script of hundreds of
+    // stops would otherwise grow by every sound of every stop.
+    tvo::platform::CallLog::setMaxKept(256);
     tvo::runtime::ServicePushDevice pushDevice;  // outlives the host, which may still reach it
     tvo::runtime::GameHost host(options);
     if (!host.isBooted()) {
@@ -76,6 +103,10 @@ int main(int argc, char** argv) {
     tvo::platform::install(services);
     tvo::runtime::ScriptRunner runner(host, std::cout);
     tvo::runtime::registerGameCommands(runner);
+    runner.registerCommand("memory", [](tvo::runtime::ScriptRunner& r, const std::vector<std::string>&, std::string&) {
+        r.out() << "memory: resident_kib=" << residentKiB() << "\n";
+        return true;
+    });
     bool ok;
     if (script == "-")
         ok = runner.runStream(std::cin);
@@ -86,6 +117,11 @@ int main(int argc, char** argv) {
     else
         ok = true;
     std::cout.flush();
+    if (stats) {
+        const auto frames = tvo::Director::getInstance()->getFrameCount();
+        std::cerr << "driver: frames=" << frames << " simulated_s=" << double(frames) / 60.0
+                  << " resident_kib=" << residentKiB() << "\n";
+    }
     if (!ok) {
         std::cerr << "driver: " << runner.lastError() << "\n";
         return 1;
