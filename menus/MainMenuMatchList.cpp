@@ -54,6 +54,19 @@ void iphoneMainMenu::buildMatchListScreen() {
 }
 
 void iphoneMainMenu::loadGames() {
+    // A round on its way (or still waiting from an earlier try) reaches the service first; the
+    // list then shows the match as the round left it.
+    if (!m_summary.submitting) submitScore();
+    if (m_summary.submitting) {
+        m_matchList.current = true;
+        m_summary.listWanted = true;
+        showLoading();
+        return;
+    }
+    requestMatchList();
+}
+
+void iphoneMainMenu::requestMatchList() {
     m_matchList.current = true;
     // The records screen's three top lists come with every load of the match list.
     for (const char* list : {"best_match_avg", "fastest_pitstop", "matches_won"}) retrieveScore(list);
@@ -67,6 +80,9 @@ void iphoneMainMenu::loadGames() {
 }
 
 void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse& response) {
+    // A hub that was replaced while its list was on the way leaves the answer, and a notification
+    // waiting for a list, to the hub on screen.
+    if (!isRunning()) return;
     hideLoading();
     if (m_matchList.content) m_matchList.content->removeAllChildren();
     m_matchList.rows.clear();
@@ -104,6 +120,7 @@ void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse&
             cJSON_Delete(doc);
         }
         buildMatchRows();
+        countListedResults();
         if (!m_matchList.completed.empty()) {
             const long won = std::count_if(m_matchList.completed.begin(), m_matchList.completed.end(),
                                            [](const GameProperties& m) { return m.resultText == "You Won"; });

@@ -174,7 +174,7 @@ void iphoneMainMenu::initNewGame() {
     if (roundPending) {
         m_currentScreen = kScreenSummary;
         settings->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, false);
-        submitScore();
+        // showPendingRound keeps the round until the service has it and submits it.
         m_welcomeScreen->setPositionX(m_winSize.width);
         m_summary.screen->setPositionX(0);
         showPendingRound();

@@ -47,6 +47,10 @@ inline constexpr const char* kMatchesWon = "matches_won";                // int,
 inline constexpr const char* kAllMatches = "all_matches";                // int, 0
 inline constexpr const char* kNoUserGames = "no_user_games";             // bool (written only)
 inline constexpr const char* kWinStreak = "win_streak";                  // int, 0
+// A finished online round the service has not confirmed yet (online/PendingRound) and the ids of
+// completed matches already counted into "win_streak" (online/CountedMatches).
+inline constexpr const char* kPendingRound = "pending_round";      // string, ""
+inline constexpr const char* kCountedMatches = "counted_matches";  // string, ""
 inline constexpr const char* kBestMatchAvg = "best_match_avg";           // float
 inline constexpr float kBestMatchAvgDefaultAtHub = 10000.0f;
 inline constexpr float kBestMatchAvgDefaultInRecords = 0.0f;

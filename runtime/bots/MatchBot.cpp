@@ -221,6 +221,9 @@ bool MatchBot::playTurn() {
     const Vec2 at = centreOf(row);
     tapAt(at.x, at.y);
     settle();
+    // The opponent's first turn reads the stored match before the chooser is offered.
+    if (!waitIdle()) return false;
+    settle();
     const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch;
     if (!match) return fail("the match did not open");
     m_report.gameId = match->gameId;
