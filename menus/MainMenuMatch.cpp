@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cloud/CloudResponse.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -14,7 +15,6 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
-#include "cloud/CloudResponse.h"
 #include "menus/MainMenuServices.h"
 #include "menus/MatchAvatarBadge.h"
 #include "menus/iphoneMainMenu.h"
@@ -360,8 +360,7 @@ void iphoneMainMenu::loadMyTurnMatch(int index) {
     layerTransition(m_match.screen);
     if (roundOf(match.turnCount) == 1 && match.oppTroubleMaker == 0 && match.oppTroubleMakerRound == 0 && !created) {
         showLoading();
-        MatchCloud::findMatch(match.gameId, this,
-                              [this](const tvo::cloud::CloudResponse& r) { onChooserLookUp(r); });
+        MatchCloud::findMatch(match.gameId, this, [this](const tvo::cloud::CloudResponse& r) { onChooserLookUp(r); });
     }
 }
 

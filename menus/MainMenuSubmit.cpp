@@ -31,7 +31,9 @@ const char* const kNotCountedTitle = "Round Not Counted";
 
 // Answers after which the same request may well succeed later: no answer at all, a refused
 // signature or time stamp, too many requests, a failing service.
-bool worthRetrying(long status) { return status == 0 || status == 401 || status == 408 || status == 429 || status >= 500; }
+bool worthRetrying(long status) {
+    return status == 0 || status == 401 || status == 408 || status == 429 || status >= 500;
+}
 }  // namespace
 
 void iphoneMainMenu::submitScore() {
@@ -74,8 +76,9 @@ void iphoneMainMenu::onSubmitScoreRequested(const tvo::cloud::CloudResponse& res
     }
     // The turn had passed (this account played it on another device) or the match was over.
     log("MATCH: the stored match does not wait for this round");
-    roundNotCounted("This turn was already played on another device or the match is over, so this round did not "
-                    "count.");
+    roundNotCounted(
+        "This turn was already played on another device or the match is over, so this round did not "
+        "count.");
 }
 
 // Both copies of the match take the written round; the creator's first.

@@ -13,9 +13,9 @@
 #include "engine/UserDefault.h"
 #include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
+#include "menus/MatchAvatarBadge.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchCloud.h"
-#include "menus/MatchAvatarBadge.h"
 #include "online/MatchTimeText.h"
 #include "online/PendingRound.h"
 #include "online/PlayedRound.h"
@@ -189,8 +189,7 @@ void iphoneMainMenu::showPendingRound() {
     while (rounds.size() < 3) rounds.push_back(std::make_shared<GameDetailScores>(GameDetailScores::zeros()));
     const PlayedRound played = PlayedRound::fromSettings();
     // The round is kept until the service holds it (MainMenuSubmit.cpp).
-    PendingRound::fromSettings(settings->getStringForKey(SettingsKeys::kCurrGameId, ""), MatchCloud::signedInName(),
-                               tc)
+    PendingRound::fromSettings(settings->getStringForKey(SettingsKeys::kCurrGameId, ""), MatchCloud::signedInName(), tc)
         .store();
     submitScore();
     auto& mine = rounds[size_t(tc - 1)]->mine;

@@ -16,9 +16,8 @@ namespace {
 const char* const kDiscKey = "match-avatar-disc";
 
 // Saturated, darkish colours the white letter reads well on.
-const Color3B kPalette[] = {{198, 40, 40},  {173, 20, 87},  {106, 27, 154}, {40, 53, 147}, {21, 101, 192},
-                            {0, 131, 143},  {46, 125, 50},  {85, 139, 47},  {239, 108, 0}, {216, 67, 21},
-                            {93, 64, 55},   {69, 90, 100}};
+const Color3B kPalette[] = {{198, 40, 40}, {173, 20, 87}, {106, 27, 154}, {40, 53, 147}, {21, 101, 192}, {0, 131, 143},
+                            {46, 125, 50}, {85, 139, 47}, {239, 108, 0},  {216, 67, 21}, {93, 64, 55},   {69, 90, 100}};
 
 // A white disc with a soft edge, tinted per player.
 Texture2D* discTexture() {

@@ -113,12 +113,13 @@ bool MatchTurn::holdsRound(const cJSON* document, const std::string& me, int tc,
     if (me != out.creator && me != out.opponent) return false;
     if (tc < 1 || tc > MatchDocument::kRounds) return false;
     const bool creator = me != out.opponent;
-    const bool holds =
-        MatchDocument::readString(document, MatchDocument::scoreKey(creator, tc).c_str()) ==
-            printed("%f", double(round.totalTime)) &&
-        MatchDocument::readString(document, MatchDocument::detailKey(creator, tc).c_str()) == round.detail &&
-        MatchDocument::readInt(document, MatchDocument::looseNutsKey(creator, tc).c_str()) == round.looseNuts &&
-        MatchDocument::readString(document, "game_next_move") != me;
+    const bool holds = MatchDocument::readString(document, MatchDocument::scoreKey(creator, tc).c_str()) ==
+                           printed("%f", double(round.totalTime)) &&
+                       MatchDocument::readString(document, MatchDocument::detailKey(creator, tc).c_str()) ==
+                           round.detail &&
+                       MatchDocument::readInt(document, MatchDocument::looseNutsKey(creator, tc).c_str()) ==
+                           round.looseNuts &&
+                       MatchDocument::readString(document, "game_next_move") != me;
     if (!holds) return false;
     out.matchEnded = MatchDocument::readString(document, "game_state") == "end";
     out.roundOutcome = !out.matchEnded ? 4 : (MatchDocument::readString(document, "game_winner") == me ? 1 : 2);

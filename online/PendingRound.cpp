@@ -75,9 +75,9 @@ std::optional<PendingRound> PendingRound::parse(const std::string& text) {
         pending.round.sectionTimes[i] = float(t);
     }
     const float* t = pending.round.sectionTimes;
-    pending.round.detail =
-        MatchDocument::detailString(t[PlayedRound::kReaction], t[PlayedRound::kLeftSide], t[PlayedRound::kRightSide],
-                                    t[PlayedRound::kTires], t[PlayedRound::kJack], t[PlayedRound::kFuel]);
+    pending.round.detail = MatchDocument::detailString(t[PlayedRound::kReaction], t[PlayedRound::kLeftSide],
+                                                       t[PlayedRound::kRightSide], t[PlayedRound::kTires],
+                                                       t[PlayedRound::kJack], t[PlayedRound::kFuel]);
     return pending;
 }
 
