@@ -365,7 +365,7 @@ void iphoneMainMenu::loadMyTurnMatch(int index) {
 }
 
 void iphoneMainMenu::onChooserLookUp(const tvo::cloud::CloudResponse& response) {
-    if (!isRunning()) return;
+    if (!isLatestHub()) return;
     hideLoading();
     if (m_currentScreen != kScreenMatch) return;
     if (response.statusCode != 200) {
@@ -393,7 +393,7 @@ void iphoneMainMenu::showMatchFromService() {
     const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
     if (id.empty() || !isSignedIn()) return;
     MatchCloud::findMatch(id, this, [this, id](const tvo::cloud::CloudResponse& r) {
-        if (!isRunning() || r.statusCode != 200 || m_summary.submitting) return;
+        if (!isLatestHub() || r.statusCode != 200 || m_summary.submitting) return;
         if (m_currentScreen != kScreenMatch) return;
         if (UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "") != id) return;
         for (const tvo::cloud::StoredDocument& stored : r.documents) {

@@ -81,8 +81,8 @@ void iphoneMainMenu::requestMatchList() {
 
 void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse& response) {
     // A hub that was replaced while its list was on the way leaves the answer, and a notification
-    // waiting for a list, to the hub on screen.
-    if (!isRunning()) return;
+    // waiting for a list, to the hub that replaces it (which may not be on screen yet).
+    if (!isLatestHub()) return;
     hideLoading();
     if (m_matchList.content) m_matchList.content->removeAllChildren();
     m_matchList.rows.clear();
@@ -141,6 +141,19 @@ void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse&
     }
     if (settings->getBoolForKey(SettingsKeys::kFromPushNotification, false)) openNotifiedMatch();
 }
+
+namespace {
+// The hub made last: the one on screen, or the one about to replace it.
+const iphoneMainMenu* g_latestHub = nullptr;
+}  // namespace
+
+void iphoneMainMenu::becomeLatestHub() { g_latestHub = this; }
+
+void iphoneMainMenu::forgetLatestHub() {
+    if (g_latestHub == this) g_latestHub = nullptr;
+}
+
+bool iphoneMainMenu::isLatestHub() const { return g_latestHub == this; }
 
 void iphoneMainMenu::openNotifiedMatch() {
     UserDefault* settings = UserDefault::getInstance();

@@ -53,6 +53,7 @@ bool iphoneMainMenu::init() {
     setTouchMode(Touch::DispatchMode::OneByOne);
     setTouchPriority(1);
     setSwallowsTouches(false);
+    becomeLatestHub();
     initNewUI();
     initNewGame();
     MainMenuServices::logEvent("Main Screen Viewed");
@@ -60,6 +61,7 @@ bool iphoneMainMenu::init() {
 }
 
 iphoneMainMenu::~iphoneMainMenu() {
+    forgetLatestHub();
     releaseLists();
     TextureCache::getInstance()->removeUnusedTextures();
 }

@@ -218,6 +218,11 @@ public:
     void requestMatchList();
     void buildMatchRows();
     void openNotifiedMatch();
+    // The hub made last takes the cloud's answers about the match list and the match screen; a
+    // hub it replaced ignores them.
+    void becomeLatestHub();
+    void forgetLatestHub();
+    bool isLatestHub() const;
     void loadMyTurnMatch(int index);
     void loadOppTurnMatch(int index);
     void loadFinishedMatch(int index);
