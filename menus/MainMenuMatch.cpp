@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "cloud/CloudResponse.h"
 #include "engine/Label.h"
@@ -107,6 +108,8 @@ void iphoneMainMenu::buildMatchScreen() {
     m_match.oppNameLabel = label("OPP", kNameFont, 16, kOppColour, oppName);
     m_match.oppInitialLabel = label("O", kNameFont, 25, Color3B::BLACK, oppCentre + Vec2(42, -62));
     // Each initial sits on its player's disc.
+    m_match.ownInitialLabel->setScale(0.8f);
+    m_match.oppInitialLabel->setScale(0.8f);
     m_match.ownAvatar = MatchAvatarBadge::createDisc();
     m_match.oppAvatar = MatchAvatarBadge::createDisc();
     m_match.ownAvatar->setPosition(m_match.ownInitialLabel->getPosition());
@@ -124,6 +127,8 @@ void iphoneMainMenu::buildMatchScreen() {
         label("0.000", kDigitsFont, 30, colour, Vec2(oppName.x, y))->setTag(kOppRowTag + i);
         Node* zone = Node::create();
         zone->setContentSize(Size(barSize.width, 30));
+        // Centred on its row like the labels: the hit test and a node's bounds agree.
+        zone->setAnchorPoint(Vec2(0.5f, 0.5f));
         zone->setPosition(bar->getPositionX(), y);
         zone->setName("roundZone" + std::to_string(i));
         m_match.content->addChild(zone, 0, kZoneTag + i);
@@ -194,6 +199,15 @@ void iphoneMainMenu::showMatchPlayerNames() {
     m_match.oppNameLabel->setString(opp);
     MatchAvatarBadge::show(m_match.ownAvatar, m_match.ownInitialLabel, me);
     MatchAvatarBadge::show(m_match.oppAvatar, m_match.oppInitialLabel, opp);
+    // Each badge sits just outside its name, however long the name is.
+    const float gap = (m_match.ownAvatar ? m_match.ownAvatar->getContentSize().width / 2 : 0) + 6;
+    const float ownX = m_match.ownNameLabel->getPositionX() - m_match.ownNameLabel->getContentSize().width / 2 - gap;
+    const float oppX = m_match.oppNameLabel->getPositionX() + m_match.oppNameLabel->getContentSize().width / 2 + gap;
+    for (auto [disc, initial, x] : {std::tuple{m_match.ownAvatar, m_match.ownInitialLabel, ownX},
+                                    std::tuple{m_match.oppAvatar, m_match.oppInitialLabel, oppX}}) {
+        initial->setPositionX(x);
+        if (disc) disc->setPositionX(x);
+    }
 }
 
 void iphoneMainMenu::prefillMatchScreen() {

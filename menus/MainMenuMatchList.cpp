@@ -16,6 +16,7 @@
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
+#include "menus/MatchAvatarBadge.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
@@ -29,6 +30,7 @@ constexpr float kRowPitch = 62.0f;  // the list's unit of height
 constexpr float kExtraPerMatch = 62.0f;
 constexpr float kExtraBase = 149.0f;
 constexpr float kPullDownReload = 25.0f;
+constexpr float kBadgeInset = 40.0f;  // a row's picture circle, from the row's left end
 const char* const kRowFont = "fonts/Akzidenz Grotesk Light.ttf";
 
 // A sprite added to the list content at (x, y); y is measured on the screen, before the shift.
@@ -216,6 +218,15 @@ void iphoneMainMenu::buildMatchRows() {
             round->setColor(Color3B{0, 0, 0});
             round->setPosition(centre + Vec2(0, 10 - 25));
             m_matchList.content->addChild(round, 1);
+            // The other player's badge in the row's picture circle, near its left end.
+            const Vec2 badge = centre + Vec2(-row->getContentSize().width / 2 + kBadgeInset, 0);
+            Sprite* disc = MatchAvatarBadge::createDisc();
+            disc->setPosition(badge);
+            m_matchList.content->addChild(disc, 1);
+            LabelTTF* initial = LabelTTF::create("", kRowFont, 20);
+            initial->setPosition(badge);
+            m_matchList.content->addChild(initial, 2);
+            MatchAvatarBadge::show(disc, initial, m.oppName);
             keep(row);
         }
         Sprite* bottom = addListImage(m_matchList.content, "M_0005_GameBoard-BarBottom@2x.png", x, 0, extra);

@@ -98,8 +98,8 @@ void iphoneMainMenu::buildSummaryScreen() {
     m_summary.oppInitial = label("O", kNameFont, 40, Color3B::BLACK, oppCentre + Vec2(13, 5));
     for (auto [disc, initial] : {std::pair{&m_summary.ownAvatar, m_summary.ownInitial},
                                  std::pair{&m_summary.oppAvatar, m_summary.oppInitial}}) {
+        initial->setScale(0.75f);
         *disc = MatchAvatarBadge::createDisc();
-        (*disc)->setScale(1.3f);
         (*disc)->setPosition(initial->getPosition());
         m_summary.screen->addChild(*disc, 1);
     }

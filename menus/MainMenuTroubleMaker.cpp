@@ -68,8 +68,9 @@ void iphoneMainMenu::showTroubleMaker() {
     m_troubleMaker.screen = addScreen(kScreenTroubleMaker, false, kTroubleMakerZ);
     const float h = m_winSize.height;
 
-    // The hub's left column dims behind the chooser: it is not what the player deals with now.
-    LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150}, kPanelLeft, h);
+    // The hub behind the chooser (its left column above all) dims: it is not what the player
+    // deals with now.
+    LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150}, m_winSize.width, h);
     dim->setName("troubleMakerDim");
     m_troubleMaker.screen->addChild(dim, -1);
 

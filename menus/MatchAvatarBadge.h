@@ -13,7 +13,7 @@ class Sprite;
 
 class MatchAvatarBadge {
 public:
-    static constexpr int kDiscSize = 44;
+    static constexpr int kDiscSize = 72;  // pixels of the disc's picture
 
     // The disc's colour for a name (the same name always gives the same colour).
     static tvo::Color3B colourOf(const std::string& name);

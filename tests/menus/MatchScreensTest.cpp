@@ -134,11 +134,12 @@ TEST_F(MatchScreensTest, TheListSortsMatchesIntoThreeSectionsAndCountsThem) {
     const Vec2 start = rowPoint(menu, 0);
     EXPECT_NEAR(start.y + HubView(*menu).matchRows()[0]->getContentSize().height / 2, HubView(*menu).winSize().height,
                 1e-3);
-    // Each row carries the other player's name and its state.
+    // Each row carries the other player's name, its state and the player's badge (the initial).
     std::vector<std::string> labels;
     for (Node* child : HubView(*menu).matchListContent()->getChildren())
         if (auto* l = dynamic_cast<LabelTTF*>(child)) labels.push_back(l->getString());
-    EXPECT_EQ(labels, (std::vector<std::string>{"bob", "Round 1/3", "cid", "Round 1/3", "dan", "You Won"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"bob", "Round 1/3", "B", "cid", "Round 1/3", "C", "dan", "You Won", "D"}));
 }
 
 TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) {
