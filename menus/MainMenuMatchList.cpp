@@ -225,7 +225,7 @@ void iphoneMainMenu::buildMatchRows() {
             m_matchList.content->addChild(disc, 1);
             LabelTTF* initial = LabelTTF::create("", kRowFont, 20);
             initial->setPosition(badge);
-            m_matchList.content->addChild(initial, 2);
+            m_matchList.content->addChild(initial, 1);
             MatchAvatarBadge::show(disc, initial, m.oppName);
             keep(row);
         }
