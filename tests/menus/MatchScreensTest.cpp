@@ -582,3 +582,31 @@ TEST_F(MatchScreensTest, ANotificationWaitingForAListIsLeftToTheHubOnScreen) {
     settle();
     EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
 }
+
+TEST_F(MatchScreensTest, LongTimesReadAsTheClockShowsThemAndTheMarkerStaysClearOfThem) {
+    iphoneMainMenu* menu = signedInHub();
+    // ann met bob's jack drop in round 1, which took her over two minutes.
+    const std::string json = doc("AAAAAAAAAA", "bob",
+                                 {{"game_state", "end"},
+                                  {"game_winner", "bob"},
+                                  {"game_trouble_maker", "2"},
+                                  {"trouble_maker_round", "1"},
+                                  {"user_score_1", "123.456"},
+                                  {"opp_score_1", "75.5"},
+                                  {"detail_opp_score1", "1;2;3;4;5;6"}});
+    menu->onLoadGameRequestCompleted(answer(200, {json}));
+    settle();
+    tap(rowPoint(menu, 1));
+    settle();
+    EXPECT_EQ(text(HubView(*menu).matchContent(), 101), "2:03.456");
+    const Node* time = HubView(*menu).matchContent()->getChildByTag(101);
+    const Sprite* marker = HubView(*menu).ownTroubleMarker();
+    ASSERT_TRUE(marker->isVisible());
+    EXPECT_LE(marker->getPositionX() + marker->getContentSize().width / 2,
+              time->getPositionX() - time->getContentSize().width / 2)
+        << "the marker covers the time";
+    // The round summary prints the clock's minutes too.
+    menu->actionShowRoundSummary(0);
+    EXPECT_EQ(HubView(*menu).summaryValue(0)->getString(), "2:03.456");
+    EXPECT_EQ(HubView(*menu).summaryValue(4)->getString(), "1:15.500");
+}

@@ -42,17 +42,17 @@ TEST(PendingRoundTest, DamagedTextIsNoRound) {
     const std::string cases[] = {
         "",
         "ABCDEFGHIJ",
-        text + "|1",                                       // a field too many
-        text.substr(0, text.rfind('|')),                   // one too few
-        "|ann|2|12.3|2|0|0|0|0|0|0",                       // no game id
-        "ABCDEFGHIJ||2|12.3|2|0|0|0|0|0|0",                // no player
-        "ABCDEFGHIJ|ann|4|12.3|2|0|0|0|0|0|0",             // no such round
-        "ABCDEFGHIJ|ann|1.5|12.3|2|0|0|0|0|0|0",           // half a round
-        "ABCDEFGHIJ|ann|2|0|2|0|0|0|0|0|0",                // no time played
-        "ABCDEFGHIJ|ann|2|nan|2|0|0|0|0|0|0",              // not a time
-        "ABCDEFGHIJ|ann|2|12.3|-1|0|0|0|0|0|0",            // negative nuts
-        "ABCDEFGHIJ|ann|2|12.3|2|0|0|0|0|0|x",             // a section that is not a number
-        "ABCDEFGHIJ|ann|2|12.3|2|0|0|0|0|0|1e300",         // a section out of range
+        text + "|1",                                // a field too many
+        text.substr(0, text.rfind('|')),            // one too few
+        "|ann|2|12.3|2|0|0|0|0|0|0",                // no game id
+        "ABCDEFGHIJ||2|12.3|2|0|0|0|0|0|0",         // no player
+        "ABCDEFGHIJ|ann|4|12.3|2|0|0|0|0|0|0",      // no such round
+        "ABCDEFGHIJ|ann|1.5|12.3|2|0|0|0|0|0|0",    // half a round
+        "ABCDEFGHIJ|ann|2|0|2|0|0|0|0|0|0",         // no time played
+        "ABCDEFGHIJ|ann|2|nan|2|0|0|0|0|0|0",       // not a time
+        "ABCDEFGHIJ|ann|2|12.3|-1|0|0|0|0|0|0",     // negative nuts
+        "ABCDEFGHIJ|ann|2|12.3|2|0|0|0|0|0|x",      // a section that is not a number
+        "ABCDEFGHIJ|ann|2|12.3|2|0|0|0|0|0|1e300",  // a section out of range
     };
     for (const std::string& c : cases) EXPECT_FALSE(PendingRound::parse(c)) << c;
 }
@@ -65,14 +65,18 @@ TEST(CountedMatchesTest, IdsAreCountedOnceAndOnlyListedOnesAreKept) {
     EXPECT_FALSE(counted.add("X,Y")) << "an id that would read back as two";
     EXPECT_TRUE(counted.add("CCCCCCCCCC"));
     counted.keepOnly({"CCCCCCCCCC", "AAAAAAAAAA", "DDDDDDDDDD"});
-    EXPECT_EQ(CountedMatches::parse(counted.serialise()).ids(),
-              (std::vector<std::string>{"AAAAAAAAAA", "CCCCCCCCCC"}));
+    EXPECT_EQ(CountedMatches::parse(counted.serialise()).ids(), (std::vector<std::string>{"AAAAAAAAAA", "CCCCCCCCCC"}));
 }
 
 TEST(MatchTimeTextTest, TimesReadAsTheClockShowsThem) {
     const std::pair<float, const char*> cases[] = {
-        {12.3f, "12.300"}, {0.0f, "0.000"},       {59.9994f, "59.999"},  {60.0f, "1:00.000"},
-        {65.3f, "1:05.300"}, {123.456f, "2:03.456"}, {59.9996f, "1:00.000"} /* rounds up to the minute */,
+        {12.3f, "12.300"},
+        {0.0f, "0.000"},
+        {59.9994f, "59.999"},
+        {60.0f, "1:00.000"},
+        {65.3f, "1:05.300"},
+        {123.456f, "2:03.456"},
+        {59.9996f, "1:00.000"} /* rounds up to the minute */,
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(matchTimeText(seconds), text) << seconds;
 }
