@@ -112,8 +112,9 @@ void iphoneMainMenu::buildMatchScreen() {
     m_match.oppInitialLabel->setScale(0.8f);
     m_match.ownAvatar = MatchAvatarBadge::createDisc();
     m_match.oppAvatar = MatchAvatarBadge::createDisc();
-    m_match.ownAvatar->setPosition(m_match.ownInitialLabel->getPosition());
-    m_match.oppAvatar->setPosition(m_match.oppInitialLabel->getPosition());
+    // The letter's glyph sits a little below its label's centre.
+    m_match.ownAvatar->setPosition(m_match.ownInitialLabel->getPosition() + Vec2(0, -2));
+    m_match.oppAvatar->setPosition(m_match.oppInitialLabel->getPosition() + Vec2(0, -2));
     m_match.ownAvatar->setName("matchOwnAvatar");
     m_match.oppAvatar->setName("matchOppAvatar");
     m_match.content->addChild(m_match.ownAvatar, 1);

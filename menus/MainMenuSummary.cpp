@@ -100,7 +100,8 @@ void iphoneMainMenu::buildSummaryScreen() {
                                  std::pair{&m_summary.oppAvatar, m_summary.oppInitial}}) {
         initial->setScale(0.75f);
         *disc = MatchAvatarBadge::createDisc();
-        (*disc)->setPosition(initial->getPosition());
+        // The letter's glyph sits a little below its label's centre.
+        (*disc)->setPosition(initial->getPosition() + Vec2(0, -3));
         m_summary.screen->addChild(*disc, 1);
     }
 
