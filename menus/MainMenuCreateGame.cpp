@@ -210,6 +210,9 @@ void iphoneMainMenu::onOppStorageRequestCompleted(const tvo::cloud::CloudRespons
                     [this](const tvo::cloud::CloudResponse& r) { onStorageRequestCompleted(r); });
             }
         }
+        // The chooser closes: the player is back where a new match starts, free to try again.
+        if (m_troubleMaker.button) m_troubleMaker.button->setEnabled(true);
+        if (m_currentScreen == kScreenTroubleMaker) layerTransition(m_newMatch.screen);
         MainMenuServices::showMessage("Game creation Failed! Try Again.", "Network Error");
     }
     resetRoundStateForNewMatch();
@@ -225,6 +228,8 @@ void iphoneMainMenu::resetRoundStateForNewMatch() {
     match.oppLooseNuts.clear();
     match.myTroubleMaker = match.myTroubleMakerRound = 0;
     match.oppTroubleMaker = match.oppTroubleMakerRound = 0;
+    // A trouble maker armed by opening another match must not hit the new match's first round.
+    shared->bBrakeDustActive = shared->bJackDropActive = shared->bTearOffActive = false;
 
     UserDefault* settings = UserDefault::getInstance();
     for (int n = 1; n <= 4; ++n) {
@@ -247,12 +252,14 @@ void iphoneMainMenu::resetRoundStateForNewMatch() {
 void iphoneMainMenu::showTroubleMakerChooser() { openTroubleMakerChooser(false); }
 
 void iphoneMainMenu::showCreatedMatch() {
+    // The loaded list does not hold the new match: Back loads it again.
+    markMatchListStale();
     showMatchPlayerNames();
     showButton(m_match.playButton, true);
     showButton(m_match.resignButton, true);
     for (int side : {100, 200})
         for (int row = 1; row <= 4; ++row)
-            if (auto* label = dynamic_cast<LabelTTF*>(findByTag(m_match.screen, side + row))) label->setString("0.000");
+            if (auto* label = dynamic_cast<LabelTTF*>(findByTag(m_match.screen, side + row))) label->setString("-");
     updateHeader("KVT_0010_Your-Turn@2x.png");
     layerTransition(m_match.screen);
     MainMenuServices::showMessage("Best Average Time after 3 rounds wins!", "New Match");

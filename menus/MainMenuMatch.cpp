@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
+#include "cloud/CloudResponse.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -14,8 +16,13 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
-#include "engine/Utf8.h"
+#include "menus/MainMenuServices.h"
+#include "menus/MatchAvatarBadge.h"
 #include "menus/iphoneMainMenu.h"
+#include "online/MatchCloud.h"
+#include "online/MatchDocument.h"
+#include "online/MatchTimeText.h"
+#include "online/PendingRound.h"
 #include "online/PlayedRound.h"
 #include "state/GameDetailScores.h"
 #include "state/SceneCodes.h"
@@ -37,13 +44,13 @@ const Color3B kOppColour{28, 169, 212};
 
 std::string entry(const std::vector<std::string>& list, size_t i) { return i < list.size() ? list[i] : "0"; }
 
-std::string threeDecimals(float value) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.3f", double(value));
-    return buffer;
-}
+// A round nobody has played yet shows a dash, not a time of 0.000.
+const char* const kNotPlayed = "-";
+std::string roundText(float value) { return value > 0 ? matchTimeText(value) : kNotPlayed; }
 
-std::string initialOf(const std::string& name) { return utf8::prefix(name, 1); }
+bool playedRound(const std::vector<std::string>& scores, int round) {
+    return std::atof(entry(scores, size_t(round - 1)).c_str()) > 0;
+}
 
 std::string key(const char* format, int n) { return SettingsKeys::settingsKey(format, n); }
 
@@ -100,6 +107,18 @@ void iphoneMainMenu::buildMatchScreen() {
     m_match.ownInitialLabel = label("Y", kNameFont, 25, Color3B::BLACK, ownName + Vec2(-48, 0));
     m_match.oppNameLabel = label("OPP", kNameFont, 16, kOppColour, oppName);
     m_match.oppInitialLabel = label("O", kNameFont, 25, Color3B::BLACK, oppCentre + Vec2(42, -62));
+    // Each initial sits on its player's disc.
+    m_match.ownInitialLabel->setScale(0.8f);
+    m_match.oppInitialLabel->setScale(0.8f);
+    m_match.ownAvatar = MatchAvatarBadge::createDisc();
+    m_match.oppAvatar = MatchAvatarBadge::createDisc();
+    // The letter's glyph sits a little below its label's centre.
+    m_match.ownAvatar->setPosition(m_match.ownInitialLabel->getPosition() + Vec2(0, -2));
+    m_match.oppAvatar->setPosition(m_match.oppInitialLabel->getPosition() + Vec2(0, -2));
+    m_match.ownAvatar->setName("matchOwnAvatar");
+    m_match.oppAvatar->setName("matchOppAvatar");
+    m_match.content->addChild(m_match.ownAvatar, 1);
+    m_match.content->addChild(m_match.oppAvatar, 1);
     m_match.ownNameLabel->setName("matchOwnName");
     m_match.oppNameLabel->setName("matchOppName");
     for (int i = 0; i < 4; ++i) {
@@ -109,6 +128,8 @@ void iphoneMainMenu::buildMatchScreen() {
         label("0.000", kDigitsFont, 30, colour, Vec2(oppName.x, y))->setTag(kOppRowTag + i);
         Node* zone = Node::create();
         zone->setContentSize(Size(barSize.width, 30));
+        // Centred on its row like the labels: the hit test and a node's bounds agree.
+        zone->setAnchorPoint(Vec2(0.5f, 0.5f));
         zone->setPosition(bar->getPositionX(), y);
         zone->setName("roundZone" + std::to_string(i));
         m_match.content->addChild(zone, 0, kZoneTag + i);
@@ -163,7 +184,10 @@ void iphoneMainMenu::placeTroubleMarker(Sprite* marker, int round, bool own) {
     if (!marker || round < 1 || round > 3) return;
     auto* row = m_match.content->getChildByTag((own ? kOwnRowTag : kOppRowTag) + round - 1);
     if (!row) return;
-    marker->setPosition(row->getPosition() + Vec2(own ? -kMarkerOffset : kMarkerOffset, 0));
+    // Clear of the time however wide it is ("123.456", "2:03.456").
+    const float clear = row->getContentSize().width / 2 + marker->getContentSize().width / 2 + 4;
+    const float offset = std::max(kMarkerOffset, clear);
+    marker->setPosition(row->getPosition() + Vec2(own ? -offset : offset, 0));
     marker->setVisible(true);
 }
 
@@ -174,8 +198,17 @@ void iphoneMainMenu::showMatchPlayerNames() {
     const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "OPP");
     m_match.ownNameLabel->setString(me);
     m_match.oppNameLabel->setString(opp);
-    m_match.ownInitialLabel->setString(initialOf(me));
-    m_match.oppInitialLabel->setString(initialOf(opp));
+    MatchAvatarBadge::show(m_match.ownAvatar, m_match.ownInitialLabel, me);
+    MatchAvatarBadge::show(m_match.oppAvatar, m_match.oppInitialLabel, opp);
+    // Each badge sits just outside its name, however long the name is.
+    const float gap = (m_match.ownAvatar ? m_match.ownAvatar->getContentSize().width / 2 : 0) + 6;
+    const float ownX = m_match.ownNameLabel->getPositionX() - m_match.ownNameLabel->getContentSize().width / 2 - gap;
+    const float oppX = m_match.oppNameLabel->getPositionX() + m_match.oppNameLabel->getContentSize().width / 2 + gap;
+    for (auto [disc, initial, x] : {std::tuple{m_match.ownAvatar, m_match.ownInitialLabel, ownX},
+                                    std::tuple{m_match.oppAvatar, m_match.oppInitialLabel, oppX}}) {
+        initial->setPositionX(x);
+        if (disc) disc->setPositionX(x);
+    }
 }
 
 void iphoneMainMenu::prefillMatchScreen() {
@@ -191,7 +224,7 @@ void iphoneMainMenu::prefillMatchScreen() {
             const float value = settings->getFloatForKey(key(scoreFormats[side], i + 1).c_str(), 0.0f) +
                                 0.5f * float(settings->getIntegerForKey(key(nutFormats[side], i + 1).c_str(), 0));
             if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(rowTags[side] + i)))
-                l->setString(threeDecimals(value));
+                l->setString(roundText(value));
             if (value != 0.0f) {
                 sums[side] += value;
                 ++played[side];
@@ -200,7 +233,7 @@ void iphoneMainMenu::prefillMatchScreen() {
         float average = settings->getFloatForKey(key(scoreFormats[side], 4).c_str(), 0.0f);
         if (played[side] > 0) average = sums[side] / float(played[side]);
         if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(rowTags[side] + 3)))
-            l->setString(threeDecimals(average));
+            l->setString(roundText(average));
     }
 
     showMatchPlayerNames();
@@ -241,9 +274,9 @@ void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
         const float own = float(std::atof(entry(match.myScores, i).c_str())) + 0.5f * ownNuts;
         const float other = float(std::atof(entry(match.oppScores, i).c_str())) + 0.5f * oppNuts;
         if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(kOwnRowTag + int(i))))
-            l->setString(threeDecimals(own));
+            l->setString(roundText(own));
         if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(kOppRowTag + int(i))))
-            l->setString(threeDecimals(other));
+            l->setString(roundText(other));
     }
     shared->matchDetailScores.clear();
     for (size_t i = 0; i < 3; ++i) {
@@ -253,18 +286,44 @@ void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
     }
 }
 
-void iphoneMainMenu::loadMyTurnMatch(int index) {
-    if (index < 0 || size_t(index) >= m_matchList.myTurn.size()) return;
-    const GameProperties match = m_matchList.myTurn[size_t(index)];
+// The match as `standing` shows it: rows, markers, buttons and header. Markers show once the
+// player who meets the trouble maker has played its round.
+void iphoneMainMenu::showMatchView(const GameProperties& match, MatchStanding standing) {
     openMatchCommon(match);
     const int tc = roundOf(match.turnCount);
-    if (match.myTroubleMaker > 0 && match.myTroubleMakerRound < tc)
-        placeTroubleMarker(m_match.ownTroubleMarker, match.myTroubleMakerRound, true);
-    if (match.oppTroubleMaker > 0 &&
-        (match.oppTroubleMakerRound < tc ||
-         (match.oppTroubleMakerRound == tc && std::atoi(entry(match.oppScores, size_t(tc - 1)).c_str()) > 0)))
-        placeTroubleMarker(m_match.oppTroubleMarker, match.oppTroubleMakerRound, false);
+    const int own = match.myTroubleMakerRound, other = match.oppTroubleMakerRound;
+    bool ownMarker = false, oppMarker = false;
+    switch (standing) {
+        case MatchStanding::MyTurn:
+            ownMarker = own < tc;
+            oppMarker = other < tc || (other == tc && std::atoi(entry(match.oppScores, size_t(tc - 1)).c_str()) > 0);
+            setMatchButtons(true, true, false);
+            updateHeader("KVT_0010_Your-Turn@2x.png");
+            break;
+        case MatchStanding::TheirTurn:
+            ownMarker = own < tc || (own == tc && std::atoi(entry(match.myScores, size_t(tc - 1)).c_str()) > 0);
+            oppMarker = other < tc;
+            setMatchButtons(false, true, false);
+            updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
+            break;
+        case MatchStanding::Completed:
+            // A match ended by a resignation may have rounds nobody played: no marker there.
+            ownMarker = playedRound(match.myScores, own);
+            oppMarker = playedRound(match.oppScores, other);
+            setMatchButtons(false, false, true);
+            updateHeader(match.resultText == "You Won" ? "KVT_0009_You-Won@2x.png" : "KVT_0008_You-Lost@2x.png");
+            break;
+    }
+    if (match.myTroubleMaker > 0 && ownMarker) placeTroubleMarker(m_match.ownTroubleMarker, own, true);
+    if (match.oppTroubleMaker > 0 && oppMarker) placeTroubleMarker(m_match.oppTroubleMarker, other, false);
+    if (standing == MatchStanding::MyTurn) prepareMyTurn(match);
+}
 
+// The settings the pit stop and the round summary read for the local player's turn, and the
+// trouble maker of this round armed. A round of this match still on its way to the service is
+// not offered again.
+void iphoneMainMenu::prepareMyTurn(const GameProperties& match) {
+    const int tc = roundOf(match.turnCount);
     UserDefault* settings = UserDefault::getInstance();
     for (int n = 1; n <= 4; ++n) {
         settings->setFloatForKey(key(SettingsKeys::kUserScoreFmt, n).c_str(),
@@ -291,43 +350,88 @@ void iphoneMainMenu::loadMyTurnMatch(int index) {
         if (match.myTroubleMaker == 2) shared->bJackDropActive = true;
         if (match.myTroubleMaker == 3) shared->bTearOffActive = true;
     }
-    setMatchButtons(true, true, false);
-    updateHeader("KVT_0010_Your-Turn@2x.png");
+    const std::optional<PendingRound> pending = PendingRound::load();
+    if (pending && pending->gameId == match.gameId) {
+        setMatchButtons(false, false, false);
+        updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
+    }
+}
+
+void iphoneMainMenu::loadMyTurnMatch(int index) {
+    if (index < 0 || size_t(index) >= m_matchList.myTurn.size()) return;
+    const GameProperties match = m_matchList.myTurn[size_t(index)];
+    showMatchView(match, MatchStanding::MyTurn);
+    const std::optional<PendingRound> pending = PendingRound::load();
+    if (pending && pending->gameId == match.gameId)
+        MainMenuServices::showMessage("Your last round of this match is still on its way to the service.",
+                                      "Please Wait");
 
     // The opponent chooses the creator's trouble maker before its first round; the creator chose
-    // its own at creation, so its first turn goes straight to the match screen.
+    // its own at creation, so its first turn goes straight to the match screen. A stored choice
+    // (its round is set, even when the choice was none) is never offered again, and the stored
+    // document, not the list, decides.
     const bool created = std::find(m_matchList.createdHere.begin(), m_matchList.createdHere.end(), match.gameId) !=
                          m_matchList.createdHere.end();
-    if (tc == 1 && match.oppTroubleMaker == 0 && !created)
-        openTroubleMakerChooser(true);
-    else
-        layerTransition(m_match.screen);
+    layerTransition(m_match.screen);
+    if (roundOf(match.turnCount) == 1 && match.oppTroubleMaker == 0 && match.oppTroubleMakerRound == 0 && !created) {
+        showLoading();
+        MatchCloud::findMatch(match.gameId, this, [this](const tvo::cloud::CloudResponse& r) { onChooserLookUp(r); });
+    }
+}
+
+void iphoneMainMenu::onChooserLookUp(const tvo::cloud::CloudResponse& response) {
+    if (!isLatestHub()) return;
+    hideLoading();
+    if (m_currentScreen != kScreenMatch) return;
+    if (response.statusCode != 200) {
+        MainMenuServices::showMessage("Check Your Internet Connection and try again.", "Network Error.");
+        return;
+    }
+    const std::string me = MatchCloud::signedInName();
+    const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
+    for (const tvo::cloud::StoredDocument& stored : response.documents) {
+        GameProperties match;
+        MatchStanding standing = MatchStanding::TheirTurn;
+        if (!MatchDocument::toGameProperties(stored.jsonDoc, me, match, &standing) || match.gameId != id) continue;
+        if (standing == MatchStanding::MyTurn && roundOf(match.turnCount) == 1 && match.oppTroubleMakerRound == 0) {
+            openTroubleMakerChooser(true);
+        } else {
+            // Chosen already (on another device, or before the list was loaded): the stored match.
+            showMatchView(match, standing);
+        }
+        return;
+    }
+}
+
+// The service's copy of the match on screen, shown when it answers (after a round, a refusal).
+void iphoneMainMenu::showMatchFromService() {
+    const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
+    if (id.empty() || !isSignedIn()) return;
+    MatchCloud::findMatch(id, this, [this, id](const tvo::cloud::CloudResponse& r) {
+        if (!isLatestHub() || r.statusCode != 200 || m_summary.submitting) return;
+        if (m_currentScreen != kScreenMatch) return;
+        if (UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "") != id) return;
+        for (const tvo::cloud::StoredDocument& stored : r.documents) {
+            GameProperties match;
+            MatchStanding standing = MatchStanding::TheirTurn;
+            if (MatchDocument::toGameProperties(stored.jsonDoc, MatchCloud::signedInName(), match, &standing) &&
+                match.gameId == id) {
+                showMatchView(match, standing);
+                return;
+            }
+        }
+    });
 }
 
 void iphoneMainMenu::loadOppTurnMatch(int index) {
     if (index < 0 || size_t(index) >= m_matchList.theirTurn.size()) return;
-    const GameProperties match = m_matchList.theirTurn[size_t(index)];
-    openMatchCommon(match);
-    const int tc = roundOf(match.turnCount);
-    if (match.myTroubleMaker > 0 &&
-        (match.myTroubleMakerRound < tc ||
-         (match.myTroubleMakerRound == tc && std::atoi(entry(match.myScores, size_t(tc - 1)).c_str()) > 0)))
-        placeTroubleMarker(m_match.ownTroubleMarker, match.myTroubleMakerRound, true);
-    if (match.oppTroubleMaker > 0 && match.oppTroubleMakerRound < tc)
-        placeTroubleMarker(m_match.oppTroubleMarker, match.oppTroubleMakerRound, false);
-    setMatchButtons(false, true, false);
-    updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
+    showMatchView(m_matchList.theirTurn[size_t(index)], MatchStanding::TheirTurn);
     layerTransition(m_match.screen);
 }
 
 void iphoneMainMenu::loadFinishedMatch(int index) {
     if (index < 0 || size_t(index) >= m_matchList.completed.size()) return;
-    const GameProperties match = m_matchList.completed[size_t(index)];
-    openMatchCommon(match);
-    if (match.myTroubleMaker > 0) placeTroubleMarker(m_match.ownTroubleMarker, match.myTroubleMakerRound, true);
-    if (match.oppTroubleMaker > 0) placeTroubleMarker(m_match.oppTroubleMarker, match.oppTroubleMakerRound, false);
-    setMatchButtons(false, false, true);
-    updateHeader(match.resultText == "You Won" ? "KVT_0009_You-Won@2x.png" : "KVT_0008_You-Lost@2x.png");
+    showMatchView(m_matchList.completed[size_t(index)], MatchStanding::Completed);
     layerTransition(m_match.screen);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
 #include "menus/MainMenuServices.h"
+#include "menus/MatchAvatarBadge.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
@@ -29,6 +30,7 @@ constexpr float kRowPitch = 62.0f;  // the list's unit of height
 constexpr float kExtraPerMatch = 62.0f;
 constexpr float kExtraBase = 149.0f;
 constexpr float kPullDownReload = 25.0f;
+constexpr float kBadgeInset = 40.0f;  // a row's picture circle, from the row's left end
 const char* const kRowFont = "fonts/Akzidenz Grotesk Light.ttf";
 
 // A sprite added to the list content at (x, y); y is measured on the screen, before the shift.
@@ -54,6 +56,19 @@ void iphoneMainMenu::buildMatchListScreen() {
 }
 
 void iphoneMainMenu::loadGames() {
+    // A round on its way (or still waiting from an earlier try) reaches the service first; the
+    // list then shows the match as the round left it.
+    if (!m_summary.submitting) submitScore();
+    if (m_summary.submitting) {
+        m_matchList.current = true;
+        m_summary.listWanted = true;
+        showLoading();
+        return;
+    }
+    requestMatchList();
+}
+
+void iphoneMainMenu::requestMatchList() {
     m_matchList.current = true;
     // The records screen's three top lists come with every load of the match list.
     for (const char* list : {"best_match_avg", "fastest_pitstop", "matches_won"}) retrieveScore(list);
@@ -67,6 +82,9 @@ void iphoneMainMenu::loadGames() {
 }
 
 void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse& response) {
+    // A hub that was replaced while its list was on the way leaves the answer, and a notification
+    // waiting for a list, to the hub that replaces it (which may not be on screen yet).
+    if (!isLatestHub()) return;
     hideLoading();
     if (m_matchList.content) m_matchList.content->removeAllChildren();
     m_matchList.rows.clear();
@@ -104,6 +122,7 @@ void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse&
             cJSON_Delete(doc);
         }
         buildMatchRows();
+        countListedResults();
         if (!m_matchList.completed.empty()) {
             const long won = std::count_if(m_matchList.completed.begin(), m_matchList.completed.end(),
                                            [](const GameProperties& m) { return m.resultText == "You Won"; });
@@ -124,6 +143,19 @@ void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse&
     }
     if (settings->getBoolForKey(SettingsKeys::kFromPushNotification, false)) openNotifiedMatch();
 }
+
+namespace {
+// The hub made last: the one on screen, or the one about to replace it.
+const iphoneMainMenu* g_latestHub = nullptr;
+}  // namespace
+
+void iphoneMainMenu::becomeLatestHub() { g_latestHub = this; }
+
+void iphoneMainMenu::forgetLatestHub() {
+    if (g_latestHub == this) g_latestHub = nullptr;
+}
+
+bool iphoneMainMenu::isLatestHub() const { return g_latestHub == this; }
 
 void iphoneMainMenu::openNotifiedMatch() {
     UserDefault* settings = UserDefault::getInstance();
@@ -186,6 +218,15 @@ void iphoneMainMenu::buildMatchRows() {
             round->setColor(Color3B{0, 0, 0});
             round->setPosition(centre + Vec2(0, 10 - 25));
             m_matchList.content->addChild(round, 1);
+            // The other player's badge in the row's picture circle, near its left end.
+            const Vec2 badge = centre + Vec2(-row->getContentSize().width / 2 + kBadgeInset, 0);
+            Sprite* disc = MatchAvatarBadge::createDisc();
+            disc->setPosition(badge);
+            m_matchList.content->addChild(disc, 1);
+            LabelTTF* initial = LabelTTF::create("", kRowFont, 20);
+            initial->setPosition(badge);
+            m_matchList.content->addChild(initial, 1);
+            MatchAvatarBadge::show(disc, initial, m.oppName);
             keep(row);
         }
         Sprite* bottom = addListImage(m_matchList.content, "M_0005_GameBoard-BarBottom@2x.png", x, 0, extra);

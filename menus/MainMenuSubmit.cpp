@@ -1,8 +1,17 @@
-// Submitting an online round: the hub finds the match in the player's own collection, writes the
-// round (MatchTurn), notifies the other player and stores the document in both collections. The
-// end of a match updates the win streak and the "matches_won" top list.
+// Submitting an online round. The round waits in the settings (PendingRound) until the service
+// holds it: the hub finds the match in the player's own collection, writes the round (MatchTurn)
+// into both collections, and only then notifies the other player and counts a match that ended.
+//
+//   round finished -> pending -> look-up -> both writes -> pending cleared, push, match view
+//   look-up or a write fails on the way (no answer, 5xx) -> still pending, sent again later
+//   the service refuses (the turn was played elsewhere, 409, 404, another 4xx) -> not counted
+//
+// A match list asked for meanwhile waits until the submission is over, so the list never shows
+// the match from before the round.
 
 #include <cJSON.h>
+
+#include <memory>
 
 #include "cloud/CloudResponse.h"
 #include "engine/Log.h"
@@ -12,51 +21,141 @@
 #include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
 #include "online/MatchTurn.h"
+#include "online/PendingRound.h"
 #include "state/SettingsKeys.h"
 
 using namespace tvo;
 
+namespace {
+const char* const kNotCountedTitle = "Round Not Counted";
+
+// Answers after which the same request may well succeed later: no answer at all, a refused
+// signature or time stamp, too many requests, a failing service.
+bool worthRetrying(long status) {
+    return status == 0 || status == 401 || status == 408 || status == 429 || status >= 500;
+}
+}  // namespace
+
 void iphoneMainMenu::submitScore() {
-    const std::string id = UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrGameId, "");
-    MatchCloud::findMatch(id, this, [this](const tvo::cloud::CloudResponse& r) { onSubmitScoreRequested(r); });
+    if (m_summary.submitting) return;
+    const std::optional<PendingRound> pending = PendingRound::load();
+    // A round of another account waits until that account is signed in again.
+    if (!pending || pending->player != MatchCloud::signedInName()) return;
+    m_summary.submitting = true;
+    MatchCloud::findMatch(pending->gameId, this,
+                          [this](const tvo::cloud::CloudResponse& r) { onSubmitScoreRequested(r); });
 }
 
 void iphoneMainMenu::onSubmitScoreRequested(const tvo::cloud::CloudResponse& response) {
-    if (response.statusCode != 200) {
-        // Nothing is written: the match stays at the same move and the round can be played again.
-        log("MATCH: the match to submit was not found (status %ld)", response.statusCode);
+    const std::optional<PendingRound> pending = PendingRound::load();
+    if (!pending) {
+        finishSubmission();
         return;
     }
-    UserDefault* settings = UserDefault::getInstance();
+    if (response.statusCode != 200) {
+        log("MATCH: the match to submit was not found (status %ld)", response.statusCode);
+        if (worthRetrying(response.statusCode))
+            keepRoundForLater();
+        else
+            roundNotCounted("The match is no longer there, so this round did not count.");
+        return;
+    }
     const std::string me = MatchCloud::signedInName();
-    const PlayedRound round = PlayedRound::fromSettings();
-
     for (const tvo::cloud::StoredDocument& stored : response.documents) {
         cJSON* doc = MatchDocument::parse(stored.jsonDoc);
         MatchWrite write;
-        const bool ok = MatchTurn::submitRound(doc, me, round, write);
+        bool ok = false;
+        if (doc && MatchDocument::readInt(doc, "game_turn_count") == pending->turn)
+            ok = MatchTurn::submitRound(doc, me, pending->round, write);
+        if (!ok) ok = MatchTurn::holdsRound(doc, me, pending->turn, pending->round, write);
         cJSON_Delete(doc);
-        if (!ok) {
-            log("MATCH: skipped a document that does not wait for this player's round");
-            continue;
+        if (ok) {
+            sendRoundWrites(write);
+            return;
         }
-        m_summary.roundOutcome = write.roundOutcome;
-        if (write.matchEnded) {
-            MainMenuServices::logEvent("Matches Played");
-            if (write.roundOutcome == 1) {
-                settings->setIntegerForKey(SettingsKeys::kWinStreak,
-                                           settings->getIntegerForKey(SettingsKeys::kWinStreak, 0) + 1);
-                submitScore("matches_won", float(settings->getIntegerForKey(SettingsKeys::kMatchesWon, 0) + 1));
-            } else {
-                settings->setIntegerForKey(SettingsKeys::kWinStreak, 0);
-            }
-        }
-        MatchCloud::notify(write.recipient, write.alert, write.gameId, this);
-        auto logged = [this](const tvo::cloud::CloudResponse& r) { onSubmitScoreRequestCompleted(r); };
-        MatchCloud::updateBoth(write.gameId, write.creator, write.opponent, write.json, this, logged, logged);
     }
+    // The turn had passed (this account played it on another device) or the match was over.
+    log("MATCH: the stored match does not wait for this round");
+    roundNotCounted(
+        "This turn was already played on another device or the match is over, so this round did not "
+        "count.");
+}
+
+// Both copies of the match take the written round; the creator's first.
+void iphoneMainMenu::sendRoundWrites(const MatchWrite& write) {
+    auto firstStatus = std::make_shared<long>(0);
+    MatchCloud::updateBoth(
+        write.gameId, write.creator, write.opponent, write.json, this,
+        [firstStatus](const tvo::cloud::CloudResponse& r) {
+            *firstStatus = r.statusCode;
+            log("MATCH: round stored in the creator's collection, status %ld", r.statusCode);
+        },
+        [this, firstStatus, write](const tvo::cloud::CloudResponse& r) { onRoundWritten(write, *firstStatus, r); });
+}
+
+void iphoneMainMenu::onRoundWritten(const MatchWrite& write, long creatorStatus,
+                                    const tvo::cloud::CloudResponse& response) {
+    onSubmitScoreRequestCompleted(response);
+    const long failed = creatorStatus != 200 ? creatorStatus : response.statusCode;
+    if (failed != 200) {
+        if (worthRetrying(failed))
+            keepRoundForLater();
+        else if (failed == 409)
+            roundNotCounted("This turn was played on another device at the same time, so this round did not count.");
+        else
+            roundNotCounted("The service did not take this round (status " + std::to_string(failed) +
+                            "), so it did not count.");
+        return;
+    }
+    PendingRound::clear();
+    m_summary.roundOutcome = write.roundOutcome;
+    const std::string me = MatchCloud::signedInName();
+    GameProperties match;
+    MatchStanding standing = MatchStanding::TheirTurn;
+    if (MatchDocument::toGameProperties(write.json, me, match, &standing)) {
+        m_summary.written = std::make_shared<GameProperties>(match);
+        m_summary.writtenStanding = standing;
+        // The list recounts "matches_won" from the service; until then the new win is added here.
+        UserDefault* settings = UserDefault::getInstance();
+        if (standing == MatchStanding::Completed && countMatchResult(match))
+            submitScore("matches_won", float(settings->getIntegerForKey(SettingsKeys::kMatchesWon, 0) + 1));
+    }
+    if (write.matchEnded && !write.alert.empty()) MainMenuServices::logEvent("Matches Played");
+    // The other player hears of the round only now that the service holds it.
+    if (!write.alert.empty()) MatchCloud::notify(write.recipient, write.alert, write.gameId, this);
+    markMatchListStale();
+    // The summary was left before the service answered: the match screen shows the match now.
+    if (m_currentScreen == kScreenMatch && m_summary.written) {
+        showMatchView(*m_summary.written, m_summary.writtenStanding);
+        m_summary.written.reset();
+    }
+    finishSubmission();
 }
 
 void iphoneMainMenu::onSubmitScoreRequestCompleted(const tvo::cloud::CloudResponse& response) {
-    log("MATCH: round stored, status %ld", response.statusCode);
+    log("MATCH: round stored in the opponent's collection, status %ld", response.statusCode);
+}
+
+void iphoneMainMenu::keepRoundForLater() {
+    MainMenuServices::showMessage(
+        "Your round could not be sent yet. It is kept and sent again when you go back to your matches.",
+        "Network Error");
+    m_summary.roundOutcome = 0;
+    finishSubmission();
+}
+
+void iphoneMainMenu::roundNotCounted(const std::string& why) {
+    PendingRound::clear();
+    MainMenuServices::showMessage(why, kNotCountedTitle);
+    m_summary.roundOutcome = 0;
+    m_summary.written.reset();
+    markMatchListStale();
+    finishSubmission();
+}
+
+void iphoneMainMenu::finishSubmission() {
+    m_summary.submitting = false;
+    if (!m_summary.listWanted) return;
+    m_summary.listWanted = false;
+    requestMatchList();
 }

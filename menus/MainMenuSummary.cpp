@@ -13,8 +13,11 @@
 #include "engine/UserDefault.h"
 #include "engine/Utf8.h"
 #include "menus/MainMenuServices.h"
+#include "menus/MatchAvatarBadge.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchCloud.h"
+#include "online/MatchTimeText.h"
+#include "online/PendingRound.h"
 #include "online/PlayedRound.h"
 #include "state/GameDetailScores.h"
 #include "state/SettingsKeys.h"
@@ -26,13 +29,26 @@ namespace {
 const char* const kNameFont = "fonts/Akzidenz Grotesk Light.ttf";
 const char* const kDigitsFont = "fonts/digital-7.ttf";
 const char* const kCountUpKey = "countUp";
-constexpr float kCountUpStepSize = 0.5f;
+// Each of the eight values counts up in this many seconds (about two seconds for all); a value not
+// reached yet shows a dash, so no total is ever shown before it is the real one.
+constexpr float kCountUpStepSeconds = 0.25f;
+const char* const kNotCountedYet = "-";
 const float kRowOffsets[4] = {59.4f, 102.3f, 145.2f, 181.5f};
 
 std::string printed(const char* format, float value) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, format, double(value));
     return buffer;
+}
+
+// Value i of the summary (own total, nuts, penalty, penalised total; then the other player's):
+// times as the clock shows them, loose nuts whole, penalties in seconds.
+std::string valueText(int i, float value) {
+    switch (i % 4) {
+        case 1: return printed("%.0f", value);
+        case 2: return printed("%.3f", value);
+        default: return matchTimeText(value);
+    }
 }
 
 float number(const std::vector<std::string>& list, size_t i) {
@@ -80,6 +96,14 @@ void iphoneMainMenu::buildSummaryScreen() {
     m_summary.ownInitial = label("Y", kNameFont, 40, Color3B::BLACK, ownCentre + Vec2(-7, 5));
     m_summary.oppName = label("Opp", kNameFont, 16, Color3B::BLACK, oppCentre + Vec2(10, -32));
     m_summary.oppInitial = label("O", kNameFont, 40, Color3B::BLACK, oppCentre + Vec2(13, 5));
+    for (auto [disc, initial] : {std::pair{&m_summary.ownAvatar, m_summary.ownInitial},
+                                 std::pair{&m_summary.oppAvatar, m_summary.oppInitial}}) {
+        initial->setScale(0.75f);
+        *disc = MatchAvatarBadge::createDisc();
+        // The letter's glyph sits a little below its label's centre.
+        (*disc)->setPosition(initial->getPosition() + Vec2(0, -3));
+        m_summary.screen->addChild(*disc, 1);
+    }
 
     Sprite* caption = Sprite::create("_0004_Labels-copy-27@2x.png");
     const float blockBottom = ownCentre.y - block.height / 2;
@@ -112,16 +136,22 @@ void iphoneMainMenu::actionShowRoundSummary(int round) {
     const float oppTotal = number(scores.theirs, GameDetailScores::kTotalIndex);
     const float values[8] = {ownTotal, ownNuts, ownNuts * 0.5f, ownNuts * 0.5f + ownTotal,
                              oppTotal, oppNuts, oppNuts * 0.5f, oppNuts * 0.5f + oppTotal};
-    for (int i = 0; i < 8; ++i) m_summary.values[i]->setString(printed(i % 4 == 1 ? "%.0f" : "%.3f", values[i]));
+    // A side that has not played this round shows dashes, not a time of 0.000.
+    for (int i = 0; i < 8; ++i)
+        m_summary.values[i]->setString((i < 4 ? ownTotal : oppTotal) > 0 ? valueText(i, values[i]) : kNotCountedYet);
     m_summary.title->setString("Round " + std::to_string(round + 1));
+    showSummaryPlayers();
+    layerTransition(m_summary.screen);
+}
+
+void iphoneMainMenu::showSummaryPlayers() {
     UserDefault* settings = UserDefault::getInstance();
     const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "You");
     const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "Opp");
     m_summary.ownName->setString(me);
     m_summary.oppName->setString(opp);
-    m_summary.ownInitial->setString(utf8::prefix(me, 1));
-    m_summary.oppInitial->setString(utf8::prefix(opp, 1));
-    layerTransition(m_summary.screen);
+    MatchAvatarBadge::show(m_summary.ownAvatar, m_summary.ownInitial, me);
+    MatchAvatarBadge::show(m_summary.oppAvatar, m_summary.oppInitial, opp);
 }
 
 void iphoneMainMenu::actionBackToMatch(Ref*) {
@@ -136,6 +166,14 @@ void iphoneMainMenu::actionBackToMatch(Ref*) {
         updateHeader("KVT_0011_Wait-for-Your-Turn@2x.png");
     }
     m_summary.roundOutcome = 0;
+    // The match as this device wrote it, then as the service holds it now (the other player may
+    // have played meanwhile).
+    if (m_summary.written) {
+        const std::shared_ptr<GameProperties> written = m_summary.written;
+        m_summary.written.reset();
+        showMatchView(*written, m_summary.writtenStanding);
+        showMatchFromService();
+    }
     layerTransition(m_match.screen);
 }
 
@@ -151,6 +189,10 @@ void iphoneMainMenu::showPendingRound() {
     auto& rounds = shared->matchDetailScores;
     while (rounds.size() < 3) rounds.push_back(std::make_shared<GameDetailScores>(GameDetailScores::zeros()));
     const PlayedRound played = PlayedRound::fromSettings();
+    // The round is kept until the service holds it (MainMenuSubmit.cpp).
+    PendingRound::fromSettings(settings->getStringForKey(SettingsKeys::kCurrGameId, ""), MatchCloud::signedInName(), tc)
+        .store();
+    submitScore();
     auto& mine = rounds[size_t(tc - 1)]->mine;
     mine.clear();
     for (float t : played.sectionTimes) mine.push_back(printed("%.3f", t));
@@ -169,13 +211,9 @@ void iphoneMainMenu::showPendingRound() {
     if (myNuts.size() >= size_t(tc)) myNuts[size_t(tc - 1)] = std::to_string(nuts);
 
     m_summary.title->setString("Round " + std::to_string(tc));
-    const std::string me = settings->getStringForKey(SettingsKeys::kUserName, "You");
-    const std::string opp = settings->getStringForKey(SettingsKeys::kOppName, "Opp");
-    m_summary.ownName->setString(me);
-    m_summary.oppName->setString(opp);
-    m_summary.ownInitial->setString(utf8::prefix(me, 1));
-    m_summary.oppInitial->setString(utf8::prefix(opp, 1));
+    showSummaryPlayers();
 
+    for (LabelTTF* value : m_summary.values) value->setString(kNotCountedYet);
     m_summary.countUpStep = 1;
     m_summary.countUpValue = 0;
     m_summary.countUpTarget = total;
@@ -198,18 +236,20 @@ void iphoneMainMenu::showPendingRound() {
     prefillMatchScreen();
 }
 
-void iphoneMainMenu::updateScore(float) {
+void iphoneMainMenu::updateScore(float dt) {
     UserDefault* settings = UserDefault::getInstance();
-    m_summary.countUpValue += kCountUpStepSize;
-    LabelTTF* label = m_summary.countUpStep >= 1 && m_summary.countUpStep <= 8
-                          ? m_summary.values[m_summary.countUpStep - 1]
-                          : nullptr;
-    const char* format = m_summary.countUpStep == 2 || m_summary.countUpStep == 6 ? "%.0f" : "%.3f";
-    if (m_summary.countUpValue <= m_summary.countUpTarget) {
-        if (label) label->setString(printed(format, m_summary.countUpValue));
+    const int step = m_summary.countUpStep;
+    LabelTTF* label = step >= 1 && step <= 8 ? m_summary.values[step - 1] : nullptr;
+    m_summary.countUpValue += dt;
+    if (m_summary.countUpValue < kCountUpStepSeconds) {
+        // Counts towards the target in a quarter of a second; the label shows the value reached.
+        // A penalised total shows only once it is the real one.
+        if (label && step % 4 != 0)
+            label->setString(
+                valueText(step - 1, m_summary.countUpTarget * m_summary.countUpValue / kCountUpStepSeconds));
         return;
     }
-    if (label) label->setString(printed(format, m_summary.countUpTarget));
+    if (label) label->setString(valueText(step - 1, m_summary.countUpTarget));
     m_summary.countUpValue = 0;
     const float previous = m_summary.countUpTarget;
     ++m_summary.countUpStep;
@@ -222,5 +262,10 @@ void iphoneMainMenu::updateScore(float) {
         case 7: m_summary.countUpTarget = previous * 0.5f; break;
         case 8: m_summary.countUpTarget = previous + settings->getFloatForKey(SettingsKeys::kOppTotalTime, 0.0f); break;
         default: unschedule(kCountUpKey); break;
+    }
+    // The other player has not played this round yet: its four values stay dashes.
+    if (m_summary.countUpStep == 5 && m_summary.countUpTarget <= 0) {
+        m_summary.countUpStep = 9;
+        unschedule(kCountUpKey);
     }
 }

@@ -5,9 +5,11 @@
 
 #include <cJSON.h>
 
+#include <memory>
 #include <random>
 
 #include "cloud/CloudResponse.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -20,6 +22,7 @@
 #include "online/MatchDocument.h"
 #include "online/MatchTurn.h"
 #include "state/SettingsKeys.h"
+#include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
 
@@ -64,6 +67,12 @@ void iphoneMainMenu::showTroubleMaker() {
     setTouchEnabled(false);
     m_troubleMaker.screen = addScreen(kScreenTroubleMaker, false, kTroubleMakerZ);
     const float h = m_winSize.height;
+
+    // The hub behind the chooser (its left column above all) dims: it is not what the player
+    // deals with now.
+    LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150}, m_winSize.width, h);
+    dim->setName("troubleMakerDim");
+    m_troubleMaker.screen->addChild(dim, -1);
 
     Sprite* background = Sprite::create("trouble-_0010_Layer-2.png");
     const Size bg = background->getContentSize();
@@ -169,12 +178,23 @@ void iphoneMainMenu::onTroubleMakerRequested(const tvo::cloud::CloudResponse& re
                 continue;
             }
             written = true;
+            auto firstStatus = std::make_shared<long>(0);
             MatchCloud::updateBoth(
                 write.gameId, write.creator, write.opponent, write.json, this,
-                [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated(r); },
-                [this](const tvo::cloud::CloudResponse& r) { onTroubleMakerUpdated2(r); });
+                [this, firstStatus](const tvo::cloud::CloudResponse& r) {
+                    *firstStatus = r.statusCode;
+                    onTroubleMakerUpdated(r);
+                },
+                [this, firstStatus, write](const tvo::cloud::CloudResponse& r) {
+                    troubleMakerStored(write, *firstStatus, r);
+                });
+            break;
         }
-        if (!written) hideLoading();
+        if (!written) {
+            // A choice was stored before (another device, an earlier opening): it stays.
+            log("MATCH: the creator's trouble maker was chosen before; the first choice stays");
+            hideLoading();
+        }
     } else {
         hideLoading();
         MainMenuServices::showMessage("Check Your Internet Connection and try again.", "Network Error.");
@@ -190,4 +210,26 @@ void iphoneMainMenu::onTroubleMakerUpdated(const tvo::cloud::CloudResponse& resp
 void iphoneMainMenu::onTroubleMakerUpdated2(const tvo::cloud::CloudResponse& response) {
     hideLoading();
     log("MATCH: trouble maker stored in the opponent's collection, status %ld", response.statusCode);
+}
+
+void iphoneMainMenu::troubleMakerStored(const MatchWrite& write, long creatorStatus,
+                                        const tvo::cloud::CloudResponse& response) {
+    onTroubleMakerUpdated2(response);
+    if (creatorStatus != 200 || response.statusCode != 200) {
+        MainMenuServices::showMessage("Check Your Internet Connection and try again.", "Network Error.");
+        return;
+    }
+    // The listed match now carries the choice: going back to a list not reloaded yet must not
+    // offer the chooser again.
+    GameProperties stored;
+    if (!MatchDocument::toGameProperties(write.json, MatchCloud::signedInName(), stored)) return;
+    for (GameProperties& listed : m_matchList.myTurn) {
+        if (listed.gameId != write.gameId) continue;
+        listed.oppTroubleMaker = stored.oppTroubleMaker;
+        listed.oppTroubleMakerRound = stored.oppTroubleMakerRound;
+    }
+    if (auto& current = ZUV_SharedClass::sharedInstance()->currentMatch; current && current->gameId == write.gameId) {
+        current->oppTroubleMaker = stored.oppTroubleMaker;
+        current->oppTroubleMakerRound = stored.oppTroubleMakerRound;
+    }
 }

@@ -22,5 +22,7 @@ struct MatchScreenState {
     tvo::LabelTTF* oppNameLabel = nullptr;
     tvo::LabelTTF* ownInitialLabel = nullptr;
     tvo::LabelTTF* oppInitialLabel = nullptr;
+    tvo::Sprite* ownAvatar = nullptr;  // the discs under the initials
+    tvo::Sprite* oppAvatar = nullptr;
     bool playShownBeforeResign = false;  // Play comes back when the resign question is answered No
 };

@@ -53,6 +53,7 @@ bool iphoneMainMenu::init() {
     setTouchMode(Touch::DispatchMode::OneByOne);
     setTouchPriority(1);
     setSwallowsTouches(false);
+    becomeLatestHub();
     initNewUI();
     initNewGame();
     MainMenuServices::logEvent("Main Screen Viewed");
@@ -60,6 +61,7 @@ bool iphoneMainMenu::init() {
 }
 
 iphoneMainMenu::~iphoneMainMenu() {
+    forgetLatestHub();
     releaseLists();
     TextureCache::getInstance()->removeUnusedTextures();
 }
@@ -176,7 +178,7 @@ void iphoneMainMenu::initNewGame() {
     if (roundPending) {
         m_currentScreen = kScreenSummary;
         settings->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, false);
-        submitScore();
+        // showPendingRound keeps the round until the service has it and submits it.
         m_welcomeScreen->setPositionX(m_winSize.width);
         m_summary.screen->setPositionX(0);
         showPendingRound();

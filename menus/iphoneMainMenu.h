@@ -23,6 +23,7 @@
 #include "menus/SearchState.h"
 #include "menus/SettingsScreenState.h"
 #include "menus/TroubleMakerChooserState.h"
+#include "online/MatchTurn.h"
 #include "social/FBFriend.h"
 #include "social/FBHelperDelegate.h"
 #include "state/GameProperties.h"
@@ -220,8 +221,15 @@ public:
 
     // ---- match list (MainMenuMatchList.cpp) ----
     void onLoadGameRequestCompleted(const tvo::cloud::CloudResponse& response);
+    // The list itself, without the round submission loadGames sends first.
+    void requestMatchList();
     void buildMatchRows();
     void openNotifiedMatch();
+    // The hub made last takes the cloud's answers about the match list and the match screen; a
+    // hub it replaced ignores them.
+    void becomeLatestHub();
+    void forgetLatestHub();
+    bool isLatestHub() const;
     void loadMyTurnMatch(int index);
     void loadOppTurnMatch(int index);
     void loadFinishedMatch(int index);
@@ -232,14 +240,25 @@ public:
     void prefillMatchScreen();
     void showMatchPlayerNames();
     void setMatchButtons(bool play, bool resign, bool rematch);
+    void showMatchView(const GameProperties& match, MatchStanding standing);
+    void prepareMyTurn(const GameProperties& match);
+    void showMatchFromService();
+    // The stored match before the opponent's chooser is offered.
+    void onChooserLookUp(const tvo::cloud::CloudResponse& response);
 
     // ---- round summary and turn submission (MainMenuSummary.cpp, MainMenuSubmit.cpp) ----
     void actionShowRoundSummary(int round);
     void actionBackToMatch(tvo::Ref* sender);
     void showPendingRound();
+    void showSummaryPlayers();
     void updateScore(float dt);
     void onSubmitScoreRequested(const tvo::cloud::CloudResponse& response);
     void onSubmitScoreRequestCompleted(const tvo::cloud::CloudResponse& response);
+    // Both copies written: `creatorStatus` answered the first write, `response` the second.
+    void onRoundWritten(const MatchWrite& write, long creatorStatus, const tvo::cloud::CloudResponse& response);
+    // Counts a completed match into "win_streak" once (MainMenuMatchResults.cpp); true for a win
+    // counted now.
+    bool countMatchResult(const GameProperties& match);
 
     // ---- resignation (MainMenuResign.cpp) ----
     void actionResign(tvo::Ref* sender);
@@ -247,6 +266,7 @@ public:
     void actionResignNo(tvo::Ref* sender);
     void onResignRequested(const tvo::cloud::CloudResponse& response);
     void onResignRequestedCompleted(const tvo::cloud::CloudResponse& response);
+    void onResignWritten(const MatchWrite& write, long creatorStatus, const tvo::cloud::CloudResponse& response);
 
     // ---- trouble maker chooser (MainMenuTroubleMaker.cpp) ----
     // Shows the built chooser with every item normal and the Skip button enabled.
@@ -257,6 +277,7 @@ public:
     void onTroubleMakerRequested(const tvo::cloud::CloudResponse& response);
     void onTroubleMakerUpdated(const tvo::cloud::CloudResponse& response);
     void onTroubleMakerUpdated2(const tvo::cloud::CloudResponse& response);
+    void troubleMakerStored(const MatchWrite& write, long creatorStatus, const tvo::cloud::CloudResponse& response);
 
     // ---- text edit box delegate (account form) ----
     void editBoxEditingDidBegin(tvo::EditBox* box) override;
@@ -317,6 +338,13 @@ private:
     // The trouble maker chooser for a creation, its Skip/Continue button enabled.
     void showTroubleMakerChooser();
     void resetRoundStateForNewMatch();
+    // Round submission (MainMenuSubmit.cpp) and the results it counts (MainMenuMatchResults.cpp).
+    void sendRoundWrites(const MatchWrite& write);
+    void keepRoundForLater();
+    void roundNotCounted(const std::string& why);
+    void finishSubmission();
+    void resignationRefused(const std::string& message, const std::string& title);
+    void countListedResults();
 
     // What every screen shares: the window, the screen in view, the left column and touch tracking.
     tvo::Size m_winSize;

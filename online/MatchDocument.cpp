@@ -168,6 +168,7 @@ bool MatchDocument::toGameProperties(const cJSON* doc, const std::string& userNa
     // Both sides as stored (c: creator, o: opponent) and their penalised sums.
     std::vector<std::string> cScores, oScores, cNuts, oNuts, cDetails, oDetails;
     float sumCreator = 0.0f, sumOpponent = 0.0f;
+    int playedCreator = 0, playedOpponent = 0;  // rounds with a stored time
     for (int round = 1; round <= kRounds; ++round) {
         cScores.push_back(readString(doc, scoreKey(true, round).c_str()));
         oScores.push_back(readString(doc, scoreKey(false, round).c_str()));
@@ -177,6 +178,8 @@ bool MatchDocument::toGameProperties(const cJSON* doc, const std::string& userNa
         oNuts.push_back(readString(doc, looseNutsKey(false, round).c_str()));
         sumCreator += penalisedTime(cScores.back(), cNuts.back());
         sumOpponent += penalisedTime(oScores.back(), oNuts.back());
+        if (parseFloat(cScores.back()) > 0) ++playedCreator;
+        if (parseFloat(oScores.back()) > 0) ++playedOpponent;
     }
 
     const bool localIsCreator = userName == userMember;
@@ -196,8 +199,10 @@ bool MatchDocument::toGameProperties(const cJSON* doc, const std::string& userNa
         }
         props.turnCount = turnCount;
     } else {
-        avgCreator = sumCreator / float(kRounds);
-        avgOpponent = sumOpponent / float(kRounds);
+        // A match ended by a resignation has rounds nobody played: the average is over the rounds
+        // each player did play, not a third of the sum.
+        avgCreator = averageOver(sumCreator, playedCreator);
+        avgOpponent = averageOver(sumOpponent, playedOpponent);
         props.turnCount = "1";
         props.resultText = props.oppName != winner ? "You Won" : "You Lost";
     }

@@ -43,7 +43,7 @@ bool MatchTurn::submitRound(cJSON* document, const std::string& me, const Played
     out.roundOutcome = 4;
     out.matchEnded = false;
     const bool creator = me != out.opponent;
-    if (creator && tc == 1) out.alert = me + " has challenged you to a Riv Uvaz match!";
+    if (creator && tc == 1) out.alert = me + " has challenged you to a pit stop match!";
     out.recipient = creator ? out.opponent : out.creator;
     MatchDocument::setString(document, MatchDocument::scoreKey(creator, tc).c_str(),
                              printed("%f", double(round.totalTime)));
@@ -70,7 +70,9 @@ bool MatchTurn::submitRound(cJSON* document, const std::string& me, const Played
             const bool oppWins = opp < user;
             MatchDocument::setString(document, "game_winner", oppWins ? out.opponent : out.creator);
             out.roundOutcome = oppWins ? 1 : 2;
-            out.alert = "See who won";
+            // The creator reads this: it says who won rather than only that the match is over.
+            out.alert = oppWins ? me + " won your pit stop match. See the rounds!"
+                                : "You won your pit stop match against " + me + "!";
             out.matchEnded = true;
             MatchDocument::setString(document, "game_state", "end");
         }
@@ -96,9 +98,33 @@ bool MatchTurn::resign(cJSON* document, const std::string& me, MatchWrite& out) 
 
 bool MatchTurn::chooseCreatorTroubleMaker(cJSON* document, int code, uint32_t random, MatchWrite& out) {
     if (!document || !readPlayers(document, out) || !isActive(document)) return false;
+    // The choice is made once: a stored round means a pick (or a skip) is already there.
+    if (MatchDocument::readInt(document, "trouble_maker_round") != 0) return false;
     if (code < 0 || code > 3) code = 0;
     MatchDocument::setString(document, "game_trouble_maker", printedInt(code));
     MatchDocument::setString(document, "trouble_maker_round", printedInt(2 + int(random & 1u)));
+    out.json = MatchDocument::print(document);
+    return !out.json.empty();
+}
+
+bool MatchTurn::holdsRound(const cJSON* document, const std::string& me, int tc, const PlayedRound& round,
+                           MatchWrite& out) {
+    if (!document || !readPlayers(document, out)) return false;
+    if (me != out.creator && me != out.opponent) return false;
+    if (tc < 1 || tc > MatchDocument::kRounds) return false;
+    const bool creator = me != out.opponent;
+    const bool holds = MatchDocument::readString(document, MatchDocument::scoreKey(creator, tc).c_str()) ==
+                           printed("%f", double(round.totalTime)) &&
+                       MatchDocument::readString(document, MatchDocument::detailKey(creator, tc).c_str()) ==
+                           round.detail &&
+                       MatchDocument::readInt(document, MatchDocument::looseNutsKey(creator, tc).c_str()) ==
+                           round.looseNuts &&
+                       MatchDocument::readString(document, "game_next_move") != me;
+    if (!holds) return false;
+    out.matchEnded = MatchDocument::readString(document, "game_state") == "end";
+    out.roundOutcome = !out.matchEnded ? 4 : (MatchDocument::readString(document, "game_winner") == me ? 1 : 2);
+    out.recipient.clear();
+    out.alert.clear();
     out.json = MatchDocument::print(document);
     return !out.json.empty();
 }

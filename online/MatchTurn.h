@@ -36,5 +36,12 @@ public:
     // Ends an active match at once in favour of the other player.
     static bool resign(cJSON* document, const std::string& me, MatchWrite& out);
     // The opponent's choice: the creator meets `code` in round 2 or 3 (2 + the lowest bit of `random`).
+    // Refused once a choice is stored ("trouble_maker_round" not "0"): a second pick never
+    // overwrites the first.
     static bool chooseCreatorTroubleMaker(cJSON* document, int code, uint32_t random, MatchWrite& out);
+    // The document already holds `round` as `me`'s round `tc` and the move has passed: a submission
+    // whose first write reached the service before the second failed. `out` then carries the
+    // document as it is, to be written to both copies again, and no notification.
+    static bool holdsRound(const cJSON* document, const std::string& me, int tc, const PlayedRound& round,
+                           MatchWrite& out);
 };

@@ -82,6 +82,11 @@ inline constexpr const char* kSavNameBestMatchAvgFmt = "sav_name_best_match_avg_
 inline constexpr const char* kSavNameMatchesWonFmt = "sav_name_matches_won_%d";          // string, ""
 
 // A numbered key: the format with its "%d" replaced by n.
+// A finished online round the service has not confirmed yet (online/PendingRound) and the ids of
+// completed matches already counted into "win_streak" (online/CountedMatches).
+inline constexpr const char* kPendingRound = "pending_round";      // string, ""
+inline constexpr const char* kCountedMatches = "counted_matches";  // string, ""
+
 inline std::string settingsKey(const char* format, int n) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, format, n);

@@ -221,6 +221,9 @@ bool MatchBot::playTurn() {
     const Vec2 at = centreOf(row);
     tapAt(at.x, at.y);
     settle();
+    // The opponent's first turn reads the stored match before the chooser is offered.
+    if (!waitIdle()) return false;
+    settle();
     const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch;
     if (!match) return fail("the match did not open");
     m_report.gameId = match->gameId;
@@ -264,6 +267,16 @@ bool MatchBot::playTurn() {
     for (int i = 0; i < 600 && !runningHub(); ++i) m_host.stepFrames(1);
     if (!runningHub() || screenInView() != iphoneMainMenu::kScreenSummary)
         return fail("the round summary did not come up");
+    if (m_options.backEarly) {
+        // Straight back to the list while the round is still on its way: the list must wait for it.
+        if (!tapNode("summaryBack")) return false;
+        settle();
+        if (!tapNode("back" + std::to_string(iphoneMainMenu::kScreenMatch))) return false;
+        settle();
+        if (!waitIdle()) return false;
+        collectMessages();
+        return toMatchList();
+    }
     if (!waitIdle()) return false;
     for (int i = 0; i < 3600 && HubView(*runningHub()).countUpStep() <= 8; ++i) m_host.stepFrames(1);
     settle();
@@ -362,6 +375,8 @@ bool MatchBot::parseArgs(const std::vector<std::string>& args, MatchBotOptions& 
             options.waitSeconds = std::atof(v.c_str());
         } else if (a == "--resign") {
             options.resign = true;
+        } else if (a == "--back-early") {
+            options.backEarly = true;
         } else if (a == "--mistakes") {
             if (!value(v)) return false;
             options.stopArgs = {"--online", "--mistakes", v};
@@ -417,7 +432,8 @@ void registerMatchBot(ScriptRunner& runner) {
         } else if (kind != "match" && kind != "rematch") {
             error =
                 "usage: bot stop ... | bot match [--trouble none|dust|jack|windshield] [--opponent NAME] "
-                "[--wait SECONDS] [--resign] | bot challenge NAME [--trouble KIND] | bot rematch --opponent NAME";
+                "[--wait SECONDS] [--resign] [--back-early] | bot challenge NAME [--trouble KIND] | bot rematch "
+                "--opponent NAME";
             return false;
         }
         MatchBotOptions options;

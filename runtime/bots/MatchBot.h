@@ -23,6 +23,7 @@ struct MatchBotOptions {
     std::string opponent;               // only a match against this player; empty: the first your-turn match
     double waitSeconds = 120;           // real seconds to wait for a turn
     bool resign = false;                // resign the match instead of playing it
+    bool backEarly = false;             // leave the round summary and the match at once, before the service answers
     std::vector<std::string> stopArgs;  // handed to the stop bot ("--mistakes loose-nut")
 };
 

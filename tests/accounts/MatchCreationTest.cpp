@@ -143,6 +143,9 @@ TEST_P(InsertOutcomeTest, OpensTheMatchOrCleansUp) {
     for (int n = 1; n <= 4; ++n)
         settings()->setFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kUserScoreFmt, n).c_str(), 33.0f);
     settings()->setFloatForKey(SettingsKeys::kOppTotalTime, 12.0f);
+    // Armed by opening another match before: it must not reach the new match's first round.
+    ZUV_SharedClass::sharedInstance()->bJackDropActive = true;
+    hub()->setMatchListCurrentForTesting(true);
 
     hub()->createGame(kRival);
     expectChooserFor(kRival);
@@ -180,10 +183,14 @@ TEST_P(InsertOutcomeTest, OpensTheMatchOrCleansUp) {
         ASSERT_NE(HubView(*hub()).matchHeader(), nullptr);
         EXPECT_NE(HubView(*hub()).matchHeader()->getTexture()->getPath().find("KVT_0010_Your-Turn@2x.png"),
                   std::string::npos);
+        EXPECT_FALSE(HubView(*hub()).matchListCurrent()) << "Back would show the list without the new match";
     } else {
-        EXPECT_NE(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenMatch);
+        // The chooser closes; the player is back on the new-match screen.
+        EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenNewMatch);
+        EXPECT_TRUE(HubView(*hub()).troubleMakerButton()->isEnabled());
         EXPECT_EQ(lastMessage(), "Network Error: Game creation Failed! Try Again.");
     }
+    EXPECT_FALSE(ZUV_SharedClass::sharedInstance()->bJackDropActive);
     // Either way the round state is that of a new match and the chooser's choice is spent.
     EXPECT_EQ(settings()->getFloatForKey(SettingsKeys::settingsKey(SettingsKeys::kUserScoreFmt, 4).c_str(), -1), 0.0f);
     EXPECT_EQ(settings()->getFloatForKey(SettingsKeys::kOppTotalTime, -1), 0.0f);

@@ -97,8 +97,11 @@ TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
     // and plays whenever the list shows its turn.
     std::string creatorTurns = kBoot + "bot challenge " + kOpponent + " --trouble jack\n";
     std::string opponentTurns = kBoot;
+    // The creator's first round goes back to the list at once, before the service has answered:
+    // the round must still reach the opponent (who otherwise waits for a turn that never comes).
     for (int round = 0; round < 3; ++round) {
-        creatorTurns += std::string("bot match --opponent ") + kOpponent + " --mistakes loose-nut --wait 120\n";
+        creatorTurns += std::string("bot match --opponent ") + kOpponent + " --mistakes loose-nut --wait 120" +
+                        (round == 0 ? " --back-early" : "") + "\n";
         opponentTurns += std::string("bot match --opponent ") + kCreator + " --trouble dust --wait 120\n";
     }
     const ServiceProcess::Run creatorRun = service.startDriver("a", creatorTurns);
@@ -113,6 +116,8 @@ TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
     ASSERT_EQ(creator.size(), 3u) << creatorOut;
     ASSERT_EQ(opponent.size(), 3u) << opponentOut;
     EXPECT_NE(creatorOut.find("message New Match: Best Average Time after 3 rounds wins!"), std::string::npos);
+    for (const std::string* output : {&creatorOut, &opponentOut})
+        EXPECT_EQ(output->find("Round Not Counted"), std::string::npos) << *output;
     // Only the opponent's first turn asks for a trouble maker.
     EXPECT_EQ(opponent[0].chose, 1);
     EXPECT_EQ(opponent[1].chose + opponent[2].chose + creator[0].chose + creator[1].chose + creator[2].chose, 0);
@@ -159,6 +164,7 @@ TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
     EXPECT_EQ(opponent[2].outcome, 1);
     EXPECT_NE(opponentOut.find("message Result: You Won"), std::string::npos);
     EXPECT_EQ(setting(opponentCheck, "win_streak"), "1");
+    EXPECT_EQ(setting(creatorCheck, "win_streak"), "0") << "the creator's device counts its loss too";
     EXPECT_EQ(setting(opponentCheck, "matches_won"), "1");
     EXPECT_EQ(setting(creatorCheck, "matches_won"), "0");
     EXPECT_EQ(setting(creatorCheck, "all_matches"), "1");
@@ -197,5 +203,9 @@ TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
     }
     EXPECT_EQ(setting(opponentCheck, "win_streak"), "0");
     EXPECT_EQ(setting(creatorCheck, "matches_won"), "1");
+    // The creator's device counts the win it learnt from its list: the streak after a loss, and the
+    // top list of wins.
+    EXPECT_EQ(setting(creatorCheck, "win_streak"), "1");
+    EXPECT_TRUE(ranked(creatorCheck, "matches_won", kCreator)) << creatorCheck;
     EXPECT_EQ(setting(opponentCheck, "all_matches"), "2");
 }

@@ -79,7 +79,7 @@ TEST(PushEndToEnd, EachPlayerSeesABannerForTheOthersTurnAndOpensTheMatchFromIt) 
         << out;
     std::vector<BannerLine> banners = bannersOf(out);
     ASSERT_EQ(banners.size(), 1u) << out;
-    EXPECT_EQ(banners[0].alert, std::string(kCreator) + " has challenged you to a Riv Uvaz match!");
+    EXPECT_EQ(banners[0].alert, std::string(kCreator) + " has challenged you to a pit stop match!");
     EXPECT_EQ(banners[0].gameId, gameId);
     EXPECT_EQ(setting(out, "curr_game_id"), gameId) << out;
     EXPECT_EQ(setting(out, "from_push_notification"), "false") << out;

@@ -10,10 +10,14 @@
 
 #include "HubFixture.h"
 #include "cloud/CloudAPI.h"
+#include "cloud/CloudRequestQueue.h"
 #include "cloud/CloudResponse.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "online/MatchDocument.h"
+#include "online/MatchTurn.h"
+#include "online/PendingRound.h"
+#include "online/PlayedRound.h"
 #include "platform/recording/RecordingYesNoDialog.h"
 #include "state/BuildSettings.h"
 #include "state/GameDetailScores.h"
@@ -130,11 +134,12 @@ TEST_F(MatchScreensTest, TheListSortsMatchesIntoThreeSectionsAndCountsThem) {
     const Vec2 start = rowPoint(menu, 0);
     EXPECT_NEAR(start.y + HubView(*menu).matchRows()[0]->getContentSize().height / 2, HubView(*menu).winSize().height,
                 1e-3);
-    // Each row carries the other player's name and its state.
+    // Each row carries the other player's name, its state and the player's badge (the initial).
     std::vector<std::string> labels;
     for (Node* child : HubView(*menu).matchListContent()->getChildren())
         if (auto* l = dynamic_cast<LabelTTF*>(child)) labels.push_back(l->getString());
-    EXPECT_EQ(labels, (std::vector<std::string>{"bob", "Round 1/3", "cid", "Round 1/3", "dan", "You Won"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"bob", "Round 1/3", "B", "cid", "Round 1/3", "C", "dan", "You Won", "D"}));
 }
 
 TEST_F(MatchScreensTest, AnswersWithoutMatchesOrWithFailuresLeadToTheirScreens) {
@@ -250,8 +255,13 @@ TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
               {"opp_score_2", "12"}},
              2, 2),
          iphoneMainMenu::kScreenMatch, true, true, false, "KVT_0010_Your-Turn@2x.png", true, true, false},
-        {"completed and lost", "ann", doc("AAAAAAAAAA", "bob", {{"game_state", "end"}, {"game_winner", "bob"}}, 2, 1),
+        {"completed and lost", "ann",
+         doc("AAAAAAAAAA", "bob", {{"game_state", "end"}, {"game_winner", "bob"}, {"opp_score_1", "12"}}, 2, 1),
          iphoneMainMenu::kScreenMatch, false, false, true, "KVT_0008_You-Lost@2x.png", false, true, false},
+        // Resigned before bob ever met his trouble maker: no marker on a round never played.
+        {"completed by a resignation", "ann",
+         doc("AAAAAAAAAA", "bob", {{"game_state", "end"}, {"game_winner", "bob"}, {"game_next_move", "over"}}, 2, 1),
+         iphoneMainMenu::kScreenMatch, false, false, true, "KVT_0008_You-Lost@2x.png", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,6 +271,13 @@ TEST_F(MatchScreensTest, OpeningAMatchFitsItsKind) {
         settle();
         tap(rowPoint(menu, 1));
         settle();
+        if (c.screen == iphoneMainMenu::kScreenTroubleMaker) {
+            // The chooser waits for the stored match.
+            EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
+            EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+            menu->onChooserLookUp(answer(200, {c.json}));
+            settle();
+        }
         EXPECT_EQ(HubView(*menu).currentScreen(), c.screen);
         EXPECT_EQ(HubView(*menu).playButton()->isVisible(), c.play);
         EXPECT_EQ(HubView(*menu).resignButton()->isVisible(), c.resign);
@@ -280,6 +297,8 @@ TEST_F(MatchScreensTest, TheChooserShowsOnlyTheLastPickAndSendsItForTheOpponents
         answer(200, {doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}})}));
     settle();
     tap(rowPoint(menu, 1));
+    settle();
+    menu->onChooserLookUp(answer(200, {doc("AAAAAAAAAA", "bob", {{"game_next_move", "bob"}, {"user_score_1", "11"}})}));
     settle();
     ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenTroubleMaker);
     auto picked = [&](int code) {
@@ -314,7 +333,9 @@ TEST_F(MatchScreensTest, TheChooserShowsOnlyTheLastPickAndSendsItForTheOpponents
     EXPECT_EQ(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
 }
 
-TEST_F(MatchScreensTest, TheRoundSummaryCountsUpInHalfSeconds) {
+TEST_F(MatchScreensTest, TheRoundSummaryCountsUpInTwoSecondsAndShowsTheMatchAsWritten) {
+    settings()->setStringForKey(SettingsKeys::kUserName, "ann");
+    settings()->setStringForKey(SettingsKeys::kCurrGameId, "AAAAAAAAAA");
     settings()->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, true);
     settings()->setFloatForKey(SettingsKeys::kTotalTime, 12.3f);
     settings()->setIntegerForKey(SettingsKeys::kLooseNugNuts, 2);
@@ -322,27 +343,39 @@ TEST_F(MatchScreensTest, TheRoundSummaryCountsUpInHalfSeconds) {
     iphoneMainMenu* menu = enterHub();
     ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenSummary);
     EXPECT_EQ(HubView(*menu).summaryTitle()->getString(), "Round 1");
-    host->advance(2);
+    // Values not counted yet show a dash, never an early total.
+    host->stepFrames(1);
+    EXPECT_EQ(HubView(*menu).summaryValue(3)->getString(), "-");
+    host->advance(2.1);
     EXPECT_EQ(HubView(*menu).summaryValue(0)->getString(), "12.300");
     EXPECT_EQ(HubView(*menu).summaryValue(1)->getString(), "2");
     EXPECT_EQ(HubView(*menu).summaryValue(2)->getString(), "1.000");
     EXPECT_EQ(HubView(*menu).summaryValue(3)->getString(), "13.300");
-    EXPECT_EQ(HubView(*menu).summaryValue(7)->getString(), "0.000");
+    EXPECT_EQ(HubView(*menu).summaryValue(7)->getString(), "-") << "bob has not played round 1";
     EXPECT_GT(HubView(*menu).countUpStep(), 8);
     // The round is the match screen's round 1 and its average.
     EXPECT_EQ(text(HubView(*menu).matchContent(), 101), "13.300");
     EXPECT_EQ(text(HubView(*menu).matchContent(), 104), "13.300");
     EXPECT_EQ(settings()->getIntegerForKey("user_loose_nuts_1", -1), 2);
 
-    // Leaving it after a turn passed: the waiting header. The round goes to ann's match against bob,
-    // in which she moved first; the service's copies never answer.
-    settings()->setStringForKey(SettingsKeys::kUserName, "ann");
-    menu->onSubmitScoreRequested(answer(200, {doc("AAAAAAAAAA", "bob", {})}));
+    // Leaving it after a turn passed: the waiting header, from the match as written. The round goes
+    // to ann's match against bob, in which she moved first.
+    const std::string before = doc("AAAAAAAAAA", "bob", {});
+    menu->onSubmitScoreRequested(answer(200, {before}));
+    EXPECT_EQ(HubView(*menu).roundOutcome(), 0) << "nothing is decided before the writes are answered";
+    cJSON* d = MatchDocument::parse(before);
+    MatchWrite write;
+    ASSERT_TRUE(MatchTurn::submitRound(d, "ann", PlayedRound::fromSettings(), write));
+    cJSON_Delete(d);
+    menu->onRoundWritten(write, 200, answer(200));
     ASSERT_EQ(HubView(*menu).roundOutcome(), 4);
+    EXPECT_EQ(settings()->getStringForKey(SettingsKeys::kPendingRound, "?"), "");
     menu->actionBackToMatch(nullptr);
     settle();
     EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
     EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), "KVT_0011_Wait-for-Your-Turn@2x.png"));
+    EXPECT_FALSE(HubView(*menu).playButton()->isVisible());
+    EXPECT_TRUE(HubView(*menu).resignButton()->isVisible());
     EXPECT_EQ(HubView(*menu).roundOutcome(), 0);
 }
 
@@ -384,4 +417,196 @@ TEST_F(MatchScreensTest, ANotificationOpensOnlyAMatchThatIsThisPlayersTurnOrOver
             EXPECT_EQ(shared()->currentMatch->gameId, id);
         }
     }
+}
+
+// A round just played by ann in her match against bob, as the hub holds it after the pit stop.
+class RoundSubmissionTest : public MatchScreensTest {
+protected:
+    iphoneMainMenu* afterRound() {
+        settings()->setStringForKey(SettingsKeys::kUserName, "ann");
+        settings()->setStringForKey(SettingsKeys::kCurrGameId, "AAAAAAAAAA");
+        settings()->setStringForKey(SettingsKeys::kOppName, "bob");
+        settings()->setFloatForKey(SettingsKeys::kTotalTime, 21.5f);
+        settings()->setBoolForKey(SettingsKeys::kMultiplayerScoreboard, true);
+        return enterHub();
+    }
+    static size_t queued() { return tvo::cloud::CloudRequestQueue::getInstance()->pendingCount(); }
+    static bool pending() { return PendingRound::load().has_value(); }
+    MatchWrite written(const std::string& json) {
+        cJSON* d = MatchDocument::parse(json);
+        MatchWrite write;
+        EXPECT_TRUE(MatchTurn::submitRound(d, "ann", PendingRound::load()->round, write));
+        cJSON_Delete(d);
+        return write;
+    }
+};
+
+TEST_F(RoundSubmissionTest, ARoundIsKeptUntilTheServiceHoldsItOrSaidNotToCount) {
+    struct Case {
+        const char* what;
+        long lookUp;           // the look-up's status
+        const char* nextMove;  // in the stored match
+        long writes;           // the second write's status (0: none sent)
+        bool keptAfter;
+        const char* title;  // of the message, nullptr for none
+    };
+    const Case cases[] = {
+        {"no answer to the look-up", 0, "ann", 0, true, "Network Error"},
+        {"the match is gone", 404, "ann", 0, false, "Round Not Counted"},
+        {"played on another device first", 200, "bob", 0, false, "Round Not Counted"},
+        {"played on another device at the same time", 200, "ann", 409, false, "Round Not Counted"},
+        {"a write that got no answer", 200, "ann", 503, true, "Network Error"},
+        {"stored", 200, "ann", 200, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        iphoneMainMenu* menu = afterRound();
+        ASSERT_TRUE(pending());
+        tvo::platform::recorders().messageBox->clear();
+        const std::string stored = doc("AAAAAAAAAA", "bob", {{"game_next_move", c.nextMove}});
+        const size_t before = queued();
+        menu->onSubmitScoreRequested(answer(c.lookUp, {stored}));
+        if (c.writes != 0) {
+            EXPECT_EQ(queued(), before + 2) << "both writes, nothing else yet";
+            menu->onRoundWritten(written(stored), 200, answer(c.writes));
+            // The other player is notified only of a round the service holds.
+            EXPECT_EQ(queued(), before + 2 + (c.writes == 200 ? 1 : 0));
+        }
+        EXPECT_EQ(pending(), c.keptAfter);
+        if (c.title) {
+            ASSERT_FALSE(messages().shown().empty());
+            EXPECT_EQ(messages().shown().back().title, c.title);
+        } else {
+            EXPECT_TRUE(messages().shown().empty());
+        }
+        EXPECT_EQ(HubView(*menu).roundOutcome(), c.writes == 200 ? 4 : 0);
+    }
+}
+
+TEST_F(RoundSubmissionTest, TheListWaitsForTheRoundAndAKeptRoundCannotBePlayedAgain) {
+    iphoneMainMenu* menu = afterRound();
+    menu->actionBackToMatch(nullptr);
+    settle();
+    // Back to the list while the look-up is out: no list request before the round's writes.
+    const size_t before = queued();
+    menu->actionBackWithoutLoading(nullptr);
+    EXPECT_EQ(queued(), before) << "the list load went out before the submission";
+    EXPECT_NE(menu->getChildByTag(iphoneMainMenu::kLoadingTag), nullptr);
+    // The look-up fails: the round is kept and the list loads (it goes out now).
+    menu->onSubmitScoreRequested(answer(0));
+    EXPECT_GT(queued(), before);
+    EXPECT_TRUE(pending());
+    // The list still shows the match as ann's turn (the service has not got the round): it opens
+    // without Play.
+    menu->onLoadGameRequestCompleted(answer(200, {doc("AAAAAAAAAA", "bob", {})}));
+    settle();
+    tap(rowPoint(menu, 1));
+    settle();
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
+    EXPECT_FALSE(HubView(*menu).playButton()->isVisible()) << "the kept round could be played again";
+    EXPECT_EQ(messages().shown().back().title, "Please Wait");
+}
+
+TEST_F(MatchScreensTest, ARefusedResignationChangesNothingAndNoThenYesKeepsTheRoundSettings) {
+    iphoneMainMenu* menu = signedInHub();
+    settings()->setIntegerForKey(SettingsKeys::kWinStreak, 3);
+    const std::string active = doc("AAAAAAAAAA", "bob", {{"user_score_1", "20"}, {"game_next_move", "bob"}});
+    menu->onLoadGameRequestCompleted(answer(200, {active}));
+    settle();
+    tap(rowPoint(menu, 1));
+    settle();
+    ASSERT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
+    settings()->setFloatForKey("user_score_1", 20.0f);
+    // Resign, then No: the round settings stay.
+    tap(screenPoint(HubView(*menu).resignButton()));
+    ASSERT_TRUE(tvo::platform::recorders().yesNoDialog->answer(false));
+    host->stepFrames(1);
+    EXPECT_FLOAT_EQ(settings()->getFloatForKey("user_score_1", 0), 20.0f);
+
+    // Yes, and the service refuses the second copy's write.
+    menu->actionResignYes(nullptr);
+    menu->onResignRequested(answer(200, {active}));
+    cJSON* d = MatchDocument::parse(active);
+    MatchWrite write;
+    ASSERT_TRUE(MatchTurn::resign(d, "ann", write));
+    cJSON_Delete(d);
+    const size_t before = tvo::cloud::CloudRequestQueue::getInstance()->pendingCount();
+    menu->onResignWritten(write, 200, answer(409));
+    EXPECT_EQ(messages().shown().back().title, "Resign");
+    EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kWinStreak, -1), 3);
+    EXPECT_FALSE(HubView(*menu).rematchButton()->isVisible());
+    EXPECT_TRUE(HubView(*menu).resignButton()->isVisible());
+    // No "... resigned" notification; only the look-up of the match as stored.
+    EXPECT_EQ(tvo::cloud::CloudRequestQueue::getInstance()->pendingCount(), before + 1);
+    EXPECT_FLOAT_EQ(settings()->getFloatForKey("user_score_1", 0), 20.0f);
+
+    // Stored: the match shows as lost with Rematch, the streak ends and the list is reloaded on Back.
+    menu->onResignWritten(write, 200, answer(200));
+    EXPECT_TRUE(HubView(*menu).rematchButton()->isVisible());
+    EXPECT_FALSE(HubView(*menu).resignButton()->isVisible());
+    EXPECT_TRUE(endsWith(texturePath(HubView(*menu).matchHeader()), "KVT_0008_You-Lost@2x.png"));
+    EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kWinStreak, -1), 0);
+}
+
+TEST_F(MatchScreensTest, EachCompletedMatchCountsOnceOnEachDevice) {
+    // bob created the match and won it when ann resigned; ann's device counted it at once. bob's
+    // device learns it from its list, twice.
+    const std::string won = doc("AAAAAAAAAA", "bob", {{"game_state", "end"}, {"game_winner", "ann"}});
+    iphoneMainMenu* menu = signedInHub("ann");
+    settings()->setIntegerForKey(SettingsKeys::kWinStreak, 1);
+    for (int load = 0; load < 2; ++load) {
+        menu->onLoadGameRequestCompleted(answer(200, {won}));
+        EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kWinStreak, -1), 2) << "load " << load;
+    }
+    EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kMatchesWon, -1), 1);
+    // A lost match ends the streak, once.
+    menu->onLoadGameRequestCompleted(
+        answer(200, {won, doc("BBBBBBBBBB", "cid", {{"game_state", "end"}, {"game_winner", "cid"}})}));
+    EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kWinStreak, -1), 0);
+    settings()->setIntegerForKey(SettingsKeys::kWinStreak, 5);
+    menu->onLoadGameRequestCompleted(
+        answer(200, {won, doc("BBBBBBBBBB", "cid", {{"game_state", "end"}, {"game_winner", "cid"}})}));
+    EXPECT_EQ(settings()->getIntegerForKey(SettingsKeys::kWinStreak, -1), 5);
+}
+
+TEST_F(MatchScreensTest, ANotificationWaitingForAListIsLeftToTheHubOnScreen) {
+    iphoneMainMenu* first = signedInHub();
+    tvo::RefPtr<iphoneMainMenu> old(first);
+    iphoneMainMenu* menu = signedInHub();
+    ASSERT_NE(menu, first);
+    settings()->setBoolForKey(SettingsKeys::kFromPushNotification, true);
+    settings()->setStringForKey(SettingsKeys::kPushGameId, "AAAAAAAAAA");
+    old->onLoadGameRequestCompleted(answer(200, threeKinds()));
+    EXPECT_TRUE(settings()->getBoolForKey(SettingsKeys::kFromPushNotification, false)) << "used by the old hub";
+    menu->onLoadGameRequestCompleted(answer(200, threeKinds()));
+    settle();
+    EXPECT_EQ(HubView(*menu).currentScreen(), iphoneMainMenu::kScreenMatch);
+}
+
+TEST_F(MatchScreensTest, LongTimesReadAsTheClockShowsThemAndTheMarkerStaysClearOfThem) {
+    iphoneMainMenu* menu = signedInHub();
+    // ann met bob's jack drop in round 1, which took her over two minutes.
+    const std::string json = doc("AAAAAAAAAA", "bob",
+                                 {{"game_state", "end"},
+                                  {"game_winner", "bob"},
+                                  {"game_trouble_maker", "2"},
+                                  {"trouble_maker_round", "1"},
+                                  {"user_score_1", "123.456"},
+                                  {"opp_score_1", "75.5"},
+                                  {"detail_opp_score1", "1;2;3;4;5;6"}});
+    menu->onLoadGameRequestCompleted(answer(200, {json}));
+    settle();
+    tap(rowPoint(menu, 1));
+    settle();
+    EXPECT_EQ(text(HubView(*menu).matchContent(), 101), "2:03.456");
+    const Node* time = HubView(*menu).matchContent()->getChildByTag(101);
+    const Sprite* marker = HubView(*menu).ownTroubleMarker();
+    ASSERT_TRUE(marker->isVisible());
+    EXPECT_LE(marker->getPositionX() + marker->getContentSize().width / 2,
+              time->getPositionX() - time->getContentSize().width / 2)
+        << "the marker covers the time";
+    // The round summary prints the clock's minutes too.
+    menu->actionShowRoundSummary(0);
+    EXPECT_EQ(HubView(*menu).summaryValue(0)->getString(), "2:03.456");
+    EXPECT_EQ(HubView(*menu).summaryValue(4)->getString(), "1:15.500");
 }

@@ -39,7 +39,7 @@ TEST(MatchTurnTest, ARoundPassesTheMoveAndAdvancesOrEndsTheMatch) {
          {},
          "ann",
          round(12.5f, 1),
-         "ann has challenged you to a Riv Uvaz match!",
+         "ann has challenged you to a pit stop match!",
          "1",
          "bob",
          "active",
@@ -77,7 +77,7 @@ TEST(MatchTurnTest, ARoundPassesTheMoveAndAdvancesOrEndsTheMatch) {
           {"opp_score_2", "10"}},
          "bob",
          round(10, 1),
-         "See who won",
+         "You won your pit stop match against bob!",
          "3",
          "ann",
          "end",
@@ -94,7 +94,7 @@ TEST(MatchTurnTest, ARoundPassesTheMoveAndAdvancesOrEndsTheMatch) {
           {"opp_score_2", "10"}},
          "bob",
          round(10, 0),
-         "See who won",
+         "bob won your pit stop match. See the rounds!",
          "3",
          "ann",
          "end",
@@ -187,4 +187,36 @@ TEST(MatchTurnTest, TheOpponentsChoiceHitsTheCreatorInRoundTwoOrThree) {
         EXPECT_EQ(get(doc, "game_opp_trouble_maker"), "2") << "the creator's choice stays";
         cJSON_Delete(doc);
     }
+}
+
+TEST(MatchTurnTest, ASecondChoiceNeverOverwritesTheFirstOneNotEvenASkip) {
+    for (const char* stored : {"2", "3"}) {
+        SCOPED_TRACE(stored);
+        // A skip stores code 0 with its round: that is a choice too.
+        cJSON* doc = match({{"game_trouble_maker", "0"}, {"trouble_maker_round", stored}});
+        const std::string before = MatchDocument::print(doc);
+        MatchWrite write;
+        EXPECT_FALSE(MatchTurn::chooseCreatorTroubleMaker(doc, 1, 0, write));
+        EXPECT_EQ(MatchDocument::print(doc), before);
+        cJSON_Delete(doc);
+    }
+}
+
+TEST(MatchTurnTest, ARoundWhoseFirstWriteArrivedIsRecognisedAndNotWrittenTwice) {
+    // ann's round 1 reached her own copy, the opponent's copy failed: her retry finds the turn passed.
+    cJSON* doc = match({});
+    MatchWrite first;
+    ASSERT_TRUE(MatchTurn::submitRound(doc, "ann", round(12.5f, 1), first));
+    cJSON_Delete(doc);
+    doc = MatchDocument::parse(first.json);
+    MatchWrite again;
+    EXPECT_FALSE(MatchTurn::submitRound(doc, "ann", round(12.5f, 1), again)) << "the move has passed";
+    ASSERT_TRUE(MatchTurn::holdsRound(doc, "ann", 1, round(12.5f, 1), again));
+    EXPECT_EQ(again.json, first.json) << "the same text goes to both copies";
+    EXPECT_TRUE(again.alert.empty()) << "no second notification";
+    EXPECT_EQ(again.roundOutcome, 4);
+    // Another round (this account on another device) is not this one.
+    EXPECT_FALSE(MatchTurn::holdsRound(doc, "ann", 1, round(13, 1), again));
+    EXPECT_FALSE(MatchTurn::holdsRound(doc, "bob", 1, round(12.5f, 1), again));
+    cJSON_Delete(doc);
 }

@@ -68,7 +68,13 @@ TEST(MatchDocumentTest, RecordsFromDocumentsAsTheLocalPlayerSeesThem) {
         {"completed, the other player won",
          match(R"({"game_state":"end","game_winner":"bob","game_turn_count":"3","user_score_1":"30",
                    "user_score_2":"30","user_score_3":"33","opp_score_1":"3"})"),
-         "ann", true, MatchStanding::Completed, "bob", "1", "You Lost", "31.000", "1.000"},
+         "ann", true, MatchStanding::Completed, "bob", "1", "You Lost", "31.000", "3.000"},
+        // A resignation ends a match with rounds nobody played: each average is over the rounds
+        // that player played, not a third of the sum.
+        {"completed by a resignation in round 2",
+         match(R"({"game_state":"end","game_winner":"ann","game_next_move":"over","game_turn_count":"2",
+                   "user_score_1":"30","user_score_2":"31","opp_score_1":"20","opp_loose_nuts_1":"2"})"),
+         "ann", true, MatchStanding::Completed, "bob", "1", "You Won", "30.500", "21.000"},
         {"completed after the opponent resigned",
          match(R"({"game_state":"end","game_winner":"ann","game_next_move":"over"})"), "ann", true,
          MatchStanding::Completed, "bob", "1", "You Won", "0.000", "0.000"},
