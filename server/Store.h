@@ -1,8 +1,9 @@
 // What the service keeps, as operations: accounts and sessions, sign-in rate limits, documents with
 // their links and key index, top lists, push devices and queues, and request nonces. Each operation is
 // one read or one write transaction of the SqlDb, so an acknowledged change is durable and a refused one
-// changed nothing. Where the engines differ the Store follows the SqlDb's capabilities (where nonces are
-// kept, announcing queued messages to other processes); callers never learn which engine runs.
+// changed nothing. Where the engines differ the Store follows the SqlDb's capabilities (whether nonces
+// can be written in the statements that read, announcing queued messages to other processes); callers
+// never learn which engine runs.
 //
 // Documents. A document with a top-level string member "game_id" in a collection "games_<name>" is a
 // match: it is kept as one record per (database, game_id), and every collection that holds the match
@@ -73,10 +74,20 @@ public:
     Outcome takeToken(const std::string& key, double burst, double periodSeconds, int64_t nowMs, double& retryAfter);
     // Uses up a request nonce, kept until `expires`: Ok the first time, Stale when it was seen before.
     Outcome useNonce(const std::string& nonce, int64_t expires, int64_t now);
-    // useNonce and sessionUser together (one round trip where the database keeps the nonces); `fresh`
-    // tells the nonce's fate, the outcome is the session's.
+    // useNonce and sessionUser together (one round trip where the engine can); `fresh` tells the
+    // nonce's fate, the outcome is the session's.
     Outcome nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                             bool& fresh, UserRow& out);
+    // A find by key of a signed call with a session: the nonce, the session and the find together
+    // (one statement where the engine can). The outcome is the find's, valid when `call` says the
+    // nonce was fresh and the session is signed in.
+    struct SignedCall {
+        bool fresh = false, signedIn = false;
+        UserRow user;
+    };
+    Outcome signedFindByKey(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                            const std::string& db, const std::string& collection, const std::string& key,
+                            const std::string& value, SignedCall& call, std::vector<DocRow>& out);
 
     // Documents; `parsed` is the parsed `text`, `caller` the signed-in user name.
     Outcome insertDocument(const std::string& db, const std::string& collection, const std::string& text,
@@ -113,7 +124,7 @@ public:
     std::unique_ptr<SqlListener> listenForMessages(std::function<void(int64_t deviceId)> wake,
                                                    std::function<void()> wakeAll);
 
-    // Drops expired sessions, nonces, messages and idle buckets.
+    // Drops expired sessions, nonces (a generation at a time), messages and idle buckets.
     void purge(int64_t now, int64_t messageMaxAge);
 
     // Loads documents without the request path (benchmark seeding): each (collection, text) pair is
@@ -121,11 +132,11 @@ public:
     Outcome bulkInsert(const std::string& db, const std::vector<std::pair<std::string, std::string>>& docs);
 
 private:
-    Outcome sessionAfterNonce(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
-                              bool& fresh, UserRow& out);
+    Outcome sessionAfterNonce(const NonceGuard::Key& key, const std::string& tokenHash, int64_t now, bool& fresh,
+                              UserRow& out);
+    void renewIfDue(const std::string& tokenHash, int64_t renewed, int64_t now);
 
     SqlDb& m_db;
-    std::unique_ptr<NonceGuard> m_memoryNonces;  // null where the database keeps the nonces
 };
 
 const char* outcomeName(Outcome outcome);
