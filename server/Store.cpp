@@ -227,9 +227,14 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
 
 }  // namespace
 
+// The link of each key row is read by its id in a subquery rather than joined: planned without the
+// values (a prepared statement's generic plan), a join would read every link of the collection and
+// sort them, while this reads only the links the key rows name (in link order, as the key index
+// holds them).
 const char* const kFindByKeySql =
-    "SELECT r.id, r.revision, r.json, l.id, r.game_id FROM doc_keys k JOIN links l ON l.id = k.link_id "
-    "JOIN records r ON r.id = l.record_id WHERE k.khash = $1 AND l.db = $2 AND l.collection = $3 ORDER BY l.id";
+    "SELECT r.id, r.revision, r.json, k.link_id, r.game_id FROM doc_keys k JOIN records r ON r.id = "
+    "(SELECT l.record_id FROM links l WHERE l.id = k.link_id AND l.db = $2 AND l.collection = $3) "
+    "WHERE k.khash = $1 ORDER BY k.link_id";
 
 const char* const kFindAllSql =
     "SELECT r.id, r.revision, r.json FROM links l JOIN records r ON r.id = l.record_id "
@@ -364,11 +369,15 @@ std::string nonceAndSessionSql(const NonceGuard::Key& key, const char* columns =
 // collection's owner): only the owner's session reads the documents.
 const char* const kFoundColumns = ", f.record_id, f.revision, f.json, f.link_id";
 const char* const kFindForSessionJoin =
-    " LEFT JOIN LATERAL (SELECT r.id AS record_id, r.revision, r.json, l.id AS link_id FROM doc_keys k "
-    "JOIN links l ON l.id = k.link_id JOIN records r ON r.id = l.record_id WHERE k.khash = $3 AND l.db = $4 AND "
-    "l.collection = $5 AND w.name = $6) f ON true";
+    " LEFT JOIN LATERAL (SELECT r.id AS record_id, r.revision, r.json, k.link_id FROM doc_keys k JOIN records r "
+    "ON r.id = (SELECT l.record_id FROM links l WHERE l.id = k.link_id AND l.db = $4 AND l.collection = $5) "
+    "WHERE k.khash = $3 AND w.name = $6) f ON true";
 
 }  // namespace
+
+std::string signedFindSql(const NonceGuard::Key& nonce) {
+    return nonceAndSessionSql(nonce, kFoundColumns, kFindForSessionJoin);
+}
 
 Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                                bool& fresh, UserRow& out) {
@@ -413,7 +422,7 @@ Outcome Store::signedFindByKey(const std::string& nonce, int64_t expires, const 
         // One round trip: the nonce, the session and the find in one statement.
         SqlRows rows;
         s = m_db.read([&](SqlConn& conn) {
-            return conn.run(nonceAndSessionSql(nonceKey, kFoundColumns, kFindForSessionJoin),
+            return conn.run(signedFindSql(nonceKey),
                             {sqlText(nonceKey.literal), sqlText(tokenHash), sqlInt(keyHash), sqlText(db),
                              sqlText(collection), sqlText(owner)},
                             &rows);

@@ -145,6 +145,9 @@ const char* outcomeName(Outcome outcome);
 // the doc_keys table holds it, and the query a find runs ($1 key hash, $2 db, $3 collection).
 int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value);
 extern const char* const kFindByKeySql;
+// The one statement of a signed find on an engine that writes nonces in statements: $1 the nonce (as
+// NonceGuard's bytea literal), $2 the token hash, $3 the key hash, $4 db, $5 collection, $6 its owner.
+std::string signedFindSql(const NonceGuard::Key& nonce);
 // The query of FindAllDocuments ($1 db, $2 collection).
 extern const char* const kFindAllSql;
 

@@ -98,10 +98,11 @@ TEST_P(NonceUpgrade, NoncesOfAnEarlierVersionAreKept) {
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
     const std::string nonce = "00112233445566778899AABBCCDDEEFF";
     int64_t now = static_cast<int64_t>(std::time(nullptr));
-    std::string sql = "CREATE UNLOGGED TABLE nonces(nonce TEXT PRIMARY KEY, expires BIGINT NOT NULL); "
-                      "CREATE INDEX nonces_expires ON nonces(expires); "
-                      "INSERT INTO nonces VALUES ('" +
-                      nonce + "', " + std::to_string(now + 300) + "), ('0123', " + std::to_string(now - 5) + ")";
+    std::string sql =
+        "CREATE UNLOGGED TABLE nonces(nonce TEXT PRIMARY KEY, expires BIGINT NOT NULL); "
+        "CREATE INDEX nonces_expires ON nonces(expires); "
+        "INSERT INTO nonces VALUES ('" +
+        nonce + "', " + std::to_string(now + 300) + "), ('0123', " + std::to_string(now - 5) + ")";
     PGresult* r = PQexec(conn, sql.c_str());
     EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(conn);
     PQclear(r);
