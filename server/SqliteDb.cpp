@@ -268,9 +268,15 @@ public:
         if (m_checkpointer.joinable()) m_checkpointer.join();
     }
 
+    // One read transaction for the whole body: its statements see one snapshot, and the file's locks
+    // are taken and let go once rather than once a statement.
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
         SqliteConn* conn = m_readers.take();
-        SqlStatus status = body(*conn);
+        SqlStatus status = conn->run("BEGIN", {}, nullptr);
+        if (status == SqlStatus::Ok) {
+            status = body(*conn);
+            if (conn->run("COMMIT", {}, nullptr) != SqlStatus::Ok) conn->plain("ROLLBACK");
+        }
         if (status == SqlStatus::Error) noteError(conn->error());
         m_readers.give(conn);
         return status;
@@ -373,7 +379,7 @@ public:
             sqlite3_busy_timeout(reader, 5000);
             // No memory map: each connection would map the whole file, and the service's resident memory
             // would count the file once per connection. Pages come from the page cache instead.
-            m_readers.add(std::make_unique<SqliteConn>(reader)).plain("PRAGMA cache_size=-16384");
+            m_readers.add(std::make_unique<SqliteConn>(reader)).plain("PRAGMA cache_size=-8192");
         }
         return true;
     }
