@@ -249,6 +249,10 @@ public:
     // using the table, and those arriving meanwhile wait for it: a short lock timeout keeps that
     // wait short (the next purge tries again).
     SqlStatus emptyNonces(int slot) override {
+        SqlRows any;
+        SqlStatus s = read(
+            [&](SqlConn& conn) { return conn.run("SELECT 1 FROM " + NonceGuard::table(slot) + " LIMIT 1", {}, &any); });
+        if (s != SqlStatus::Ok || any.empty()) return s;  // an empty table is left as it is
         return write([&](SqlConn& conn) {
             PgConn& pg = static_cast<PgConn&>(conn);
             SqlStatus s = pg.plain("SET LOCAL lock_timeout = '200ms'");

@@ -142,6 +142,43 @@ SqlStatus linksOf(SqlConn& conn, int64_t recordId, SqlRows& rows) {
 }
 
 // Replaces a record's text, bumps its revision and moves the key rows of all its links.
+// (key hash, link) rows, moved for all links of a record at once: one statement each way however
+// many collections hold the record, in 64, 16, 4 or 1 rows at a time (a few statement shapes only).
+using KeyRows = std::vector<std::pair<int64_t, int64_t>>;
+
+SqlStatus keyRowsInChunks(SqlConn& conn, const KeyRows& rows, const std::function<std::string(size_t)>& sql) {
+    size_t i = 0;
+    while (i < rows.size()) {
+        size_t left = rows.size() - i;
+        size_t k = left >= 64 ? 64 : left >= 16 ? 16 : left >= 4 ? 4 : 1;
+        std::vector<SqlParam> params;
+        for (size_t j = 0; j < k; ++j) {
+            params.push_back(sqlInt(rows[i + j].first));
+            params.push_back(sqlInt(rows[i + j].second));
+        }
+        SqlStatus s = conn.run(sql(k), params);
+        if (!ok(s)) return s;
+        i += k;
+    }
+    return SqlStatus::Ok;
+}
+
+std::string insertKeyRowsSql(size_t k) {
+    std::string sql = "INSERT INTO doc_keys(khash, link_id) VALUES ";
+    for (size_t j = 0; j < k; ++j)
+        sql += (j ? ",($" : "($") + std::to_string(2 * j + 1) + ",$" + std::to_string(2 * j + 2) + ")";
+    return sql + " ON CONFLICT DO NOTHING";
+}
+
+std::string deleteKeyRowsSql(size_t k) {
+    std::string sql = "DELETE FROM doc_keys WHERE ";
+    for (size_t j = 0; j < k; ++j)
+        sql += (j ? " OR (khash = $" : "(khash = $") + std::to_string(2 * j + 1) + " AND link_id = $" +
+               std::to_string(2 * j + 2) + ")";
+    return sql;
+}
+
+// Replaces a record's text, bumps its revision and moves the key rows of all its links.
 SqlStatus rewriteRecord(SqlConn& conn, const std::string& db, int64_t recordId, const std::string& oldText,
                         const std::string& newText, const cJSON* newDoc, int64_t& revision) {
     SqlRows updated;
@@ -153,17 +190,20 @@ SqlStatus rewriteRecord(SqlConn& conn, const std::string& db, int64_t recordId, 
     Json oldDoc = parseStored(oldText);
     SqlRows links;
     if (!ok(s = linksOf(conn, recordId, links))) return s;
+    KeyRows gone, added;
     for (size_t i = 0; i < links.size(); ++i) {
         int64_t linkId = links.integer(i, 0);
         const std::string& collection = links.text(i, 1);
         // Only the members that changed move; the others (such as "game_id") keep their key rows.
         std::vector<int64_t> before = oldDoc ? keyHashes(db, collection, oldDoc.get()) : std::vector<int64_t>{};
-        std::vector<int64_t> after = keyHashes(db, collection, newDoc), gone, added;
-        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
-        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-        if (!ok(s = deleteKeys(conn, linkId, gone)) || !ok(s = insertKeys(conn, linkId, added))) return s;
+        std::vector<int64_t> after = keyHashes(db, collection, newDoc), goneHere, addedHere;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(goneHere));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(addedHere));
+        for (int64_t hash : goneHere) gone.emplace_back(hash, linkId);
+        for (int64_t hash : addedHere) added.emplace_back(hash, linkId);
     }
-    return SqlStatus::Ok;
+    if (!ok(s = keyRowsInChunks(conn, gone, deleteKeyRowsSql))) return s;
+    return keyRowsInChunks(conn, added, insertKeyRowsSql);
 }
 
 // Links a record into a collection (nothing when it is there already) and indexes it.
