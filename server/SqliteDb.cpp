@@ -138,9 +138,11 @@ public:
             return false;
         }
         sqlite3_busy_timeout(m_db, 5000);
-        // A small page cache: the tables are random keys, so a big one would hardly be hit anyway.
+        // A small page cache: the tables are random keys, so a big one would hardly be hit anyway. The
+        // log file is cut back to 64 MB once checkpointed.
         if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
-            !exec("PRAGMA cache_size=-8192") || !exec("PRAGMA wal_autocheckpoint=20000") || !exec(kSqliteNonceSchema)) {
+            !exec("PRAGMA cache_size=-8192") || !exec("PRAGMA wal_autocheckpoint=20000") ||
+            !exec("PRAGMA journal_size_limit=67108864") || !exec(kSqliteNonceSchema)) {
             error = "cannot set up " + path + ": " + sqlite3_errmsg(m_db);
             return false;
         }

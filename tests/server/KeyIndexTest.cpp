@@ -9,7 +9,8 @@ namespace {
 class KeyIndex : public Service {};
 
 std::string findTarget(const std::string& collection, const std::string& key, const std::string& value) {
-    return "/v1/db/VUZORU/" + collection + "/find?key=" + TestClient::escape(key) + "&value=" + TestClient::escape(value);
+    return "/v1/db/VUZORU/" + collection + "/find?key=" + TestClient::escape(key) +
+           "&value=" + TestClient::escape(value);
 }
 
 TEST_P(KeyIndex, AnUpdateMovesTheKeysOfEveryCopy) {
@@ -25,8 +26,9 @@ TEST_P(KeyIndex, AnUpdateMovesTheKeysOfEveryCopy) {
         const char* value;
         long status;
     };
-    const Case cases[] = {{"game_state", "active", 404}, {"game_state", "end", 200},     {"game_next_move", "alice", 404},
-                          {"game_next_move", "over", 200}, {"game_id", "KEYSMOVEAA", 200}, {"game_opp", "bob", 200}};
+    const Case cases[] = {{"game_state", "active", 404},    {"game_state", "end", 200},
+                          {"game_next_move", "alice", 404}, {"game_next_move", "over", 200},
+                          {"game_id", "KEYSMOVEAA", 200},   {"game_opp", "bob", 200}};
     for (auto& [player, collection] : {std::pair{alice.get(), "games_alice"}, std::pair{bob.get(), "games_bob"}}) {
         for (const Case& c : cases) {
             Reply r = player->call("GET", findTarget(collection, c.key, c.value));
