@@ -350,10 +350,13 @@ public:
         }
         m_writer = std::make_unique<SqliteConn>(db);
         sqlite3_busy_timeout(db, 5000);
+        // Page caches stay small (16 MB for the writer, 8 MB a reader): writes and finds touch the pages of
+        // random matches, which a bigger cache would mostly hold after one use, and the system's page
+        // cache keeps the file anyway. So the service's memory is bounded whatever the size of the file.
         if (m_writer->plain("PRAGMA journal_mode=WAL") != SqlStatus::Ok ||
             m_writer->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok ||
             m_writer->plain(kSqliteSchema) != SqlStatus::Ok ||
-            m_writer->plain("PRAGMA cache_size=-65536") != SqlStatus::Ok) {
+            m_writer->plain("PRAGMA cache_size=-16384") != SqlStatus::Ok) {
             error = "cannot set up " + path + ": " + m_writer->error();
             return false;
         }

@@ -217,17 +217,24 @@ struct CpuMeter {
 
 CpuMeter meter;
 
-void row(const char* engine, const char* scenario, const bench::LoadResult& r, double cpuUsPerUnit) {
-    std::printf("%-11s %-24s %10.0f %11.0f %9.3f %9.3f %9.3f %9.3f %8llu %10.0f\n", engine, scenario, r.offered,
+// `serviceUs`: the part of the CPU time the service itself spent (the rest is PostgreSQL's); < 0 when
+// not measured.
+void row(const char* engine, const char* scenario, const bench::LoadResult& r, double cpuUsPerUnit,
+         double serviceUs = -1) {
+    std::printf("%-11s %-24s %10.0f %11.0f %9.3f %9.3f %9.3f %9.3f %8llu %10.0f", engine, scenario, r.offered,
                 r.achieved, r.p50, r.p99, r.p999, r.max, static_cast<unsigned long long>(r.failed), cpuUsPerUnit);
+    if (serviceUs >= 0) std::printf(" %10.0f", serviceUs);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
 bench::LoadResult measured(int port, double rate, double seconds, int conns,
-                           const std::function<bool(uint64_t, bench::Connection&)>& work, double& cpuUs) {
-    double before = meter.total();
+                           const std::function<bool(uint64_t, bench::Connection&)>& work, double& cpuUs,
+                           double& serviceUs) {
+    double before = meter.total(), serviceBefore = cpuSeconds(meter.server);
     bench::LoadResult r = bench::runLoad(port, rate, seconds, conns, work);
     cpuUs = r.done ? (meter.total() - before) * 1e6 / static_cast<double>(r.done) : 0;
+    serviceUs = r.done ? (cpuSeconds(meter.server) - serviceBefore) * 1e6 / static_cast<double>(r.done) : 0;
     requestsSent += r.done + r.failed;
     if (watchedServer > 0) rssAfterSteps.push_back(resident(watchedServer).now);
     return r;
@@ -297,9 +304,9 @@ void measure(const Options& o, const char* engine, int port) {
     bench::runLoad(port, 5000, 1, 32, find);
     for (double rate : o.findRates) {
         int conns = std::max(16, static_cast<int>(rate / 150));
-        double cpu = 0;
-        bench::LoadResult r = measured(port, rate, o.seconds, conns, find, cpu);
-        row(engine, "find (HTTP)", r, cpu);
+        double cpu = 0, service = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, find, cpu, service);
+        row(engine, "find (HTTP)", r, cpu, service);
     }
     std::atomic<int64_t> turn{2};
     auto round = [&](uint64_t i, bench::Connection& c) {
@@ -320,9 +327,9 @@ void measure(const Options& o, const char* engine, int port) {
     };
     for (double rate : o.roundRates) {
         int conns = std::max(16, static_cast<int>(rate / 20));
-        double cpu = 0;
-        bench::LoadResult r = measured(port, rate, o.seconds, conns, round, cpu);
-        row(engine, "round (find + 2 updates)", r, cpu);
+        double cpu = 0, service = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, round, cpu, service);
+        row(engine, "round (find + 2 updates)", r, cpu, service);
     }
 }
 
@@ -436,8 +443,8 @@ int main(int argc, char** argv) {
         "(%d HTTP threads), load generator on cpus %s, %.0f s per step\n",
         static_cast<long long>(o.layout.matches), static_cast<long long>(o.layout.players),
         static_cast<long long>(o.layout.players), o.serverCpus.c_str(), o.threads, o.clientCpus.c_str(), o.seconds);
-    std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s %10s\n", "engine", "scenario", "offered/s", "achieved/s",
-                "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed", "cpu us/op");
+    std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s %10s %10s\n", "engine", "scenario", "offered/s",
+                "achieved/s", "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed", "cpu us/op", "service us");
     std::string tag = std::to_string(o.layout.matches) + "x" + std::to_string(o.layout.players);
     int failures = 0;
     for (const std::string& engine : o.engines) {
