@@ -278,7 +278,16 @@ public:
                 PQfinish(raw);
                 return false;
             }
-            m_pool.add(std::make_unique<PgConn>(raw));
+            auto conn = std::make_unique<PgConn>(raw);
+            // The service's statements are prepared once per connection and planned once: planned anew
+            // for every call (PostgreSQL's choice when a generic plan's estimate looks worse, as for a find
+            // whose key value may be common), planning costs several times what the find itself does.
+            // QueryPlanTest checks the generic plans of the finds.
+            if (conn->plain("SET plan_cache_mode = force_generic_plan") != SqlStatus::Ok) {
+                error = "cannot set up a PostgreSQL connection: " + conn->error();
+                return false;
+            }
+            m_pool.add(std::move(conn));
         }
         // Several processes may start at once: one creates the schema while the others wait.
         PgConn& first = m_pool.front();
