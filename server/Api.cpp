@@ -267,6 +267,7 @@ void Api::handle(const Request& request, Reply reply) {
         if (!match) continue;
         pathKnown = true;
         if (request.method != e.route.method) continue;
+        if (e.handler == &Api::findByKey) return signedFindByKey(call, nonceExpires);
         if (!admit(call, e.route.needsSession, nonceExpires)) return;
         if (e.route.takesBody && !call.objectBody()) return;
         if (!e.route.writes) {

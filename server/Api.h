@@ -74,6 +74,8 @@ private:
     void insertDocument(Call& call);
     void findAll(Call& call);
     void findByKey(Call& call);
+    // findByKey with the nonce and the session checked in the same store operation.
+    void signedFindByKey(Call& call, int64_t nonceExpires);
     void updateByKey(Call& call);
     void deleteDocument(Call& call);
     void saveScore(Call& call);

@@ -4,6 +4,8 @@
 #include "server/ApiCall.h"
 #include "server/GuestQuota.h"
 #include "server/InputRules.h"
+#include "server/Log.h"
+#include "server/Text.h"
 
 namespace svc {
 
@@ -97,6 +99,40 @@ void Api::findByKey(Call& call) {
     if (!place(call) || !keyValue(call, key, value)) return;
     std::vector<DocRow> docs;
     Outcome o = m_store.findByKey(call.segment(2), call.segment(3), *key, *value, call.user.name, docs);
+    if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
+    if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no matching document" : "");
+    Json body(documentsJson(docs));
+    call.answer(body.get());
+}
+
+// The common find, a read the game makes for every match it shows, in one store operation with its
+// nonce and session. Anything out of the ordinary (no session token, an invalid name, key or value)
+// takes the general way, so it is answered exactly as any other call.
+void Api::signedFindByKey(Call& call, int64_t nonceExpires) {
+    const std::string* auth = call.request.header("authorization");
+    const std::string prefix = "Bearer ";
+    const std::string* key = queryValue(call.request.parsed, "key");
+    const std::string* value = queryValue(call.request.parsed, "value");
+    bool usual = auth && auth->compare(0, prefix.size(), prefix) == 0 && isHex(auth->substr(prefix.size()), 64) &&
+                 validContainerName(call.segment(2)) && validContainerName(call.segment(3)) && key && value &&
+                 !key->empty() && key->size() <= kMaxKey && value->size() <= kMaxValue && validUtf8(*key) &&
+                 validUtf8(*value);
+    if (!usual) {
+        if (admit(call, true, nonceExpires)) findByKey(call);
+        return;
+    }
+    Store::SignedCall signedCall;
+    std::vector<DocRow> docs;
+    Outcome o = m_store.signedFindByKey(*call.request.header("x-torvalo-nonce"), nonceExpires,
+                                        sha256Hex(auth->substr(prefix.size())), unixNow(), call.segment(2),
+                                        call.segment(3), *key, *value, signedCall, docs);
+    if (o == Outcome::Internal) return call.fail(o);
+    if (!signedCall.fresh) {
+        logLine("refused %s request: replayed", call.request.method.c_str());
+        return call.fail(Failure::BadSignature);
+    }
+    if (!signedCall.signedIn) return call.fail(Failure::NotSignedIn);
+    call.user = signedCall.user;
     if (o == Outcome::Forbidden) return call.fail(Failure::Forbidden, forbiddenText(call.segment(3)));
     if (o != Outcome::Ok) return call.fail(o, o == Outcome::NotFound ? "no matching document" : "");
     Json body(documentsJson(docs));

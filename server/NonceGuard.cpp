@@ -1,24 +1,56 @@
 #include "server/NonceGuard.h"
 
-#include <functional>
-
 namespace svc {
 
-NonceGuard::Result NonceGuard::use(const std::string& nonce, int64_t expires, int64_t now) {
-    Shard& shard = m_shards[std::hash<std::string>{}(nonce) % m_shards.size()];
-    std::lock_guard<std::mutex> lock(shard.mutex);
-    while (!shard.order.empty() && shard.order.front().first < now) {
-        auto it = shard.seen.find(shard.order.front().second);
-        if (it != shard.seen.end() && it->second == shard.order.front().first) shard.seen.erase(it);
-        shard.order.pop_front();
+namespace {
+
+int64_t generationOf(int64_t t) {
+    return t >= 0 ? t / NonceGuard::kGenerationSeconds : -((-t - 1) / NonceGuard::kGenerationSeconds) - 1;
+}
+
+int slotOf(int64_t generation) {
+    int64_t s = generation % NonceGuard::kSlots;
+    return static_cast<int>(s < 0 ? s + NonceGuard::kSlots : s);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool NonceGuard::keyOf(const std::string& hex, int64_t expires, int64_t now, Key& out) {
+    if (hex.size() != 2 * out.bytes.size()) return false;
+    static const char* const kDigits = "0123456789abcdef";
+    out.literal.assign("\\x");
+    for (size_t i = 0; i < out.bytes.size(); ++i) {
+        int high = hexDigit(hex[2 * i]), low = hexDigit(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        out.bytes[i] = static_cast<unsigned char>(high * 16 + low);
+        out.literal += kDigits[high];
+        out.literal += kDigits[low];
     }
-    auto [it, inserted] = shard.seen.emplace(nonce, expires);
-    if (!inserted) {
-        if (it->second >= now) return Result::Replayed;
-        it->second = expires;
-    }
-    shard.order.emplace_back(expires, nonce);
-    return Result::Fresh;
+    int64_t own = generationOf(expires), current = generationOf(now);
+    out.own = slotOf(own);
+    // Expiries in the window run from now to two windows ahead: the current generation and the next.
+    out.other = slotOf(own == current ? own + 1 : own - 1);
+    return true;
+}
+
+int NonceGuard::expiredSlot(int64_t now) { return slotOf(generationOf(now) - 1); }
+
+std::string NonceGuard::insertSql(const Key& key, int param) {
+    std::string p = "$" + std::to_string(param) + "::bytea";
+    return "INSERT INTO " + table(key.own) + "(nonce) SELECT " + p + " WHERE NOT EXISTS (SELECT 1 FROM " +
+           table(key.other) + " WHERE nonce = " + p + ") ON CONFLICT DO NOTHING RETURNING 1";
+}
+
+bool NonceGuard::mayEmpty(int64_t now) {
+    int64_t intoGeneration = now - generationOf(now) * kGenerationSeconds;
+    return intoGeneration < kGenerationSeconds - 60;
 }
 
 }  // namespace svc

@@ -234,8 +234,33 @@ public:
         return std::make_unique<PgListener>(m_conninfo, channel, std::move(heard), std::move(missed));
     }
 
-    // Every process sharing the database must refuse a nonce another one saw.
-    bool keepsNonces() const override { return true; }
+    // Every process sharing the database must refuse a nonce another one saw: the tables are in it.
+    bool noncesInStatements() const override { return true; }
+
+    SqlStatus useNonce(const NonceGuard::Key& key, bool& fresh) override {
+        SqlRows rows;
+        SqlStatus s = read(
+            [&](SqlConn& conn) { return conn.run(NonceGuard::insertSql(key, 1), {sqlText(key.literal)}, &rows); });
+        fresh = !rows.empty();
+        return s;
+    }
+
+    // TRUNCATE drops the table's files instead of deleting row by row. It waits for the statements
+    // using the table, and those arriving meanwhile wait for it: a short lock timeout keeps that
+    // wait short (the next purge tries again).
+    SqlStatus emptyNonces(int slot) override {
+        SqlRows any;
+        SqlStatus s = read(
+            [&](SqlConn& conn) { return conn.run("SELECT 1 FROM " + NonceGuard::table(slot) + " LIMIT 1", {}, &any); });
+        if (s != SqlStatus::Ok || any.empty()) return s;  // an empty table is left as it is
+        return write([&](SqlConn& conn) {
+            PgConn& pg = static_cast<PgConn&>(conn);
+            SqlStatus s = pg.plain("SET LOCAL lock_timeout = '200ms'");
+            if (s != SqlStatus::Ok) return s;
+            s = pg.plain(("TRUNCATE " + NonceGuard::table(slot)).c_str());
+            return s == SqlStatus::Retry ? SqlStatus::Error : s;
+        });
+    }
 
     const char* name() const override { return "PostgreSQL"; }
 
@@ -253,7 +278,16 @@ public:
                 PQfinish(raw);
                 return false;
             }
-            m_pool.add(std::make_unique<PgConn>(raw));
+            auto conn = std::make_unique<PgConn>(raw);
+            // The service's statements are prepared once per connection and planned once: planned anew
+            // for every call (PostgreSQL's choice when a generic plan's estimate looks worse, as for a find
+            // whose key value may be common), planning costs several times what the find itself does.
+            // QueryPlanTest checks the generic plans of the finds.
+            if (conn->plain("SET plan_cache_mode = force_generic_plan") != SqlStatus::Ok) {
+                error = "cannot set up a PostgreSQL connection: " + conn->error();
+                return false;
+            }
+            m_pool.add(std::move(conn));
         }
         // Several processes may start at once: one creates the schema while the others wait.
         PgConn& first = m_pool.front();
@@ -263,6 +297,7 @@ public:
             return false;
         }
         SqlStatus schema = first.plain(kPostgresSchema);
+        if (schema == SqlStatus::Ok) schema = first.plain(kPostgresUpgrade);
         first.plain("SELECT pg_advisory_unlock(72757001)");
         if (schema != SqlStatus::Ok) {
             error = "cannot set up the PostgreSQL schema: " + first.error();

@@ -1,6 +1,11 @@
 #include "server/Schema.h"
 
+#include "server/NonceGuard.h"
+
 namespace svc {
+
+static_assert(NonceGuard::kGenerationSeconds == 600 && NonceGuard::kSlots == 3,
+              "the nonce tables and the upgrade below follow NonceGuard's generations");
 
 const char* const kSqliteSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, email TEXT NOT NULL,
@@ -67,14 +72,40 @@ CREATE INDEX IF NOT EXISTS messages_created ON messages(created);
 CREATE TABLE IF NOT EXISTS buckets(bkey TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, updated BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS provider_links(provider TEXT NOT NULL, subject TEXT NOT NULL, user_id BIGINT NOT NULL,
   PRIMARY KEY(provider, subject));
-CREATE UNLOGGED TABLE IF NOT EXISTS nonces(nonce TEXT PRIMARY KEY, expires BIGINT NOT NULL);
-CREATE INDEX IF NOT EXISTS nonces_expires ON nonces(expires);
 CREATE TABLE IF NOT EXISTS proofs(id BIGSERIAL PRIMARY KEY, player TEXT NOT NULL, kind TEXT NOT NULL,
   db TEXT NOT NULL, game_id TEXT NOT NULL, round BIGINT NOT NULL, proof TEXT NOT NULL, total TEXT NOT NULL,
   loose_nuts TEXT NOT NULL, detail TEXT NOT NULL, outcome TEXT NOT NULL, total_value DOUBLE PRECISION NOT NULL,
   created BIGINT NOT NULL, UNIQUE(db, game_id, player, round));
 CREATE INDEX IF NOT EXISTS proofs_player ON proofs(player, kind);
 CREATE INDEX IF NOT EXISTS records_pb ON records(pb);
+CREATE UNLOGGED TABLE IF NOT EXISTS nonces_0(nonce BYTEA PRIMARY KEY);
+CREATE UNLOGGED TABLE IF NOT EXISTS nonces_1(nonce BYTEA PRIMARY KEY);
+CREATE UNLOGGED TABLE IF NOT EXISTS nonces_2(nonce BYTEA PRIMARY KEY);
+)SQL";
+
+// Databases made before the nonces moved to tables per generation: the nonces still in the window
+// move over (by the generation of their expiry, as NonceGuard has it), and the old table goes.
+const char* const kPostgresUpgrade = R"SQL(
+DO $$
+DECLARE
+  now_s BIGINT := extract(epoch FROM now())::BIGINT;
+BEGIN
+  IF to_regclass('nonces') IS NOT NULL THEN
+    INSERT INTO nonces_0 SELECT decode(nonce, 'hex') FROM nonces WHERE expires >= now_s AND (expires / 600) % 3 = 0
+      ON CONFLICT DO NOTHING;
+    INSERT INTO nonces_1 SELECT decode(nonce, 'hex') FROM nonces WHERE expires >= now_s AND (expires / 600) % 3 = 1
+      ON CONFLICT DO NOTHING;
+    INSERT INTO nonces_2 SELECT decode(nonce, 'hex') FROM nonces WHERE expires >= now_s AND (expires / 600) % 3 = 2
+      ON CONFLICT DO NOTHING;
+    DROP TABLE nonces;
+  END IF;
+END $$;
+)SQL";
+
+const char* const kSqliteNonceSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS nonces_0(nonce BLOB PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS nonces_1(nonce BLOB PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS nonces_2(nonce BLOB PRIMARY KEY) WITHOUT ROWID;
 )SQL";
 
 }  // namespace svc

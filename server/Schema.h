@@ -1,6 +1,7 @@
 // The tables of the service, once per engine. Both engines hold the same tables and columns; they
-// differ in id columns and in the nonce table, which PostgreSQL keeps unlogged (SQLite keeps nonces
-// in memory, see NonceGuard.h).
+// differ in id columns and in where the request nonces are (NonceGuard.h): PostgreSQL keeps their
+// tables unlogged in the database, SQLite in a file of their own beside the database (kSqliteNonceSchema),
+// so checking a nonce never waits for the synced commits of the service's writes.
 //
 //   users      one row per account; `pick` is a random number that GetAllUsers samples from
 //   sessions   SHA-256 of each session token, its user and its expiry
@@ -16,11 +17,15 @@
 //   proofs     verified proofs: one per (db, game_id, player, round) of a match round, and each
 //              player's best finished stop (db and game_id "", round 0), with the texts the replay gave
 //   provider_links  accounts made from an identity provider's sign-in: (provider, its user id) -> user
+//   nonces_N   request nonces of one generation (16-byte keys)
 #pragma once
 
 namespace svc {
 
 extern const char* const kSqliteSchema;
 extern const char* const kPostgresSchema;
+// Run after kPostgresSchema: brings a database of an earlier version up to it.
+extern const char* const kPostgresUpgrade;
+extern const char* const kSqliteNonceSchema;
 
 }  // namespace svc

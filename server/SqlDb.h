@@ -1,7 +1,7 @@
 // The two storage engines behind one small SQL interface. The service's own queries (Store.cpp) are
 // written once in the SQL both engines understand, with $1..$n placeholders bound as parameters: input
 // never becomes SQL text. What differs between the engines stays here and in the schema files, and is
-// offered as capabilities (announce/listen, keepsNonces), so nothing above asks which engine runs.
+// offered as capabilities (announce/listen, noncesInStatements), so nothing above asks which engine runs.
 //
 // read() runs queries outside a write transaction; write() runs its function inside one transaction
 // (SQLite: the single writer connection, BEGIN IMMEDIATE; PostgreSQL: a pooled connection, row locks
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "server/NonceGuard.h"
 
 namespace svc {
 
@@ -72,10 +74,14 @@ public:
     virtual std::unique_ptr<SqlListener> listen(const std::string& channel,
                                                 std::function<void(const std::string& payload)> heard,
                                                 std::function<void()> missed) = 0;
-    // True when request nonces are kept in the database (its nonces table), because several service
-    // processes share it and each must refuse a nonce another one saw; false when the one process that
-    // opens the database keeps them in memory.
-    virtual bool keepsNonces() const = 0;
+    // Request nonces (NonceGuard.h). True when the tables nonces_0..2 are in the database every
+    // connection reads, so the Store inserts a nonce in the same statement that reads the session (one
+    // round trip); false when the engine keeps them apart and useNonce does it.
+    virtual bool noncesInStatements() const = 0;
+    // Inserts the nonce unless its table or the other live one holds it; `fresh` tells which.
+    virtual SqlStatus useNonce(const NonceGuard::Key& key, bool& fresh) = 0;
+    // Empties the table of an expired generation of nonces.
+    virtual SqlStatus emptyNonces(int slot) = 0;
     // The engine's name, for the service log.
     virtual const char* name() const = 0;
     // A message for the service log about the last failure (never sent to a client).

@@ -3,6 +3,7 @@
 // with it.
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -116,6 +117,148 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 
+// The request nonces, in a file of their own beside the database (PATH-nonces) with one connection:
+// checking a nonce is a small write that must not wait for the synced commits of the service's
+// writes. synchronous=NORMAL: a committed nonce is in the file once the commit returns, so a restart
+// of the service (or its kill) forgets none; only a crash of the machine could. Nonces are checked with
+// group commit, like the writes: whoever finds another batch running queues its nonce for the next.
+class NonceFile {
+public:
+    ~NonceFile() {
+        for (sqlite3_stmt* stmt : m_probe) sqlite3_finalize(stmt);
+        for (sqlite3_stmt* stmt : m_insert) sqlite3_finalize(stmt);
+        sqlite3_close_v2(m_db);
+        sqlite3_close_v2(m_checkpointDb);
+    }
+
+    bool open(const std::string& path, std::string& error) {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            error = "cannot open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory");
+            return false;
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+        // A small page cache: the tables are random keys, so a big one would hardly be hit anyway. The
+        // log file is cut back to 64 MB once checkpointed.
+        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
+            !exec("PRAGMA cache_size=-8192") || !exec("PRAGMA wal_autocheckpoint=20000") ||
+            !exec("PRAGMA journal_size_limit=67108864") || !exec(kSqliteNonceSchema)) {
+            error = "cannot set up " + path + ": " + sqlite3_errmsg(m_db);
+            return false;
+        }
+        for (int slot = 0; slot < NonceGuard::kSlots; ++slot) {
+            std::string table = NonceGuard::table(slot);
+            std::string probe = "SELECT 1 FROM " + table + " WHERE nonce = ?1";
+            std::string insert = "INSERT INTO " + table + "(nonce) VALUES (?1) ON CONFLICT DO NOTHING";
+            if (sqlite3_prepare_v3(m_db, probe.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_probe[slot], nullptr) !=
+                    SQLITE_OK ||
+                sqlite3_prepare_v3(m_db, insert.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_insert[slot], nullptr) !=
+                    SQLITE_OK) {
+                error = "cannot prepare the nonce statements of " + path + ": " + sqlite3_errmsg(m_db);
+                return false;
+            }
+        }
+        // Checkpoints run on a connection of their own, so they never hold up a batch.
+        if (sqlite3_open_v2(path.c_str(), &m_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            error = "cannot open " + path + " for checkpoints";
+            return false;
+        }
+        return true;
+    }
+
+    SqlStatus use(const NonceGuard::Key& key, bool& fresh) {
+        Pending mine{&key};
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(&mine);
+        while (!mine.done) {
+            if (m_leading) {
+                m_queueDone.wait(lock);
+                continue;
+            }
+            m_leading = true;
+            std::vector<Pending*> batch;
+            batch.swap(m_queue);
+            lock.unlock();
+            runBatch(batch);
+            lock.lock();
+            for (Pending* p : batch) p->done = true;
+            m_leading = false;
+            m_queueDone.notify_all();
+        }
+        fresh = mine.fresh;
+        return mine.status;
+    }
+
+    // DELETE without WHERE frees the table's pages at once instead of deleting row by row.
+    SqlStatus empty(int slot) {
+        std::lock_guard<std::mutex> lock(m_dbMutex);
+        return exec(("DELETE FROM " + NonceGuard::table(slot)).c_str()) ? SqlStatus::Ok : SqlStatus::Error;
+    }
+
+    // Called by one thread only.
+    void checkpoint() { sqlite3_exec(m_checkpointDb, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr); }
+
+    std::string error() {
+        std::lock_guard<std::mutex> lock(m_dbMutex);
+        return sqlite3_errmsg(m_db);
+    }
+
+private:
+    struct Pending {
+        const NonceGuard::Key* key;
+        bool fresh = false;
+        SqlStatus status = SqlStatus::Error;
+        bool done = false;
+    };
+
+    bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    static int step(sqlite3_stmt* stmt, const NonceGuard::Key& key) {
+        sqlite3_bind_blob(stmt, 1, key.bytes.data(), static_cast<int>(key.bytes.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc;
+    }
+
+    // One transaction for the whole batch: a nonce twice in it is fresh the first time only.
+    void runBatch(const std::vector<Pending*>& batch) {
+        std::lock_guard<std::mutex> lock(m_dbMutex);
+        if (!exec("BEGIN IMMEDIATE")) return;
+        bool failed = false;
+        for (Pending* p : batch) {
+            int rc = step(m_probe[p->key->other], *p->key);
+            if (rc == SQLITE_ROW) {
+                p->status = SqlStatus::Ok;
+                continue;
+            }
+            if (rc == SQLITE_DONE) rc = step(m_insert[p->key->own], *p->key);
+            if (rc != SQLITE_DONE) {
+                failed = true;
+                break;
+            }
+            p->fresh = sqlite3_changes(m_db) == 1;
+            p->status = SqlStatus::Ok;
+        }
+        if (failed || !exec("COMMIT")) {
+            exec("ROLLBACK");
+            for (Pending* p : batch) {
+                p->status = SqlStatus::Error;
+                p->fresh = false;
+            }
+        }
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3* m_checkpointDb = nullptr;
+    std::array<sqlite3_stmt*, NonceGuard::kSlots> m_probe{}, m_insert{};
+    std::mutex m_dbMutex;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueDone;
+    std::vector<Pending*> m_queue;
+    bool m_leading = false;
+};
+
 class SqliteDb : public SqlDb {
 public:
     ~SqliteDb() override {
@@ -127,9 +270,15 @@ public:
         if (m_checkpointer.joinable()) m_checkpointer.join();
     }
 
+    // One read transaction for the whole body: its statements see one snapshot, and the file's locks
+    // are taken and let go once rather than once a statement.
     SqlStatus read(const std::function<SqlStatus(SqlConn&)>& body) override {
         SqliteConn* conn = m_readers.take();
-        SqlStatus status = body(*conn);
+        SqlStatus status = conn->run("BEGIN", {}, nullptr);
+        if (status == SqlStatus::Ok) {
+            status = body(*conn);
+            if (conn->run("COMMIT", {}, nullptr) != SqlStatus::Ok) conn->plain("ROLLBACK");
+        }
         if (status == SqlStatus::Error) noteError(conn->error());
         m_readers.give(conn);
         return status;
@@ -169,8 +318,20 @@ public:
         return nullptr;
     }
 
-    // The one process that opens the file keeps the nonces in memory (NonceGuard).
-    bool keepsNonces() const override { return false; }
+    // The nonces are in a file of their own (NonceFile), not in the tables the readers see.
+    bool noncesInStatements() const override { return false; }
+
+    SqlStatus useNonce(const NonceGuard::Key& key, bool& fresh) override {
+        SqlStatus status = m_nonces.use(key, fresh);
+        if (status == SqlStatus::Error) noteError(m_nonces.error());
+        return status;
+    }
+
+    SqlStatus emptyNonces(int slot) override {
+        SqlStatus status = m_nonces.empty(slot);
+        if (status == SqlStatus::Error) noteError(m_nonces.error());
+        return status;
+    }
 
     const char* name() const override { return "SQLite"; }
 
@@ -189,17 +350,20 @@ public:
         }
         m_writer = std::make_unique<SqliteConn>(db);
         sqlite3_busy_timeout(db, 5000);
+        // Page caches stay small (16 MB for the writer, 8 MB a reader): writes and finds touch the pages of
+        // random matches, which a bigger cache would mostly hold after one use, and the system's page
+        // cache keeps the file anyway. So the service's memory is bounded whatever the size of the file.
         if (m_writer->plain("PRAGMA journal_mode=WAL") != SqlStatus::Ok ||
             m_writer->plain("PRAGMA synchronous=FULL") != SqlStatus::Ok ||
             m_writer->plain(kSqliteSchema) != SqlStatus::Ok ||
-            m_writer->plain("PRAGMA mmap_size=2147418112") != SqlStatus::Ok ||
-            m_writer->plain("PRAGMA cache_size=-65536") != SqlStatus::Ok) {
+            m_writer->plain("PRAGMA cache_size=-16384") != SqlStatus::Ok) {
             error = "cannot set up " + path + ": " + m_writer->error();
             return false;
         }
         // Checkpoints copy the log back into the database file. Done by a thread of their own once a
         // second, they stay off the commit path; the automatic one only backs it up.
         m_writer->plain("PRAGMA wal_autocheckpoint=50000");
+        if (!m_nonces.open(path + "-nonces", error)) return false;
         sqlite3* checkpointDb = nullptr;
         if (sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK) {
@@ -218,10 +382,9 @@ public:
                 return false;
             }
             sqlite3_busy_timeout(reader, 5000);
-            SqliteConn& added = m_readers.add(std::make_unique<SqliteConn>(reader));
-            // Read pages through a memory map instead of a read() per page, with a larger cache.
-            added.plain("PRAGMA mmap_size=2147418112");
-            added.plain("PRAGMA cache_size=-16384");
+            // No memory map: each connection would map the whole file, and the service's resident memory
+            // would count the file once per connection. Pages come from the page cache instead.
+            m_readers.add(std::make_unique<SqliteConn>(reader)).plain("PRAGMA cache_size=-8192");
         }
         return true;
     }
@@ -268,6 +431,7 @@ private:
             if (m_stopping) break;
             lock.unlock();
             m_checkpointConn->plain("PRAGMA wal_checkpoint(PASSIVE)");
+            m_nonces.checkpoint();
             lock.lock();
         }
     }
@@ -288,6 +452,7 @@ private:
     std::condition_variable m_checkpointWake;
     bool m_stopping = false;
     ConnectionPool<SqliteConn> m_readers;
+    NonceFile m_nonces;
     mutable std::mutex m_errorMutex;
     std::string m_lastError;
 };

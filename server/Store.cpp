@@ -142,6 +142,43 @@ SqlStatus linksOf(SqlConn& conn, int64_t recordId, SqlRows& rows) {
 }
 
 // Replaces a record's text, bumps its revision and moves the key rows of all its links.
+// (key hash, link) rows, moved for all links of a record at once: one statement each way however
+// many collections hold the record, in 64, 16, 4 or 1 rows at a time (a few statement shapes only).
+using KeyRows = std::vector<std::pair<int64_t, int64_t>>;
+
+SqlStatus keyRowsInChunks(SqlConn& conn, const KeyRows& rows, const std::function<std::string(size_t)>& sql) {
+    size_t i = 0;
+    while (i < rows.size()) {
+        size_t left = rows.size() - i;
+        size_t k = left >= 64 ? 64 : left >= 16 ? 16 : left >= 4 ? 4 : 1;
+        std::vector<SqlParam> params;
+        for (size_t j = 0; j < k; ++j) {
+            params.push_back(sqlInt(rows[i + j].first));
+            params.push_back(sqlInt(rows[i + j].second));
+        }
+        SqlStatus s = conn.run(sql(k), params);
+        if (!ok(s)) return s;
+        i += k;
+    }
+    return SqlStatus::Ok;
+}
+
+std::string insertKeyRowsSql(size_t k) {
+    std::string sql = "INSERT INTO doc_keys(khash, link_id) VALUES ";
+    for (size_t j = 0; j < k; ++j)
+        sql += (j ? ",($" : "($") + std::to_string(2 * j + 1) + ",$" + std::to_string(2 * j + 2) + ")";
+    return sql + " ON CONFLICT DO NOTHING";
+}
+
+std::string deleteKeyRowsSql(size_t k) {
+    std::string sql = "DELETE FROM doc_keys WHERE ";
+    for (size_t j = 0; j < k; ++j)
+        sql += (j ? " OR (khash = $" : "(khash = $") + std::to_string(2 * j + 1) + " AND link_id = $" +
+               std::to_string(2 * j + 2) + ")";
+    return sql;
+}
+
+// Replaces a record's text, bumps its revision and moves the key rows of all its links.
 SqlStatus rewriteRecord(SqlConn& conn, const std::string& db, int64_t recordId, const std::string& oldText,
                         const std::string& newText, const cJSON* newDoc, int64_t& revision) {
     SqlRows updated;
@@ -153,17 +190,20 @@ SqlStatus rewriteRecord(SqlConn& conn, const std::string& db, int64_t recordId, 
     Json oldDoc = parseStored(oldText);
     SqlRows links;
     if (!ok(s = linksOf(conn, recordId, links))) return s;
+    KeyRows gone, added;
     for (size_t i = 0; i < links.size(); ++i) {
         int64_t linkId = links.integer(i, 0);
         const std::string& collection = links.text(i, 1);
         // Only the members that changed move; the others (such as "game_id") keep their key rows.
         std::vector<int64_t> before = oldDoc ? keyHashes(db, collection, oldDoc.get()) : std::vector<int64_t>{};
-        std::vector<int64_t> after = keyHashes(db, collection, newDoc), gone, added;
-        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
-        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-        if (!ok(s = deleteKeys(conn, linkId, gone)) || !ok(s = insertKeys(conn, linkId, added))) return s;
+        std::vector<int64_t> after = keyHashes(db, collection, newDoc), goneHere, addedHere;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(goneHere));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(addedHere));
+        for (int64_t hash : goneHere) gone.emplace_back(hash, linkId);
+        for (int64_t hash : addedHere) added.emplace_back(hash, linkId);
     }
-    return SqlStatus::Ok;
+    if (!ok(s = keyRowsInChunks(conn, gone, deleteKeyRowsSql))) return s;
+    return keyRowsInChunks(conn, added, insertKeyRowsSql);
 }
 
 // Links a record into a collection (nothing when it is there already) and indexes it.
@@ -238,13 +278,27 @@ Outcome insertInto(SqlConn& conn, const std::string& db, const std::string& coll
 
 }  // namespace
 
+// The link of each key row is read by its id in a subquery rather than joined: planned without the
+// values (a prepared statement's generic plan), a join would read every link of the collection and
+// sort them, while this reads only the links the key rows name (in link order, as the key index
+// holds them).
 const char* const kFindByKeySql =
-    "SELECT r.id, r.revision, r.json, l.id, r.game_id FROM doc_keys k JOIN links l ON l.id = k.link_id "
-    "JOIN records r ON r.id = l.record_id WHERE k.khash = $1 AND l.db = $2 AND l.collection = $3 ORDER BY l.id";
+    "SELECT r.id, r.revision, r.json, k.link_id, r.game_id FROM doc_keys k JOIN records r ON r.id = "
+    "(SELECT l.record_id FROM links l WHERE l.id = k.link_id AND l.db = $2 AND l.collection = $3) "
+    "WHERE k.khash = $1 ORDER BY k.link_id";
 
 const char* const kFindAllSql =
     "SELECT r.id, r.revision, r.json FROM links l JOIN records r ON r.id = l.record_id "
     "WHERE l.db = $1 AND l.collection = $2 ORDER BY l.id";
+
+namespace {
+
+// The session of a token hash ($1): user id, name, email, the session's expiry and last renewal.
+const char* const kSessionSql =
+    "SELECT u.id, u.name, u.email, s.expires, s.renewed FROM sessions s JOIN users u ON u.id = s.user_id "
+    "WHERE s.token_hash = $1";
+
+}  // namespace
 
 int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value) {
     return hashKeyImpl(db, collection, name, value);
@@ -285,7 +339,7 @@ const char* outcomeName(Outcome outcome) {
     return "?";
 }
 
-Store::Store(SqlDb& db) : m_db(db), m_memoryNonces(db.keepsNonces() ? nullptr : std::make_unique<NonceGuard>()) {}
+Store::Store(SqlDb& db) : m_db(db) {}
 
 // ---- accounts and sessions ----
 
@@ -332,58 +386,133 @@ Outcome Store::createSession(int64_t userId, const std::string& tokenHash, int64
 
 Outcome Store::sessionUser(const std::string& tokenHash, int64_t now, UserRow& out) {
     SqlRows rows;
-    SqlStatus s = m_db.read([&](SqlConn& conn) {
-        return conn.run(
-            "SELECT u.id, u.name, u.email, s.expires, s.renewed FROM sessions s JOIN users u ON u.id = s.user_id "
-            "WHERE s.token_hash = $1",
-            {sqlText(tokenHash)}, &rows);
-    });
+    SqlStatus s = m_db.read([&](SqlConn& conn) { return conn.run(kSessionSql, {sqlText(tokenHash)}, &rows); });
     if (!ok(s)) return Outcome::Internal;
     if (rows.empty() || rows.integer(0, 3) < now) return Outcome::NotFound;
     out = {rows.integer(0, 0), rows.text(0, 1), rows.text(0, 2), {}};
-    // Renewed on use: the session lives 90 days from its last use. Written at most once an hour, so
-    // ordinary calls stay reads.
-    if (now - rows.integer(0, 4) >= 3600) {
-        m_db.write([&](SqlConn& conn) {
-            return conn.run("UPDATE sessions SET expires = $2, renewed = $3 WHERE token_hash = $1",
-                            {sqlText(tokenHash), sqlInt(now + 90 * 86400), sqlInt(now)});
-        });
-    }
+    renewIfDue(tokenHash, rows.integer(0, 4), now);
     return Outcome::Ok;
+}
+
+// Renewed on use: the session lives 90 days from its last use. Written at most once an hour, so
+// ordinary calls stay reads.
+void Store::renewIfDue(const std::string& tokenHash, int64_t renewed, int64_t now) {
+    if (now - renewed < 3600) return;
+    m_db.write([&](SqlConn& conn) {
+        return conn.run("UPDATE sessions SET expires = $2, renewed = $3 WHERE token_hash = $1",
+                        {sqlText(tokenHash), sqlInt(now + 90 * 86400), sqlInt(now)});
+    });
+}
+
+namespace {
+
+// The session of a signed call, read in the statement that uses up the nonce ($1): the nonce's fate
+// (1 fresh, 0 seen), then the user's id, name and email and the session's expiry and renewal (null
+// without a session); $2 is the token hash. `columns` and `joins` read more beside them.
+std::string nonceAndSessionSql(const NonceGuard::Key& key, const char* columns = "", const char* joins = "") {
+    return "WITH n AS (" + NonceGuard::insertSql(key, 1) +
+           "), w AS (SELECT u.id, u.name, u.email, s.expires, s.renewed FROM sessions s "
+           "JOIN users u ON u.id = s.user_id WHERE s.token_hash = $2) "
+           "SELECT (SELECT count(*) FROM n), w.id, w.name, w.email, w.expires, w.renewed" +
+           std::string(columns) + " FROM (SELECT 1) AS one LEFT JOIN w ON true" + joins;
+}
+
+// The find of a signed call in the same statement ($3 key hash, $4 db, $5 collection, $6 the
+// collection's owner): only the owner's session reads the documents.
+const char* const kFoundColumns = ", f.record_id, f.revision, f.json, f.link_id";
+const char* const kFindForSessionJoin =
+    " LEFT JOIN LATERAL (SELECT r.id AS record_id, r.revision, r.json, k.link_id FROM doc_keys k JOIN records r "
+    "ON r.id = (SELECT l.record_id FROM links l WHERE l.id = k.link_id AND l.db = $4 AND l.collection = $5) "
+    "WHERE k.khash = $3 AND w.name = $6) f ON true";
+
+}  // namespace
+
+std::string signedFindSql(const NonceGuard::Key& nonce) {
+    return nonceAndSessionSql(nonce, kFoundColumns, kFindForSessionJoin);
 }
 
 Outcome Store::nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                                bool& fresh, UserRow& out) {
-    if (m_memoryNonces) return sessionAfterNonce(nonce, expires, tokenHash, now, fresh, out);
+    NonceGuard::Key key;
+    if (!NonceGuard::keyOf(nonce, expires, now, key)) {
+        fresh = false;
+        return Outcome::NotFound;
+    }
+    if (!m_db.noncesInStatements()) return sessionAfterNonce(key, tokenHash, now, fresh, out);
     SqlRows rows;
     SqlStatus s = m_db.read([&](SqlConn& conn) {
-        return conn.run(
-            "WITH n AS (INSERT INTO nonces(nonce, expires) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1) "
-            "SELECT (SELECT count(*) FROM n), u.id, u.name, u.email, s.expires, s.renewed FROM (SELECT 1) AS one "
-            "LEFT JOIN sessions s ON s.token_hash = $3 LEFT JOIN users u ON u.id = s.user_id",
-            {sqlText(nonce), sqlInt(expires), sqlText(tokenHash)}, &rows);
+        return conn.run(nonceAndSessionSql(key), {sqlText(key.literal), sqlText(tokenHash)}, &rows);
     });
     if (!ok(s) || rows.empty()) return Outcome::Internal;
     fresh = rows.integer(0, 0) > 0;
     if (rows.isNull(0, 1) || rows.integer(0, 4) < now) return Outcome::NotFound;
     out = {rows.integer(0, 1), rows.text(0, 2), rows.text(0, 3), {}};
-    if (now - rows.integer(0, 5) >= 3600) {
-        m_db.write([&](SqlConn& conn) {
-            return conn.run("UPDATE sessions SET expires = $2, renewed = $3 WHERE token_hash = $1",
-                            {sqlText(tokenHash), sqlInt(now + 90 * 86400), sqlInt(now)});
-        });
-    }
+    renewIfDue(tokenHash, rows.integer(0, 5), now);
     return Outcome::Ok;
 }
 
 // The nonce first, the session only for a fresh one (a replayed request reads nothing more).
-Outcome Store::sessionAfterNonce(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
-                                 bool& fresh, UserRow& out) {
-    Outcome o = useNonce(nonce, expires, now);
-    fresh = o == Outcome::Ok;
-    if (o == Outcome::Internal) return o;
+Outcome Store::sessionAfterNonce(const NonceGuard::Key& key, const std::string& tokenHash, int64_t now, bool& fresh,
+                                 UserRow& out) {
+    if (!ok(m_db.useNonce(key, fresh))) return Outcome::Internal;
     if (!fresh) return Outcome::NotFound;
     return sessionUser(tokenHash, now, out);
+}
+
+Outcome Store::signedFindByKey(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                               const std::string& db, const std::string& collection, const std::string& key,
+                               const std::string& value, SignedCall& call, std::vector<DocRow>& out) {
+    call = {};
+    NonceGuard::Key nonceKey;
+    if (!NonceGuard::keyOf(nonce, expires, now, nonceKey)) return Outcome::Ok;
+    std::string owner = ownerOf(collection);
+    int64_t keyHash = hashKeyImpl(db, collection, key.c_str(), value.c_str());
+    std::vector<LinkedRecord> found;
+    SqlStatus s = SqlStatus::Ok;
+    int64_t renewed = 0;
+    if (m_db.noncesInStatements()) {
+        // One round trip: the nonce, the session and the find in one statement.
+        SqlRows rows;
+        s = m_db.read([&](SqlConn& conn) {
+            return conn.run(signedFindSql(nonceKey),
+                            {sqlText(nonceKey.literal), sqlText(tokenHash), sqlInt(keyHash), sqlText(db),
+                             sqlText(collection), sqlText(owner)},
+                            &rows);
+        });
+        if (!ok(s) || rows.empty()) return Outcome::Internal;
+        call.fresh = rows.integer(0, 0) > 0;
+        call.signedIn = !rows.isNull(0, 1) && rows.integer(0, 4) >= now;
+        if (!call.fresh || !call.signedIn) return Outcome::Ok;
+        call.user = {rows.integer(0, 1), rows.text(0, 2), rows.text(0, 3), {}};
+        renewed = rows.integer(0, 5);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows.isNull(i, 6) || !memberEquals(rows.text(i, 8), key, value)) continue;
+            found.push_back({rows.integer(i, 6), rows.integer(i, 9), rows.integer(i, 7), rows.text(i, 8), {}});
+        }
+        // Ordered by link as the plain find is (the lateral join keeps no order of its own).
+        std::sort(found.begin(), found.end(),
+                  [](const LinkedRecord& a, const LinkedRecord& b) { return a.linkId < b.linkId; });
+    } else {
+        if (!ok(m_db.useNonce(nonceKey, call.fresh))) return Outcome::Internal;
+        if (!call.fresh) return Outcome::Ok;
+        // The session and the find on one reader connection.
+        s = m_db.read([&](SqlConn& conn) {
+            SqlRows session;
+            SqlStatus st = conn.run(kSessionSql, {sqlText(tokenHash)}, &session);
+            if (!ok(st) || session.empty() || session.integer(0, 3) < now) return st;
+            call.signedIn = true;
+            call.user = {session.integer(0, 0), session.text(0, 1), session.text(0, 2), {}};
+            renewed = session.integer(0, 4);
+            if (call.user.name != owner) return SqlStatus::Ok;
+            return findRows(conn, db, collection, key, value, false, found);
+        });
+        if (!ok(s)) return Outcome::Internal;
+        if (!call.signedIn) return Outcome::Ok;
+    }
+    renewIfDue(tokenHash, renewed, now);
+    if (owner.empty() || owner != call.user.name) return Outcome::Forbidden;
+    for (auto& r : found) out.push_back({std::to_string(r.recordId), r.revision, std::move(r.json)});
+    return out.empty() ? Outcome::NotFound : Outcome::Ok;
 }
 
 Outcome Store::deleteSession(const std::string& tokenHash) {
@@ -439,15 +568,11 @@ Outcome Store::takeToken(const std::string& key, double burst, double periodSeco
 }
 
 Outcome Store::useNonce(const std::string& nonce, int64_t expires, int64_t now) {
-    if (m_memoryNonces)
-        return m_memoryNonces->use(nonce, expires, now) == NonceGuard::Result::Fresh ? Outcome::Ok : Outcome::Stale;
-    SqlRows rows;
-    SqlStatus s = m_db.read([&](SqlConn& conn) {
-        return conn.run("INSERT INTO nonces(nonce, expires) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1",
-                        {sqlText(nonce), sqlInt(expires)}, &rows);
-    });
-    if (!ok(s)) return Outcome::Internal;
-    return rows.empty() ? Outcome::Stale : Outcome::Ok;
+    NonceGuard::Key key;
+    if (!NonceGuard::keyOf(nonce, expires, now, key)) return Outcome::Stale;
+    bool fresh = false;
+    if (!ok(m_db.useNonce(key, fresh))) return Outcome::Internal;
+    return fresh ? Outcome::Ok : Outcome::Stale;
 }
 
 // ---- documents ----
@@ -745,9 +870,10 @@ void Store::purge(int64_t now, int64_t messageMaxAge) {
         conn.run("DELETE FROM sessions WHERE expires < $1", {sqlInt(now)});
         conn.run("DELETE FROM messages WHERE created < $1", {sqlInt(now - messageMaxAge)});
         conn.run("DELETE FROM buckets WHERE updated < $1", {sqlInt((now - 86400) * 1000)});
-        if (m_db.keepsNonces()) conn.run("DELETE FROM nonces WHERE expires < $1", {sqlInt(now)});
         return SqlStatus::Ok;
     });
+    // Nonces go a whole generation at a time.
+    if (NonceGuard::mayEmpty(now)) m_db.emptyNonces(NonceGuard::expiredSlot(now));
 }
 
 }  // namespace svc

@@ -1,8 +1,9 @@
 // What the service keeps, as operations: accounts and sessions, sign-in rate limits, documents with
 // their links and key index, top lists, push devices and queues, and request nonces. Each operation is
 // one read or one write transaction of the SqlDb, so an acknowledged change is durable and a refused one
-// changed nothing. Where the engines differ the Store follows the SqlDb's capabilities (where nonces are
-// kept, announcing queued messages to other processes); callers never learn which engine runs.
+// changed nothing. Where the engines differ the Store follows the SqlDb's capabilities (whether nonces
+// can be written in the statements that read, announcing queued messages to other processes); callers
+// never learn which engine runs.
 //
 // Documents. A document with a top-level string member "game_id" in a collection "games_<name>" is a
 // match: it is kept as one record per (database, game_id), and every collection that holds the match
@@ -86,10 +87,20 @@ public:
     Outcome takeToken(const std::string& key, double burst, double periodSeconds, int64_t nowMs, double& retryAfter);
     // Uses up a request nonce, kept until `expires`: Ok the first time, Stale when it was seen before.
     Outcome useNonce(const std::string& nonce, int64_t expires, int64_t now);
-    // useNonce and sessionUser together (one round trip where the database keeps the nonces); `fresh`
-    // tells the nonce's fate, the outcome is the session's.
+    // useNonce and sessionUser together (one round trip where the engine can); `fresh` tells the
+    // nonce's fate, the outcome is the session's.
     Outcome nonceAndSession(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
                             bool& fresh, UserRow& out);
+    // A find by key of a signed call with a session: the nonce, the session and the find together
+    // (one statement where the engine can). The outcome is the find's, valid when `call` says the
+    // nonce was fresh and the session is signed in.
+    struct SignedCall {
+        bool fresh = false, signedIn = false;
+        UserRow user;
+    };
+    Outcome signedFindByKey(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
+                            const std::string& db, const std::string& collection, const std::string& key,
+                            const std::string& value, SignedCall& call, std::vector<DocRow>& out);
 
     // Checks every write of a match record from now on (null: any write the players make is kept).
     void setMatchGuard(MatchGuard* guard) { m_guard = guard; }
@@ -131,7 +142,7 @@ public:
     std::unique_ptr<SqlListener> listenForMessages(std::function<void(int64_t deviceId)> wake,
                                                    std::function<void()> wakeAll);
 
-    // Drops expired sessions, nonces, messages and idle buckets.
+    // Drops expired sessions, nonces (a generation at a time), messages and idle buckets.
     void purge(int64_t now, int64_t messageMaxAge);
 
     // Loads documents without the request path (benchmark seeding): each (collection, text) pair is
@@ -139,12 +150,12 @@ public:
     Outcome bulkInsert(const std::string& db, const std::vector<std::pair<std::string, std::string>>& docs);
 
 private:
-    Outcome sessionAfterNonce(const std::string& nonce, int64_t expires, const std::string& tokenHash, int64_t now,
-                              bool& fresh, UserRow& out);
+    Outcome sessionAfterNonce(const NonceGuard::Key& key, const std::string& tokenHash, int64_t now, bool& fresh,
+                              UserRow& out);
+    void renewIfDue(const std::string& tokenHash, int64_t renewed, int64_t now);
 
     SqlDb& m_db;
     MatchGuard* m_guard = nullptr;
-    std::unique_ptr<NonceGuard> m_memoryNonces;  // null where the database keeps the nonces
 };
 
 const char* outcomeName(Outcome outcome);
@@ -153,6 +164,9 @@ const char* outcomeName(Outcome outcome);
 // the doc_keys table holds it, and the query a find runs ($1 key hash, $2 db, $3 collection).
 int64_t documentKeyHash(const std::string& db, const std::string& collection, const char* name, const char* value);
 extern const char* const kFindByKeySql;
+// The one statement of a signed find on an engine that writes nonces in statements: $1 the nonce (as
+// NonceGuard's bytea literal), $2 the token hash, $3 the key hash, $4 db, $5 collection, $6 its owner.
+std::string signedFindSql(const NonceGuard::Key& nonce);
 // The query of FindAllDocuments ($1 db, $2 collection).
 extern const char* const kFindAllSql;
 

@@ -19,12 +19,19 @@ public:
                                         std::function<void()> missed) override {
         return m_inner->listen(channel, std::move(heard), std::move(missed));
     }
-    bool keepsNonces() const override { return m_inner->keepsNonces(); }
+    bool noncesInStatements() const override { return m_inner->noncesInStatements(); }
+    // The nonces may live apart from the data (SQLite keeps them in a file of their own): their
+    // failures count, but their successes say nothing of the data's health.
+    SqlStatus useNonce(const NonceGuard::Key& key, bool& fresh) override {
+        return reportFailure(m_inner->useNonce(key, fresh));
+    }
+    SqlStatus emptyNonces(int slot) override { return reportFailure(m_inner->emptyNonces(slot)); }
     const char* name() const override { return m_inner->name(); }
     std::string lastError() const override { return m_inner->lastError(); }
 
 private:
     SqlStatus report(bool write, SqlStatus status);
+    SqlStatus reportFailure(SqlStatus status) { return status == SqlStatus::Error ? report(true, status) : status; }
 
     std::unique_ptr<SqlDb> m_inner;
     StorageHealth& m_health;

@@ -1,9 +1,11 @@
 // service_bench: the cloud service under load. On a store of a million match documents (each in two
 // players' collections), for SQLite and PostgreSQL: find-by-key and whole round submissions (a find and
 // two updates) over HTTP at fixed request rates, with latency from the scheduled send time, beside raw
-// SQLite look-ups of the same keys. The service (and PostgreSQL) run pinned to two cores; "cpu us/op" is
-// the CPU time the server side (the service, and PostgreSQL's processes) spent per find or round, which
-// says what two idle cores could carry when the machine is shared.
+// SQLite look-ups of the same keys and `pgbench -S` on the same PostgreSQL. The service (and
+// PostgreSQL) run pinned to two cores; "cpu us/op" is the CPU time the server side (the service, and
+// PostgreSQL's processes) spent per find or round, which says what two idle cores could carry when the
+// machine is shared. The service's resident memory is sampled all through (a "memory" line per engine:
+// at start, at the end, its peak, and its growth over the run's requests).
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -27,6 +29,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -44,8 +47,9 @@ struct Options {
     bench::Layout layout;
     std::string serverCpus = "0,1", clientCpus = "2-7";
     double seconds = 3;
-    std::vector<double> findRates{2000, 5000, 10000, 15000};
-    std::vector<double> roundRates{100, 300, 1000};
+    std::vector<double> findRates{5000, 10000, 20000, 25000};
+    std::vector<double> roundRates{300, 1000, 1500, 2000};
+    double pgbenchSeconds = 5;
     std::vector<std::string> engines{"sqlite", "postgresql"};
     int threads = 4;
     // The referee of the verified round scenario: the stand-in of the service tests by default (its proofs
@@ -151,6 +155,55 @@ double cpuSeconds(pid_t pid) {
     return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Resident memory of a process in kB (VmRSS: anonymous and file pages mapped, as ps shows it) and its
+// peak so far (VmHWM, what /usr/bin/time -v reports).
+struct Resident {
+    long now = 0, peak = 0;
+};
+Resident resident(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    Resident r;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) r.now = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) r.peak = std::atol(line.c_str() + 6);
+    }
+    return r;
+}
+
+// Samples the service's resident memory ten times a second while it lives.
+class MemoryWatch {
+public:
+    explicit MemoryWatch(pid_t pid) : m_pid(pid), m_start(resident(pid)) {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                Resident r = resident(m_pid);
+                long seen = m_highest.load();
+                while (r.now > seen && !m_highest.compare_exchange_weak(seen, r.now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    ~MemoryWatch() { finish(); }
+    void finish() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    Resident start() const { return m_start; }
+    long highest() const { return m_highest.load(); }
+
+private:
+    pid_t m_pid;
+    Resident m_start;
+    std::atomic<long> m_highest{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+std::atomic<uint64_t> requestsSent{0};
+pid_t watchedServer = -1;
+std::vector<long> rssAfterSteps;  // kB, after each measured step
+
 // CPU seconds of the service and, with PostgreSQL, of every PostgreSQL process (children of its
 // postmaster): what one step cost the server side.
 struct CpuMeter {
@@ -176,17 +229,26 @@ struct CpuMeter {
 
 CpuMeter meter;
 
-void row(const char* engine, const char* scenario, const bench::LoadResult& r, double cpuUsPerUnit) {
-    std::printf("%-11s %-24s %10.0f %11.0f %9.3f %9.3f %9.3f %9.3f %8llu %10.0f\n", engine, scenario, r.offered,
+// `serviceUs`: the part of the CPU time the service itself spent (the rest is PostgreSQL's); < 0 when
+// not measured.
+void row(const char* engine, const char* scenario, const bench::LoadResult& r, double cpuUsPerUnit,
+         double serviceUs = -1) {
+    std::printf("%-11s %-24s %10.0f %11.0f %9.3f %9.3f %9.3f %9.3f %8llu %10.0f", engine, scenario, r.offered,
                 r.achieved, r.p50, r.p99, r.p999, r.max, static_cast<unsigned long long>(r.failed), cpuUsPerUnit);
+    if (serviceUs >= 0) std::printf(" %10.0f", serviceUs);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
 bench::LoadResult measured(int port, double rate, double seconds, int conns,
-                           const std::function<bool(uint64_t, bench::Connection&)>& work, double& cpuUs) {
-    double before = meter.total();
+                           const std::function<bool(uint64_t, bench::Connection&)>& work, double& cpuUs,
+                           double& serviceUs) {
+    double before = meter.total(), serviceBefore = cpuSeconds(meter.server);
     bench::LoadResult r = bench::runLoad(port, rate, seconds, conns, work);
     cpuUs = r.done ? (meter.total() - before) * 1e6 / static_cast<double>(r.done) : 0;
+    serviceUs = r.done ? (cpuSeconds(meter.server) - serviceBefore) * 1e6 / static_cast<double>(r.done) : 0;
+    requestsSent += r.done + r.failed;
+    if (watchedServer > 0) rssAfterSteps.push_back(resident(watchedServer).now);
     return r;
 }
 
@@ -207,9 +269,11 @@ void rawSqlite(const Options& o, const std::string& path) {
         std::string collection = "games_" + bench::playerName(bench::creatorOf(o.layout, m));
         std::string id = bench::gameId(m);
         auto t0 = std::chrono::steady_clock::now();
-        sqlite3_bind_int64(stmt, 1, svc::documentKeyHash("VUZORU", collection, "game_id", id.c_str()));
-        sqlite3_bind_text(stmt, 2, "VUZORU", -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 3, collection.c_str(), -1, SQLITE_TRANSIENT);
+        // $1..$3 by name: SQLite numbers them in the order they first appear.
+        sqlite3_bind_int64(stmt, sqlite3_bind_parameter_index(stmt, "$1"),
+                           svc::documentKeyHash("VUZORU", collection, "game_id", id.c_str()));
+        sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, "$2"), "VUZORU", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, "$3"), collection.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(stmt) == SQLITE_ROW) ++found;
         sqlite3_reset(stmt);
         lat.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -340,15 +404,15 @@ void measure(const Options& o, const char* engine, int port) {
     bench::runLoad(port, 5000, 1, 32, find);
     for (double rate : o.findRates) {
         int conns = std::max(16, static_cast<int>(rate / 150));
-        double cpu = 0;
-        bench::LoadResult r = measured(port, rate, o.seconds, conns, find, cpu);
-        row(engine, "find (HTTP)", r, cpu);
+        double cpu = 0, service = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, find, cpu, service);
+        row(engine, "find (HTTP)", r, cpu, service);
     }
     for (double rate : o.roundRates) {
         int conns = std::max(16, static_cast<int>(rate / 20));
-        double cpu = 0;
-        bench::LoadResult r = measured(port, rate, o.seconds, conns, roundWork(l, 977, false), cpu);
-        row(engine, "round (find + 2 updates)", r, cpu);
+        double cpu = 0, service = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, roundWork(l, 977, false), cpu, service);
+        row(engine, "round (find + 2 updates)", r, cpu, service);
     }
 }
 
@@ -359,10 +423,58 @@ void measureVerified(const Options& o, const char* engine, int port) {
     bench::runLoad(port, 25, 1, 16, roundWork(o.layout, 5555, true));
     for (double rate : o.verifiedRates) {
         int conns = std::max(16, static_cast<int>(rate / 20));
-        double cpu = 0;
-        bench::LoadResult r = measured(port, rate, o.seconds, conns, roundWork(o.layout, 7777, true), cpu);
-        row(engine, "verified round (+ proof)", r, cpu);
+        double cpu = 0, service = 0;
+        bench::LoadResult r = measured(port, rate, o.seconds, conns, roundWork(o.layout, 7777, true), cpu, service);
+        row(engine, "verified round (+ proof)", r, cpu, service);
     }
+}
+
+// The anchor of the PostgreSQL find: `pgbench -S` (one indexed select a transaction, prepared) on the
+// same database and cluster, pinned like the load generator; its CPU per transaction is PostgreSQL's.
+void pgbenchAnchor(const Options& o, const std::string& socket, const std::string& database) {
+    std::string bin;
+    for (const char* candidate : {"/usr/lib/postgresql/15/bin/pgbench", "/usr/bin/pgbench"})
+        if (access(candidate, X_OK) == 0) {
+            bin = candidate;
+            break;
+        }
+    if (bin.empty()) {
+        std::fprintf(stderr, "service_bench: no pgbench; its anchor is left out\n");
+        return;
+    }
+    std::string common = "'" + bin + "' -h '" + socket + "' -p 5432 -U postgres ";
+    std::string marker = o.work + "/pgbench-initialized";
+    if (!std::filesystem::exists(marker)) {
+        std::string init = common + "-i -q -s 10 '" + database + "' > /dev/null 2>&1";
+        if (std::system(init.c_str()) != 0) {
+            std::fprintf(stderr, "service_bench: pgbench -i failed; its anchor is left out\n");
+            return;
+        }
+        std::ofstream(marker) << "ok\n";
+    }
+    std::string out = o.work + "/pgbench.txt";
+    std::string run = "taskset -c " + o.clientCpus + " " + common + "-S -n -M prepared -c 8 -j 4 -T " +
+                      std::to_string(static_cast<int>(o.pgbenchSeconds)) + " '" + database + "' > '" + out + "' 2>&1";
+    double before = meter.total();
+    int status = std::system(run.c_str());
+    double cpu = meter.total() - before;
+    std::ifstream in(out);
+    long transactions = 0;
+    double latencyMs = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("number of transactions actually processed:", 0) == 0)
+            transactions = std::atol(line.c_str() + 43);
+        if (line.rfind("latency average =", 0) == 0) latencyMs = std::atof(line.c_str() + 17);
+    }
+    if (status != 0 || transactions <= 0) {
+        std::fprintf(stderr, "service_bench: pgbench -S failed (see %s)\n", out.c_str());
+        return;
+    }
+    bench::LoadResult r;
+    r.achieved = transactions / o.pgbenchSeconds;
+    r.done = static_cast<uint64_t>(transactions);
+    r.p50 = latencyMs;  // pgbench reports the mean
+    row("postgresql", "pgbench -S (mean lat.)", r, cpu * 1e6 / static_cast<double>(transactions));
 }
 
 bool runScript(const Options& o, const char* action, const std::string& state) {
@@ -404,6 +516,8 @@ int main(int argc, char** argv) {
             o.referee = v;
         else if (a == "--verified-rates")
             o.verifiedRates = numbers(v.c_str());
+        else if (a == "--pgbench-seconds")
+            o.pgbenchSeconds = std::atof(v.c_str());
         else if (a == "--engines") {
             o.engines.clear();
             std::string s = v;
@@ -430,8 +544,8 @@ int main(int argc, char** argv) {
         "(%d HTTP threads), load generator on cpus %s, %.0f s per step\n",
         static_cast<long long>(o.layout.matches), static_cast<long long>(o.layout.players),
         static_cast<long long>(o.layout.players), o.serverCpus.c_str(), o.threads, o.clientCpus.c_str(), o.seconds);
-    std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s %10s\n", "engine", "scenario", "offered/s", "achieved/s",
-                "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed", "cpu us/op");
+    std::printf("%-11s %-24s %10s %11s %9s %9s %9s %9s %8s %10s %10s\n", "engine", "scenario", "offered/s",
+                "achieved/s", "p50 ms", "p99 ms", "p99.9 ms", "max ms", "failed", "cpu us/op", "service us");
     std::string tag = std::to_string(o.layout.matches) + "x" + std::to_string(o.layout.players);
     int failures = 0;
     for (const std::string& engine : o.engines) {
@@ -479,6 +593,7 @@ int main(int argc, char** argv) {
             database = "postgresql:" + base + " dbname=" + name;
             std::ifstream pidFile(o.work + "/pg/data/postmaster.pid");
             pidFile >> meter.postmaster;
+            pgbenchAnchor(o, socket, name);
         }
         Server server;
         if (!server.start(o, database)) {
@@ -486,7 +601,27 @@ int main(int argc, char** argv) {
             ++failures;
         } else {
             meter.server = server.pid;
+            requestsSent = 0;
+            watchedServer = server.pid;
+            rssAfterSteps.clear();
+            MemoryWatch memory(server.pid);
             measure(o, engine.c_str(), server.port);
+            Resident end = resident(server.pid);
+            memory.finish();
+            double growthPerMillion = requestsSent
+                                          ? (end.now - memory.start().now) / 1024.0 / (requestsSent.load() / 1e6)
+                                          : 0;
+            std::string steps;
+            for (long kb : rssAfterSteps) steps += (steps.empty() ? "" : ",") + std::to_string(kb / 1024);
+            std::printf(
+                "memory %s rss_start_mb %.1f rss_end_mb %.1f rss_highest_mb %.1f hwm_mb %.1f requests %llu "
+                "growth_mb_per_million %.2f rss_mb_after_each_step %s\n",
+                engine.c_str(), memory.start().now / 1024.0, end.now / 1024.0,
+                std::max(memory.highest(), end.now) / 1024.0, end.peak / 1024.0,
+                static_cast<unsigned long long>(requestsSent.load()), growthPerMillion,
+                steps.empty() ? "-" : steps.c_str());
+            watchedServer = -1;
+            std::fflush(stdout);
             server.stop();
         }
         // The same store with round verification on: each round's proof goes through the referee pool.
