@@ -16,6 +16,7 @@ using namespace tvo;
 void iphoneInGame::pauseGame() {
     if (isPaused() || !bPitStarted) return;
     Director::getInstance()->pause();
+    recordProofEvent(proof::EventType::Pause);
     iphonePause* overlay = iphonePause::create();
     pauseLayer = overlay;
     iphonePitSound::stopAllEffects();
@@ -24,6 +25,7 @@ void iphoneInGame::pauseGame() {
 }
 
 void iphoneInGame::resumeFromPause() {
+    recordProofEvent(proof::EventType::Continue);
     pauseLayer = nullptr;
     Director::getInstance()->resume();
     releaseLostTouches();
@@ -39,6 +41,13 @@ void iphoneInGame::retryFromPause() {
 }
 
 void iphoneInGame::quitFromPause() {
+    recordProofEvent(proof::EventType::Quit);
+    if (isReplay()) {
+        Director::getInstance()->resume();
+        endProof(kOutcomeQuit);
+        return;
+    }
+    endProof(kOutcomeQuit);
     if (isOnline()) {
         using namespace SettingsKeys;
         UserDefault* settings = UserDefault::getInstance();
