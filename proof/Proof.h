@@ -39,11 +39,11 @@ struct Header {
     uint32_t rules = 0;  // the rule set version the stop ran under
     Kind kind = Kind::Stop;
     std::string player;
-    std::string gameId;          // rounds only
-    int round = 0;               // rounds only: 1-3
-    int car = 0;                 // nCarType
-    int troubleMaker = 0;        // 0 none, 1 brake dust, 2 jack drop, 3 dirty windshield
-    int troubleMakerRound = 0;   // a round's: the round it hits (0 for none); a stop meets its own
+    std::string gameId;         // rounds only
+    int round = 0;              // rounds only: 1-3
+    int car = 0;                // nCarType
+    int troubleMaker = 0;       // 0 none, 1 brake dust, 2 jack drop, 3 dirty windshield
+    int troubleMakerRound = 0;  // a round's: the round it hits (0 for none); a stop meets its own
 
     std::vector<uint32_t> draws;  // every random draw that seeds the stop, in order
 

@@ -141,12 +141,15 @@ private:
 bool checkHeader(const Header& h, std::string& error) {
     if (h.kind == Kind::Round) {
         // The game and the player are the service's to check against the match.
-        if (h.round < 1 || h.round > 3) error = "a round proof names no round 1-3";
+        if (h.round < 1 || h.round > 3)
+            error = "a round proof names no round 1-3";
         else if ((h.troubleMaker == 0) != (h.troubleMakerRound == 0))
             error = "a trouble maker without its round (or a round without one)";
     } else {
-        if (h.round != 0 || !h.gameId.empty()) error = "a stop proof names a game or a round";
-        else if (h.troubleMakerRound != 0) error = "a stop proof names a trouble maker's round";
+        if (h.round != 0 || !h.gameId.empty())
+            error = "a stop proof names a game or a round";
+        else if (h.troubleMakerRound != 0)
+            error = "a stop proof names a trouble maker's round";
     }
     return error.empty();
 }
