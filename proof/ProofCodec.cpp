@@ -1,18 +1,21 @@
 #include "proof/ProofCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 namespace tvo::proof {
 
 namespace {
 
 constexpr char kMagic[3] = {'T', 'V', 'P'};
-constexpr float kGrid = 64.0f;
+constexpr int kFinestGrid = 6;                    // 1/64 point
 constexpr int64_t kGridLimit = int64_t(1) << 24;  // grid values stay exact in a float
 constexpr uint8_t kTypeMask = 0x07;
+constexpr uint8_t kCompactMove = 7;
 constexpr uint8_t kSameFinger = 0x08;
 constexpr unsigned kCodeShift = 4;
 constexpr uint32_t kInlineSteps = 12;  // codes 0-11: that many frames since the last event
@@ -22,9 +25,73 @@ constexpr uint8_t kCodeExtended = 14;
 constexpr uint8_t kFlagPrevious = 1;
 constexpr uint8_t kFlagSameCall = 2;
 constexpr uint64_t kRawFloat = 1;
+constexpr uint64_t kSameFloat = 3;  // the value this axis had last (off the grid: a bot's points)
 
 uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
 int64_t unzigzag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
+
+// The value in grid units when it lies on the grid of 1/2^shift points.
+bool onGrid(float v, int shift, int64_t& units) {
+    const float q = std::ldexp(v, shift);
+    if (!std::isfinite(q) || q != std::floor(q) || std::fabs(q) >= float(kGridLimit)) return false;
+    if (v == 0.0f && std::signbit(v)) return false;  // -0 keeps its sign bit: raw
+    units = int64_t(q);
+    return true;
+}
+
+// What the coder predicts for one axis of a finger: where it was and how it last moved.
+struct Axis {
+    int64_t last = 0, velocity = 0;
+    bool known = false;
+    float value = 0;  // the last value, on the grid or not
+    bool hasValue = false;
+};
+
+// The shared model of the encoder and decoder: a prediction per axis of each finger; a touch of a
+// finger not seen is predicted at the last point of any finger.
+class Model {
+public:
+    int64_t predict(const Event& e, int axis) const {
+        const auto it = m_fingers.find(e.finger);
+        if (e.type == EventType::Began || it == m_fingers.end() || !it->second[axis].known) return m_global[axis];
+        const Axis& a = it->second[axis];
+        return e.type == EventType::Moved ? a.last + a.velocity : a.last;
+    }
+    bool tracked(int32_t finger) const {
+        const auto it = m_fingers.find(finger);
+        return it != m_fingers.end() && it->second[0].known && it->second[1].known;
+    }
+    void seen(const Event& e, int axis, int64_t units) {
+        Axis& a = m_fingers[e.finger][axis];
+        a.velocity = e.type == EventType::Moved && a.known ? units - a.last : 0;
+        a.last = units;
+        a.known = true;
+        m_global[axis] = units;
+    }
+    // The value an off-grid coordinate is most likely to repeat.
+    float lastValue(const Event& e, int axis) const {
+        const auto it = m_fingers.find(e.finger);
+        if (it != m_fingers.end() && it->second[axis].hasValue) return it->second[axis].value;
+        return m_globalValue[axis];
+    }
+    void value(const Event& e, int axis, float v) {
+        Axis& a = m_fingers[e.finger][axis];
+        a.value = v;
+        a.hasValue = true;
+        m_globalValue[axis] = v;
+    }
+    void lifted(const Event& e) {
+        if (e.type == EventType::Ended || e.type == EventType::Cancelled) m_fingers.erase(e.finger);
+    }
+
+private:
+    std::map<int32_t, std::array<Axis, 2>> m_fingers;
+    int64_t m_global[2] = {0, 0};
+    float m_globalValue[2] = {0, 0};
+};
+
+float component(const Point& p, int axis) { return axis == 0 ? p.x : p.y; }
+void setComponent(Point& p, int axis, float v) { (axis == 0 ? p.x : p.y) = v; }
 
 class Writer {
 public:
@@ -40,15 +107,19 @@ public:
         varint(s.size());
         m_out += s;
     }
-    // A coordinate against the last grid value of its axis.
-    void coordinate(float v, int64_t& last) {
-        const float q = v * kGrid;
-        const bool onGrid = std::isfinite(q) && q == std::floor(q) && std::fabs(q) < float(kGridLimit) &&
-                            !(v == 0.0f && std::signbit(v));
-        if (onGrid) {
-            const int64_t units = int64_t(q);
-            varint(zigzag(units - last) << 1);
-            last = units;
+    // A coordinate against its prediction, or raw.
+    void coordinate(float v, int shift, int64_t predicted, float repeated, bool* grid = nullptr,
+                    int64_t* units = nullptr) {
+        int64_t u = 0;
+        const bool ok = onGrid(v, shift, u);
+        if (grid) *grid = ok;
+        if (units) *units = u;
+        if (ok) {
+            varint(zigzag(u - predicted) << 1);
+            return;
+        }
+        if (std::memcmp(&v, &repeated, sizeof v) == 0) {
+            varint(kSameFloat);
             return;
         }
         varint(kRawFloat);
@@ -108,10 +179,22 @@ public:
         m_pos += size_t(n);
         return true;
     }
-    bool coordinate(float& v, int64_t& last) {
+    bool gridValue(int64_t units, int shift, float& v) {
+        if (units <= -kGridLimit || units >= kGridLimit) return fail("a touch is out of range");
+        v = std::ldexp(float(units), -shift);
+        return true;
+    }
+    // A coordinate against its prediction; `grid` tells whether it was on the grid.
+    bool coordinate(float& v, int shift, int64_t predicted, float repeated, bool& grid, int64_t& units) {
         uint64_t code;
         if (!varint(code)) return false;
-        if (code == kRawFloat) {
+        if (code == kSameFloat) {
+            grid = false;
+            v = repeated;
+            return true;
+        }
+        grid = code != kRawFloat;
+        if (!grid) {
             uint32_t bits = 0;
             for (int i = 0; i < 4; ++i) {
                 uint8_t b = 0;
@@ -125,11 +208,8 @@ public:
         if (code & 1) return fail("a coordinate has an unknown form");
         const uint64_t step = code >> 1;
         if (step > uint64_t(4) * kGridLimit) return fail("a touch is out of range");
-        const int64_t units = last + unzigzag(step);
-        if (units <= -kGridLimit || units >= kGridLimit) return fail("a touch is out of range");
-        last = units;
-        v = float(units) / kGrid;
-        return true;
+        units = predicted + unzigzag(step);
+        return gridValue(units, shift, v);
     }
 
 private:
@@ -154,6 +234,26 @@ bool checkHeader(const Header& h, std::string& error) {
     return error.empty();
 }
 
+// The coarsest grid every coordinate on the finest grid lies on (screens give half points).
+int coarsestGrid(const std::vector<Event>& events) {
+    int shift = 0;
+    auto need = [&shift](float v) {
+        int64_t units;
+        if (!onGrid(v, kFinestGrid, units)) return;
+        while (shift < kFinestGrid && !onGrid(v, shift, units)) ++shift;
+    };
+    for (const Event& e : events) {
+        if (!e.isTouch()) continue;
+        need(e.at.x);
+        need(e.at.y);
+        if (e.type == EventType::Moved && e.hasPrevious) {
+            need(e.previous.x);
+            need(e.previous.y);
+        }
+    }
+    return shift;
+}
+
 }  // namespace
 
 std::string encode(const Proof& proof) {
@@ -172,18 +272,40 @@ std::string encode(const Proof& proof) {
     w.varint(h.draws.size());
     for (uint32_t d : h.draws) w.varint(d);
 
+    const int shift = coarsestGrid(proof.events);
+    w.byte(uint8_t(shift));
     w.varint(proof.events.size());
     uint32_t lastFrame = 0;
     bool haveFinger = false;
     int32_t lastFinger = 0;
-    int64_t lastX = 0, lastY = 0;
+    Model model;
     for (const Event& e : proof.events) {
         const uint32_t step = e.frame - lastFrame;
         lastFrame = e.frame;
-        uint8_t lead = uint8_t(e.type) & kTypeMask;
         const bool same = e.isTouch() && haveFinger && e.finger == lastFinger;
         const bool previous = e.type == EventType::Moved && e.hasPrevious;
         const bool sameCall = e.isTouch() && e.sameCall && step == 0;
+        if (e.isTouch()) {
+            haveFinger = true;
+            lastFinger = e.finger;
+        }
+        // The most common event, a finger dragged on by one frame, fits two bytes.
+        if (e.type == EventType::Moved && same && step == 1 && !previous && !sameCall && model.tracked(e.finger)) {
+            int64_t ux, uy;
+            if (onGrid(e.at.x, shift, ux) && onGrid(e.at.y, shift, uy)) {
+                const int64_t rx = ux - model.predict(e, 0), ry = uy - model.predict(e, 1);
+                if (rx >= -16 && rx <= 15 && ry >= -128 && ry <= 127) {
+                    w.byte(uint8_t(kCompactMove | (zigzag(rx) << 3)));
+                    w.byte(uint8_t(zigzag(ry)));
+                    model.seen(e, 0, ux);
+                    model.seen(e, 1, uy);
+                    model.value(e, 0, e.at.x);
+                    model.value(e, 1, e.at.y);
+                    continue;
+                }
+            }
+        }
+        uint8_t lead = uint8_t(e.type) & kTypeMask;
         if (same) lead |= kSameFinger;
         if (previous) {
             w.byte(lead | uint8_t(kCodeExtended << kCodeShift));
@@ -199,14 +321,17 @@ std::string encode(const Proof& proof) {
         }
         if (!e.isTouch()) continue;
         if (!same) w.varint(zigzag(e.finger));
-        haveFinger = true;
-        lastFinger = e.finger;
-        w.coordinate(e.at.x, lastX);
-        w.coordinate(e.at.y, lastY);
-        if (previous) {
-            w.coordinate(e.previous.x, lastX);
-            w.coordinate(e.previous.y, lastY);
+        for (int axis = 0; axis < 2; ++axis) {
+            bool grid;
+            int64_t units;
+            const int64_t predicted = model.predict(e, axis);
+            const float at = component(e.at, axis);
+            w.coordinate(at, shift, predicted, model.lastValue(e, axis), &grid, &units);
+            if (previous) w.coordinate(component(e.previous, axis), shift, grid ? units : predicted, at);
+            if (grid) model.seen(e, axis, units);
+            model.value(e, axis, at);
         }
+        model.lifted(e);
     }
     return w.take();
 }
@@ -228,12 +353,12 @@ bool decode(const std::string& bytes, Proof& out, std::string& error) {
         return false;
     }
     Reader r(bytes);
-    uint8_t skip;
+    uint8_t skip = 0;
     for (int i = 0; i < 4; ++i) (void)r.byte(skip);
 
     Proof p;
     Header& h = p.header;
-    uint64_t value;
+    uint64_t value = 0;
     int kind = 0;
     bool ok = r.bounded(UINT32_MAX, value, "the rule set version") && (h.rules = uint32_t(value), true) &&
               r.integer(2, kind, "the kind") && r.text(h.player, "the player's name") &&
@@ -253,6 +378,10 @@ bool decode(const std::string& bytes, Proof& out, std::string& error) {
             d = uint32_t(value);
         }
     }
+    uint8_t shiftByte = 0;
+    if (ok) ok = r.byte(shiftByte);
+    if (ok && shiftByte > kFinestGrid) ok = r.fail("the grid is out of range");
+    const int shift = shiftByte;
     uint64_t count = 0;
     if (ok) ok = r.bounded(kMaxEvents, count, "the number of events");
     // Every event takes at least one byte: a count the rest cannot hold is refused before allocating.
@@ -261,7 +390,7 @@ bool decode(const std::string& bytes, Proof& out, std::string& error) {
     uint32_t frame = 0;
     bool haveFinger = false;
     int32_t lastFinger = 0;
-    int64_t lastX = 0, lastY = 0;
+    Model model;
     for (uint64_t i = 0; ok && i < count; ++i) {
         uint8_t lead = 0;
         if (!r.byte(lead)) {
@@ -270,9 +399,33 @@ bool decode(const std::string& bytes, Proof& out, std::string& error) {
         }
         Event e;
         const uint8_t type = lead & kTypeMask;
-        if (type > uint8_t(EventType::Quit)) {
-            ok = r.fail("an event of unknown type");
-            break;
+        if (type == kCompactMove) {
+            e.type = EventType::Moved;
+            e.finger = lastFinger;
+            if (!haveFinger || !model.tracked(lastFinger)) {
+                ok = r.fail("a short move of no finger down");
+                break;
+            }
+            uint8_t yByte = 0;
+            if (!r.byte(yByte)) {
+                ok = false;
+                break;
+            }
+            if (uint64_t(frame) + 1 > kMaxFrame) {
+                ok = r.fail("a frame is out of range");
+                break;
+            }
+            e.frame = ++frame;
+            const int64_t ux = model.predict(e, 0) + unzigzag(lead >> 3);
+            const int64_t uy = model.predict(e, 1) + unzigzag(yByte);
+            ok = r.gridValue(ux, shift, e.at.x) && r.gridValue(uy, shift, e.at.y);
+            if (!ok) break;
+            model.seen(e, 0, ux);
+            model.seen(e, 1, uy);
+            model.value(e, 0, e.at.x);
+            model.value(e, 1, e.at.y);
+            p.events.push_back(e);
+            continue;
         }
         e.type = EventType(type);
         const uint8_t code = lead >> kCodeShift;
@@ -342,9 +495,28 @@ bool decode(const std::string& bytes, Proof& out, std::string& error) {
         }
         haveFinger = true;
         lastFinger = e.finger;
-        ok = r.coordinate(e.at.x, lastX) && r.coordinate(e.at.y, lastY);
-        if (ok && e.hasPrevious) ok = r.coordinate(e.previous.x, lastX) && r.coordinate(e.previous.y, lastY);
-        if (ok) p.events.push_back(e);
+        for (int axis = 0; ok && axis < 2; ++axis) {
+            bool grid = false;
+            int64_t units = 0;
+            float v = 0;
+            const int64_t predicted = model.predict(e, axis);
+            ok = r.coordinate(v, shift, predicted, model.lastValue(e, axis), grid, units);
+            if (!ok) break;
+            setComponent(e.at, axis, v);
+            if (e.hasPrevious) {
+                bool previousGrid = false;
+                int64_t previousUnits = 0;
+                float previous = 0;
+                ok = r.coordinate(previous, shift, grid ? units : predicted, v, previousGrid, previousUnits);
+                if (!ok) break;
+                setComponent(e.previous, axis, previous);
+            }
+            if (grid) model.seen(e, axis, units);
+            model.value(e, axis, v);
+        }
+        if (!ok) break;
+        model.lifted(e);
+        p.events.push_back(e);
     }
     if (ok && !r.atEnd()) ok = r.fail("bytes follow the last event");
     if (!ok) {

@@ -3,15 +3,21 @@
 // Binary, all integers LEB128 varints (signed ones zigzagged):
 //   "TVP" version(1 byte)
 //   rules kind player(len, bytes) gameId(len, bytes) round car troubleMaker troubleMakerRound
-//   drawCount draws...  eventCount events...
-// Each event opens with one byte: bits 0-2 the type, bit 3 "same finger as the last touch", bits
-// 4-7 a code: 0-11 the frames since the last event, 12 "in the same handler call as the last
-// event", 13 a varint of the frames follows, 14 a flags byte (1: has a previous location, 2: same
-// call) and a varint of the frames follow. A touch then carries its finger (unless the same), x and
-// y, and the previous x and y when flagged. A coordinate is coded against the last one written: an exact 1/64 point
-// (every position a screen or a bot gives) as the zigzagged difference in 1/64 points shifted
-// left once, anything else as the value 1 followed by the float's four bytes, so every float
-// comes back bit for bit. Floats that are not finite are refused.
+//   drawCount draws...  grid(1 byte)  eventCount events...
+// Coordinates lie on a grid of 1/2^grid points, the coarsest one every touch fits (a screen gives
+// half points, a bot 1/64 points); a value off the finest grid (1/64) is kept raw.
+// Each event opens with one byte, bits 0-2 its type:
+//   0-6 (EventType): bit 3 "same finger as the last touch", bits 4-7 a code: 0-11 the frames since
+//       the last event, 12 "in the same handler call as the last event", 13 a varint of the frames
+//       follows, 14 a flags byte (1: has a previous location, 2: same call) and a varint of the
+//       frames follow. A touch then carries its finger (unless the same), then per axis its
+//       coordinate and, when flagged, the previous one.
+//   7: a short move: the last touch's finger, one frame on, bits 3-7 the x residual, and one more
+//       byte the y residual (zigzagged) - the common drag in two bytes.
+// A coordinate is coded against a prediction: a moving finger goes on as it last moved, a lifted
+// one where it was, a new one at the last point of any finger; an even varint is the zigzagged
+// residual shifted left once, 1 the float's four raw bytes, 3 the value the axis had last (for
+// points off the grid), so every float comes back bit for bit. Floats that are not finite are refused.
 // The wire text is the binary in standard base64 with padding.
 //
 // The decoder takes any bytes: a truncated, oversized or inconsistent proof gives an error text

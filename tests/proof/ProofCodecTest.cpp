@@ -87,10 +87,11 @@ TEST(ProofCodec, BadBytesGiveAnErrorNotAProof) {
         {good.substr(0, 12), "ends early"},
         {trailing, "bytes follow the last event"},
         // Header of a stop that names a round.
-        {std::string("TVP\x01\x01\x02\x00\x00\x02", 9) + std::string(5, '\0'), "names a game or a round"},
+        {std::string("TVP\x01\x01\x02\x00\x00\x02", 9) + std::string(6, '\0'), "names a game or a round"},
         // A kind of 0, a count of events far beyond the bytes, a number that does not end.
         {std::string("TVP\x01\x01\x00", 6) + std::string(8, '\0'), "the kind is out of range"},
-        {std::string("TVP\x01\x01\x02\x00\x00\x00\x00\x00\x00\x00\xff\xff\x01", 16), "ends early"},
+        {std::string("TVP\x01\x01\x02\x00\x00\x00\x00\x00\x00\x00\x00\xff\xff\x01", 17), "ends early"},
+        {std::string("TVP\x01\x01\x02\x00\x00\x00\x00\x00\x00\x00\x07\x00", 15), "the grid is out of range"},
         {std::string("TVP\x01", 4) + std::string(12, '\xff'), "too large"},
     };
     for (const Case& c : cases) {
@@ -114,8 +115,8 @@ TEST(ProofCodec, NonFiniteTouchesAndBadTextAreRefused) {
         EXPECT_FALSE(decodeText(text, out, error)) << text;
     }
     std::string bytes;
-    for (const std::string& s : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                                 std::string("\0\xff\x80", 3)}) {
+    for (const std::string& s :
+         {std::string(), std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff\x80", 3)}) {
         ASSERT_TRUE(fromBase64(toBase64(s), bytes));
         EXPECT_EQ(bytes, s);
     }
