@@ -67,6 +67,7 @@ bool iphoneInGame::init() {
     initUI();
     schedule([this](float dt) { updateLoop(dt); }, "updateLoop");
 
+    if (isReplay()) return true;  // a replay is no stop made
     platform::Analytics* analytics = platform::services().analytics;
     analytics->logEvent("Riv Uvazs Made");
     char event[64];

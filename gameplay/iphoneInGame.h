@@ -98,6 +98,7 @@ public:
     const std::vector<std::string>& unlockedCarPictures() const override { return m_unlockedCarPictures; }
     // The results screen's slots: total, right, left, tires, jack, fuel, reaction.
     float resultsTime(int slot) const override;
+    void watchReplay() override;
 
     // ---- trouble makers ----
     void showBrakeDust();

@@ -1,5 +1,6 @@
 // Opening the pause overlay, and the continue / retry / quit hooks it may call.
 #include "engine/Director.h"
+#include "engine/Menu.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneCarLayer.h"
@@ -22,6 +23,8 @@ void iphoneInGame::pauseGame() {
     iphonePitSound::stopAllEffects();
     iphonePitSound::pauseMusic();
     if (overlay) addChild(overlay, 10);
+    // A replay continues or quits as its proof says, not as a finger on the overlay does.
+    if (overlay && isReplay() && overlay->getMenu()) overlay->getMenu()->setEnabled(false);
 }
 
 void iphoneInGame::resumeFromPause() {

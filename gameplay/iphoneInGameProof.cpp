@@ -11,8 +11,10 @@
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneInGame.h"
+#include "gameplay/iphoneProofStore.h"
 #include "gameplay/iphoneStopProof.h"
 #include "online/MatchDocument.h"
+#include "proof/ProofCodec.h"
 #include "state/SceneCodes.h"
 #include "state/SceneRegistry.h"
 #include "state/SettingsKeys.h"
@@ -156,7 +158,7 @@ bool iphoneInGame::takeTouches(proof::EventType type, const std::vector<Touch*>&
     if (!m_proof) return true;
     if (m_proof->isReplay()) {
         if (m_proof->isFeeding()) return true;
-            if (m_proof->isWatching() && type == proof::EventType::Began) skipReplay();
+        if (m_proof->isWatching() && type == proof::EventType::Began) skipReplay();
         return false;
     }
     m_proof->recordTouches(type, touches);
@@ -172,10 +174,12 @@ void iphoneInGame::endProof(const char* outcome) {
     m_outcome = outcome;
     if (!m_proof) return;
     if (!m_proof->isReplay()) {
-        if (m_proof->proof().header.rules == kRulesVersion) {
-            keptProof() = m_proof->proof();
-            haveKeptProof() = true;
-        }
+        keptProof() = m_proof->proof();
+        haveKeptProof() = true;
+        const proof::Header& h = keptProof().header;
+        // An own round stays watchable from this device.
+        if (h.kind == proof::Kind::Round && !h.gameId.empty())
+            (void)iphoneProofStore::save(h.gameId, h.round, proof::encodeText(keptProof()));
         return;
     }
     // A replay leaves the trouble makers it armed and never used behind for nobody.
@@ -195,7 +199,8 @@ iphoneInGame::RoundTexts iphoneInGame::roundTexts() const {
     }
     texts.total = printed(totalTime);
     texts.looseNuts = std::to_string(looseNuts);
-    texts.detail = MatchDocument::detailString(reactionTime, leftSideTime, rightSideTime, tiresTime, jackTime, fuelTime);
+    texts.detail = MatchDocument::detailString(reactionTime, leftSideTime, rightSideTime, tiresTime, jackTime,
+                                               fuelTime);
     return texts;
 }
 
@@ -214,12 +219,15 @@ void iphoneInGame::showReplayEnd() {
     addChild(panel, 60, kReplayEndTag);
     const RoundTexts texts = roundTexts();
     char line[128];
-    std::snprintf(line, sizeof line, "total %s   loose nuts %s", StopTimeText(totalTime).c_str(), texts.looseNuts.c_str());
-    const std::string lines[] = {std::string("REPLAY  ") + m_outcome, line,
+    std::snprintf(line, sizeof line, "total %s   loose nuts %s", StopTimeText(totalTime).c_str(),
+                  texts.looseNuts.c_str());
+    const std::string lines[] = {std::string("REPLAY  ") + m_outcome,
+                                 line,
                                  "right " + StopTimeText(rightSideTime) + "   left " + StopTimeText(leftSideTime),
                                  "tires " + StopTimeText(tiresTime) + "   jack " + StopTimeText(jackTime) + "   fuel " +
                                      StopTimeText(fuelTime),
-                                 "reaction " + StopTimeText(reactionTime), "tap to go back"};
+                                 "reaction " + StopTimeText(reactionTime),
+                                 "tap to go back"};
     float y = winSize.height * 0.5f + 70;
     for (const std::string& text : lines) {
         if (LabelTTF* label = LabelTTF::create(text, kFont, 20)) {
@@ -228,4 +236,9 @@ void iphoneInGame::showReplayEnd() {
         }
         y -= 30;
     }
+}
+
+void iphoneInGame::watchReplay() {
+    if (!hasLastProof()) return;
+    Director::getInstance()->replaceScene(replayScene(lastProof(), true));
 }

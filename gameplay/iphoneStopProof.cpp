@@ -36,9 +36,7 @@ uint32_t iphoneStopProof::frameNow() const {
     return (now > m_baseFrame ? uint32_t(now - m_baseFrame) : 0) + m_extraFrames;
 }
 
-uint32_t iphoneStopProof::lastEventFrame() const {
-    return m_proof.events.empty() ? 0 : m_proof.events.back().frame;
-}
+uint32_t iphoneStopProof::lastEventFrame() const { return m_proof.events.empty() ? 0 : m_proof.events.back().frame; }
 
 void iphoneStopProof::recordTouches(EventType type, const std::vector<Touch*>& touches) {
     if (!m_recording) return;
@@ -123,7 +121,8 @@ void iphoneStopProof::feedDue() {
             continue;
         }
         size_t end = m_next + 1;
-        while (end < events.size() && events[end].sameCall && events[end].type == e.type && events[end].frame == e.frame)
+        while (end < events.size() && events[end].sameCall && events[end].type == e.type &&
+               events[end].frame == e.frame)
             ++end;
         feed(e, end);
     }

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "layout/GSLayoutParser.h"
@@ -135,8 +136,23 @@ void iphoneResults::initUIForSPMode() {
 
     getLocalTimesNormal();
     animateResults();
+    addReplayButton(win);
     // A record flash asked for before the screen existed shows now.
     if (bNewRecord) flashNewRecord();
+}
+
+void iphoneResults::addReplayButton(const Size& win) {
+    LabelTTF* text = LabelTTF::create("REPLAY", "fonts/Akzidenz Grotesk Light.ttf", 16);
+    if (!text) return;
+    text->setColor(Color3B{255, 220, 0});
+    MenuItemLabel* replay = MenuItemLabel::create(text, [this](Ref*) {
+        if (ResultsHost* game = pitStop()) game->watchReplay();
+    });
+    replay->setName("replayButton");
+    replay->setPosition(win.width - 48, 16);
+    Menu* menu = Menu::create({replay});
+    menu->setPosition(0, 0);
+    addChild(menu, kLabelZ);
 }
 
 void iphoneResults::setLabelsForNormalMode() {

@@ -16,7 +16,7 @@ struct ProofReplayResult {
     bool ok = false;
     std::string error;
     tvo::proof::Header header;
-    std::string outcome;                    // "finished", "timed_out", "quit"
+    std::string outcome;                   // "finished", "timed_out", "quit"
     std::string total, looseNuts, detail;  // the match document's texts
     float totalTime = 0;
     uint32_t frames = 0;  // frames from the stop's building to its end
