@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Director.h"
 #include "engine/UserDefault.h"
+#include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
 #include "online/PlayedRound.h"
 #include "proof/ProofCodec.h"
@@ -157,4 +159,36 @@ TEST(ProofReplay, AProofCutShortTimesOutAndInputAfterTheEndIsRefused) {
     const ProofReplayResult whole = replayProof(host, p);
     EXPECT_TRUE(whole.ok) << whole.error;
     EXPECT_EQ(whole.total, played.total);
+}
+
+TEST(ProofReplay, WatchingTakesNoTouchesAndATapSkipsToTheSameTimes) {
+    const Played played = playStop({"--online", "--trouble", "jack", "--mistakes", "wrong-tool"});
+    tvo::proof::Proof p;
+    std::string error;
+    ASSERT_TRUE(tvo::proof::decodeText(played.proofText, p, error)) << error;
+
+    GameHost host;
+    tvo::UserDefault* settings = tvo::UserDefault::getInstance();
+    settings->setFloatForKey(SettingsKeys::kTotalTime, 77.0f);
+    tvo::Director::getInstance()->replaceScene(iphoneInGame::replayScene(p, true));
+    host.stepFrames(1);
+    iphoneInGame* stop = StopBot::findPitStop();
+    ASSERT_NE(stop, nullptr);
+    ASSERT_TRUE(stop->isWatching());
+    host.stepFrames(8 * 60);  // the car has parked and the replayed stop runs
+    ASSERT_TRUE(stop->outcome().empty());
+    // A finger on the pause button does not pause a replay: any tap skips to the end.
+    const tvo::Vec2 pause = stop->hudLayer->pauseButton->getPosition();
+    host.touchDown(5, pause);
+    host.stepFrames(1);
+    host.touchUp(5, pause);
+    host.stepFrames(1);
+    EXPECT_FALSE(stop->isPaused());
+    EXPECT_EQ(stop->outcome(), "finished");
+    const iphoneInGame::RoundTexts texts = stop->roundTexts();
+    EXPECT_EQ(texts.total, played.total);
+    EXPECT_EQ(texts.looseNuts, played.looseNuts);
+    EXPECT_EQ(texts.detail, played.detail);
+    // Watching writes no round.
+    EXPECT_EQ(settings->getFloatForKey(SettingsKeys::kTotalTime, 0), 77.0f);
 }
