@@ -9,8 +9,12 @@
 #include <mutex>
 #include <string>
 
+#include <vector>
+
+#include "HubFixture.h"
 #include "cloud/CloudTestSupport.h"
 #include "cloud/ProofService.h"
+#include "runtime/bots/StopBot.h"
 
 namespace {
 
@@ -42,6 +46,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
+    // "METHOD path" of every request, in order.
+    std::vector<std::string> requests() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
 
 private:
     static MHD_Result answer(void* self, MHD_Connection* connection, const char* url, const char* method, const char*,
@@ -53,6 +62,7 @@ private:
             service->m_method = method;
             service->m_path = url;
             service->m_received.clear();
+            service->m_requests.push_back(std::string(method) + " " + url);
             return MHD_YES;
         }
         if (*uploadSize) {
@@ -61,8 +71,8 @@ private:
             *uploadSize = 0;
             return MHD_YES;
         }
-        MHD_Response* response =
-            MHD_create_response_from_buffer(service->m_body.size(), service->m_body.data(), MHD_RESPMEM_MUST_COPY);
+        MHD_Response* response = MHD_create_response_from_buffer(service->m_body.size(), service->m_body.data(),
+                                                                 MHD_RESPMEM_MUST_COPY);
         const MHD_Result queued = MHD_queue_response(connection, service->m_status, response);
         MHD_destroy_response(response);
         return queued;
@@ -74,12 +84,14 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::string m_method, m_path, m_received;
+    std::vector<std::string> m_requests;
 };
 
 std::string member(const std::string& json, const char* name) {
     cJSON* o = cJSON_Parse(json.c_str());
     const cJSON* item = cJSON_GetObjectItemCaseSensitive(o, name);
-    std::string text = cJSON_IsString(item) ? item->valuestring : (cJSON_IsNumber(item) ? std::to_string(item->valueint) : "-");
+    std::string text = cJSON_IsString(item) ? item->valuestring
+                                            : (cJSON_IsNumber(item) ? std::to_string(item->valueint) : "-");
     cJSON_Delete(o);
     return text;
 }
@@ -90,8 +102,8 @@ TEST(ProofService, ARoundsProofGoesUpAsTheServiceReadsItAndARefusalSaysWhy) {
     ScriptedService service(422, "{\"error\":\"the round's times are not the replay's\"}");
     cloudtest::ClientRuntime client(service.url());
     tvo::cloud::CloudResponse answer;
-    tvo::cloud::ProofService::getInstance()->PostRoundProof(
-        "VUZORU", "GAME/ONE", 2, "VFZQAQ==", nullptr, [&](const tvo::cloud::CloudResponse& r) { answer = r; });
+    tvo::cloud::ProofService::getInstance()->PostRoundProof("VUZORU", "GAME/ONE", 2, "VFZQAQ==", nullptr,
+                                                            [&](const tvo::cloud::CloudResponse& r) { answer = r; });
     ASSERT_TRUE(client.drain());
     EXPECT_EQ(service.method(), "POST");
     EXPECT_EQ(service.path(), "/v1/proofs");
@@ -119,11 +131,58 @@ TEST(ProofService, APlayedRoundsProofComesBackForTheReplayScreen) {
 
     ScriptedService stops(200, "{\"id\":7,\"total\":\"9.5\"}");
     cloudtest::ClientRuntime again(stops.url());
-    tvo::cloud::ProofService::getInstance()->PostStopProof("QUJD", nullptr, [&](const tvo::cloud::CloudResponse& r) {
-        answer = r;
-    });
+    tvo::cloud::ProofService::getInstance()->PostStopProof("QUJD", nullptr,
+                                                           [&](const tvo::cloud::CloudResponse& r) { answer = r; });
     ASSERT_TRUE(again.drain());
     EXPECT_EQ(member(stops.body(), "kind"), "stop");
     EXPECT_EQ(member(stops.body(), "proof"), "QUJD");
     EXPECT_EQ(tvo::cloud::ProofService::proofOf(answer), "") << "a stop's answer holds no proof";
+}
+
+// The hub's submission of an online round: the proof goes first and a refusal stops the write.
+class RoundSubmission : public HubFixture {
+protected:
+    // Plays an online round of match G1 with the bot (it ends at the hub, which submits it) against
+    // a service that answers every call with `status` and `body`; the requests that reached it.
+    std::vector<std::string> playAndSubmit(unsigned status, const std::string& body) {
+        ScriptedService service(status, body);
+        const std::string previous = tvo::cloud::CloudAPI::baseUrl();
+        tvo::cloud::CloudAPI::setBaseUrl(service.url());
+        settings()->setStringForKey(SettingsKeys::kUserName, "alice");
+        settings()->setStringForKey(SettingsKeys::kCurrGameId, "G1");
+        settings()->setStringForKey(SettingsKeys::kGameTurnCount, "2");
+        tvo::platform::recorders().messageBox->clear();
+        tvo::runtime::StopBotOptions options;
+        options.online = true;
+        tvo::runtime::StopBot bot(*host, options);
+        EXPECT_TRUE(bot.run()) << bot.report().error;
+        // The hub comes back through the loading scene and submits the round.
+        for (int frame = 0; frame < 300; ++frame) {
+            host->stepFrames(1);
+            host->waitForHttp(20);
+        }
+        tvo::cloud::CloudAPI::setBaseUrl(previous);
+        return service.requests();
+    }
+};
+
+TEST_F(RoundSubmission, ARefusedProofWritesNoRoundAndTellsThePlayerWhy) {
+    const std::vector<std::string> requests = playAndSubmit(422, "{\"error\":\"a changed time\"}");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), "POST /v1/proofs");
+    for (const std::string& r : requests)
+        EXPECT_EQ(r.find("/v1/db/"), std::string::npos) << r << ": the match is neither looked up nor written";
+    const auto& shown = tvo::platform::recorders().messageBox->shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, "Round refused");
+    EXPECT_NE(shown.back().message.find("a changed time"), std::string::npos) << shown.back().message;
+}
+
+TEST_F(RoundSubmission, AnAcceptedProofIsFollowedByTheRoundsWrite) {
+    const std::vector<std::string> requests = playAndSubmit(200, "{\"id\":1}");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0], "POST /v1/proofs");
+    std::string all;
+    for (const std::string& r : requests) all += r + "; ";
+    EXPECT_NE(all.find("GET /v1/db/"), std::string::npos) << all << "the match is looked up to be written";
 }
