@@ -30,6 +30,7 @@ constexpr const char* kFont = "iphoneFnt.fnt";
 constexpr const char* kStartText = " 0:00.000";
 constexpr const char* kBadge = "iphoneNewRecord.png";
 constexpr int kLayoutMenuTag = GSSceneMgr::kLayoutMenuTag;
+constexpr int kReplayMenuTag = 9901;
 constexpr int kLabelZ = 40;
 constexpr int kBestLabelZ = 60;
 constexpr int kLabelsLayerZ = 30;
@@ -152,7 +153,10 @@ void iphoneResults::addReplayButton(const Size& win) {
     replay->setPosition(win.width - 48, 16);
     Menu* menu = Menu::create({replay});
     menu->setPosition(0, 0);
-    addChild(menu, kLabelZ);
+    // Shown with the times: the stop's records are written at the reveal, before it may be left.
+    menu->setVisible(false);
+    menu->setEnabled(false);
+    addChild(menu, kLabelZ, kReplayMenuTag);
 }
 
 void iphoneResults::setLabelsForNormalMode() {
@@ -247,6 +251,10 @@ void iphoneResults::showTimes(float) {
     setLayoutMenuShown(true);
     labelsLayer->setVisible(true);
     if (ResultsHost* game = pitStop()) game->doCheckingScores();
+    if (auto* replay = dynamic_cast<Menu*>(getChildByTag(kReplayMenuTag))) {
+        replay->setVisible(true);
+        replay->setEnabled(true);
+    }
     showUnlockPictures();
 }
 
