@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneHudLayer.h"
 #include "gameplay/iphoneInGame.h"
+#include "gameplay/iphonePause.h"
 #include "online/PlayedRound.h"
 #include "proof/ProofCodec.h"
 #include "runtime/bots/StopBot.h"
@@ -191,4 +193,50 @@ TEST(ProofReplay, WatchingTakesNoTouchesAndATapSkipsToTheSameTimes) {
     EXPECT_EQ(texts.detail, played.detail);
     // Watching writes no round.
     EXPECT_EQ(settings->getFloatForKey(SettingsKeys::kTotalTime, 0), 77.0f);
+}
+
+TEST(ProofReplay, APauseAndItsContinueReplayAtTheirFrames) {
+    tvo::proof::Proof recorded;
+    std::string total;
+    {
+        GameHost host;
+        StopBotOptions options;
+        StopBot starter(host, options);
+        ASSERT_TRUE(starter.startStopIfNeeded() && starter.waitForStart()) << starter.report().error;
+        iphoneInGame* stop = StopBot::findPitStop();
+        ASSERT_NE(stop, nullptr);
+        host.stepFrames(30);
+        const tvo::Vec2 pause = stop->hudLayer->pauseButton->getPosition();
+        host.touchDown(3, pause);
+        host.stepFrames(1);
+        host.touchUp(3, pause);
+        host.stepFrames(90);  // paused: the clock stands
+        ASSERT_TRUE(stop->isPaused());
+        auto* overlay = dynamic_cast<iphonePause*>(stop->pauseLayer);
+        ASSERT_NE(overlay, nullptr);
+        tvo::MenuItem* resume = overlay->getButton(iphonePause::kTagContinue);
+        ASSERT_NE(resume, nullptr);
+        const tvo::Vec2 at = resume->getParent()->convertToWorldSpace(resume->getPosition());
+        host.touchDown(4, at);
+        host.stepFrames(1);
+        host.touchUp(4, at);
+        host.stepFrames(1);
+        ASSERT_FALSE(stop->isPaused());
+        StopBot bot(host, options);  // plays the running stop to its end
+        ASSERT_TRUE(bot.run()) << bot.report().error;
+        recorded = iphoneInGame::lastProof();
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", double(bot.report().totalTime));
+        total = text;
+    }
+    std::vector<tvo::proof::EventType> marks;
+    for (const tvo::proof::Event& e : recorded.events)
+        if (!e.isTouch()) marks.push_back(e.type);
+    ASSERT_EQ(marks,
+              (std::vector<tvo::proof::EventType>{tvo::proof::EventType::Pause, tvo::proof::EventType::Continue}));
+
+    GameHost host;
+    const ProofReplayResult r = replayProof(host, recorded);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.total, total);
 }
