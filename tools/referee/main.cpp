@@ -15,6 +15,7 @@
 #include <iostream>
 #include <string>
 
+#include "cloud/CloudAPI.h"
 #include "engine/Log.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/host/ProofReplay.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
         std::cerr << "torvalo-referee: the game did not start\n";
         return 2;
     }
+    // A replay makes no call; whatever the booted game might still ask for goes nowhere (port 1 on
+    // loopback refuses at once), so the referee never reaches the service it works for.
+    tvo::cloud::CloudAPI::setBaseUrl("http://127.0.0.1:1");
     host.stepFrames(1);
 
     std::string line;
