@@ -56,11 +56,12 @@ void ProofService::PostStopProof(const std::string& proofText, tvo::Ref* target,
     post(printedAndFreed(body), target, std::move(done));
 }
 
-void ProofService::GetRoundProof(const std::string& db, const std::string& gameId, const std::string& player,
-                                 int round, tvo::Ref* target, Completion done) {
+void ProofService::GetRoundProof(const std::string& db, const std::string& gameId, const std::string& player, int round,
+                                 tvo::Ref* target, Completion done) {
     const std::string path = "/v1/proofs/" + CloudRequestQueue::encode(db) + "/" + CloudRequestQueue::encode(gameId) +
                              "/" + CloudRequestQueue::encode(player) + "/" + std::to_string(round);
-    CloudRequestQueue::getInstance()->submit(CloudRequestQueue::makeCall(Type::GET, path, "", true, target, std::move(done)));
+    CloudRequestQueue::getInstance()->submit(
+        CloudRequestQueue::makeCall(Type::GET, path, "", true, target, std::move(done)));
 }
 
 std::string ProofService::proofOf(const CloudResponse& response) {

@@ -16,7 +16,8 @@ constexpr std::uintmax_t kMaxProofFile = 8u * 1024u * 1024u;
 bool plainId(const std::string& id) {
     if (id.empty() || id.size() > kMaxIdLength) return false;
     for (char c : id) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_';
         if (!ok) return false;
     }
     return true;
