@@ -11,6 +11,7 @@
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneCarLayer.h"
 #include "gameplay/iphoneHudLayer.h"
+#include "gameplay/iphoneStopProof.h"
 #include "gameplay/iphoneWindshieldLayer.h"
 #include "platform/Services.h"
 #include "state/GameMusic.h"
@@ -49,12 +50,13 @@ Scene* iphoneInGame::scene(int type) {
 
 iphoneInGame* iphoneInGame::create() { return createAutoreleased<iphoneInGame>(); }
 
-iphoneInGame::~iphoneInGame() = default;
+iphoneInGame::~iphoneInGame() = default;  // the proof (iphoneStopProof) is complete here
 
 bool iphoneInGame::init() {
     if (!Layer::init()) return false;
     winSize = Director::getInstance()->getWinSize();
     iphonePitSoundStopAll();
+    startProof();  // before the trouble makers armed for this stop are taken
 
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     if (shared->bTearOffActive) {
@@ -65,6 +67,7 @@ bool iphoneInGame::init() {
     initUI();
     schedule([this](float dt) { updateLoop(dt); }, "updateLoop");
 
+    if (isReplay()) return true;  // a replay is no stop made
     platform::Analytics* analytics = platform::services().analytics;
     analytics->logEvent("Riv Uvazs Made");
     char event[64];
@@ -354,6 +357,7 @@ void iphoneInGame::doFlipAllObjects() {
 // ---- helpers ----
 
 bool iphoneInGame::isOnline() const {
+    if (m_onlineRules >= 0) return m_onlineRules == 1;
     return UserDefault::getInstance()->getBoolForKey(SettingsKeys::kMultiplayerMode, false);
 }
 

@@ -12,6 +12,7 @@
 //   iphoneInGameHints.cpp     the gas target, the air-gun mode glow and the jack stand
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "gameplay/iphonePitTasks.h"
+#include "proof/Proof.h"
 #include "results/ResultsHost.h"
 
 class iphoneCarLayer;
 class iphoneHudLayer;
+class iphoneStopProof;
 class iphoneWindshieldLayer;
 
 enum eiPitGameType : int {
@@ -98,6 +101,7 @@ public:
     const std::vector<std::string>& unlockedCarPictures() const override { return m_unlockedCarPictures; }
     // The results screen's slots: total, right, left, tires, jack, fuel, reaction.
     float resultsTime(int slot) const override;
+    void watchReplay() override;
 
     // ---- trouble makers ----
     void showBrakeDust();
@@ -123,6 +127,33 @@ public:
     void retryFromPause();
     // Quit: single-player back to the hub; online the round is written with 30.0 s first.
     void quitFromPause();
+
+    // ---- the stop's proof and its replay (iphoneInGameProof.cpp) ----
+    // The version of the rules a proof is replayed under; a change that can change a stop's times
+    // moves it.
+    static constexpr uint32_t kRulesVersion = 1;
+    // How a stop ended: "finished", "timed_out", "quit"; "" while it runs.
+    static constexpr const char* kOutcomeFinished = "finished";
+    static constexpr const char* kOutcomeTimedOut = "timed_out";
+    static constexpr const char* kOutcomeQuit = "quit";
+    // The texts a round writes into the match document ("%f" of the total, the loose nuts, the
+    // six section times "%f" joined by ";"), as the stop has them now.
+    struct RoundTexts {
+        std::string total, looseNuts, detail;
+    };
+    // A normal stop seeded by the proof's header that takes no touches but the proof's: for the
+    // referee and the tests (`watching` false), or for a player looking on (a tap skips to the end).
+    static tvo::Scene* replayScene(const tvo::proof::Proof& proof, bool watching);
+    // The proof of the last stop that ended while recording (empty before one has).
+    static const tvo::proof::Proof& lastProof();
+    static bool hasLastProof();
+    bool isReplay() const;
+    bool isWatching() const;
+    // A replay has handed the stop every event of its proof.
+    bool replayInputDone() const;
+    const tvo::proof::Proof& proofLog() const;
+    const std::string& outcome() const { return m_outcome; }
+    RoundTexts roundTexts() const;
 
     // ---- queries used by the overlays, the bot and tests ----
     bool isOnline() const;
@@ -197,6 +228,17 @@ private:
     void removeTaggedChildren(int tag);
     void iphonePitSoundStopAll();
 
+    // The proof: started when the stop is built; takeTouches records (or, in a replay, lets
+    // through only the proof's own touches; a player's tap while watching skips to the end).
+    void startProof();
+    bool takeTouches(tvo::proof::EventType type, const std::vector<tvo::Touch*>& touches);
+    void recordProofEvent(tvo::proof::EventType type);
+    // The stop has ended: keeps a recorded proof, or ends a replay (no records, no round written).
+    void endProof(const char* outcome);
+    void skipReplay();
+    // Watching: the round's times over the stop, and a tap goes back to the hub.
+    void showReplayEnd();
+
     // Fingers whose touch only hid the tutorial prompt: the rest of such a touch does nothing.
     bool isSwallowed(int touchId) const;
     void forgetSwallowed(int touchId);
@@ -219,4 +261,8 @@ private:
     int m_previousTutorialStep = -1;
     bool m_scoresChecked = false;
     bool m_ended = false;
+    std::unique_ptr<iphoneStopProof> m_proof;
+    std::string m_outcome;
+    // A replay sets whether the rules are the online ones; -1 reads "multiplayer_mode".
+    int m_onlineRules = -1;
 };

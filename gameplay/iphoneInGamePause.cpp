@@ -1,5 +1,6 @@
 // Opening the pause overlay, and the continue / retry / quit hooks it may call.
 #include "engine/Director.h"
+#include "engine/Menu.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "gameplay/iphoneCarLayer.h"
@@ -16,14 +17,18 @@ using namespace tvo;
 void iphoneInGame::pauseGame() {
     if (isPaused() || !bPitStarted) return;
     Director::getInstance()->pause();
+    recordProofEvent(proof::EventType::Pause);
     iphonePause* overlay = iphonePause::create();
     pauseLayer = overlay;
     iphonePitSound::stopAllEffects();
     iphonePitSound::pauseMusic();
     if (overlay) addChild(overlay, 10);
+    // A replay continues or quits as its proof says, not as a finger on the overlay does.
+    if (overlay && isReplay() && overlay->getMenu()) overlay->getMenu()->setEnabled(false);
 }
 
 void iphoneInGame::resumeFromPause() {
+    recordProofEvent(proof::EventType::Continue);
     pauseLayer = nullptr;
     Director::getInstance()->resume();
     releaseLostTouches();
@@ -39,6 +44,13 @@ void iphoneInGame::retryFromPause() {
 }
 
 void iphoneInGame::quitFromPause() {
+    recordProofEvent(proof::EventType::Quit);
+    if (isReplay()) {
+        Director::getInstance()->resume();
+        endProof(kOutcomeQuit);
+        return;
+    }
+    endProof(kOutcomeQuit);
     if (isOnline()) {
         using namespace SettingsKeys;
         UserDefault* settings = UserDefault::getInstance();

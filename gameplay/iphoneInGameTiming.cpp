@@ -49,6 +49,8 @@ void iphoneInGame::displayResults() {
     // The car leaving and the time limit can both end a stop; it ends once.
     if (m_ended) return;
     m_ended = true;
+    endProof(bTimedOut ? kOutcomeTimedOut : kOutcomeFinished);
+    if (isReplay()) return;  // a replay writes no round and no records
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     if (bTutorial || !isOnline()) {
         showGunControls(false);

@@ -36,6 +36,7 @@ bool inBox(const Node* node, const Vec2& p) { return node && node->boundingBox()
 // ---- handlers ----
 
 void iphoneInGame::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
+    if (!takeTouches(proof::EventType::Began, touches)) return;
     if (isPaused()) return;
     releaseLostTouches();
     for (Touch* touch : touches) {
@@ -57,6 +58,7 @@ void iphoneInGame::ccTouchesBegan(const std::vector<Touch*>& touches, Event*) {
 }
 
 void iphoneInGame::ccTouchesMoved(const std::vector<Touch*>& touches, Event*) {
+    if (!takeTouches(proof::EventType::Moved, touches)) return;
     if (isPaused()) return;
     releaseLostTouches();
     for (Touch* touch : touches) {
@@ -67,6 +69,7 @@ void iphoneInGame::ccTouchesMoved(const std::vector<Touch*>& touches, Event*) {
 }
 
 void iphoneInGame::ccTouchesEnded(const std::vector<Touch*>& touches, Event*) {
+    if (!takeTouches(proof::EventType::Ended, touches)) return;
     if (isPaused()) {
         // A finger lifted while the stop is frozen does no job, but whatever it held must not
         // stay held by a finger that is gone: it is let go when play continues.
@@ -93,6 +96,7 @@ void iphoneInGame::forgetSwallowed(int touchId) {
 }
 
 void iphoneInGame::ccTouchesCancelled(const std::vector<Touch*>& touches, Event*) {
+    if (!takeTouches(proof::EventType::Cancelled, touches)) return;
     // A cancelled finger does no job; it only lets go of what it held.
     for (Touch* touch : touches) releaseTouch(touch->getID());
 }
@@ -203,7 +207,8 @@ void iphoneInGame::doWrongTool(iphonePitTasks* nut) {
     setPicture(nut, "iphoneRedNut.png");
     if (wrongToolCount > 4) {
         switchGunHint->setVisible(true);
-        if (ZUV_SharedClass::sharedInstance()->unlockCarNumber(10)) addCarToArray("iphoneUnlockCar10.png");
+        if (!isReplay() && ZUV_SharedClass::sharedInstance()->unlockCarNumber(10))
+            addCarToArray("iphoneUnlockCar10.png");
     }
 }
 

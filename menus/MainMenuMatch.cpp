@@ -9,13 +9,19 @@
 #include <tuple>
 
 #include "cloud/CloudResponse.h"
+#include "cloud/ProofService.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
+#include "engine/Utf8.h"
+#include "gameplay/iphoneInGame.h"
+#include "gameplay/iphoneProofStore.h"
 #include "menus/MainMenuServices.h"
 #include "menus/MatchAvatarBadge.h"
 #include "menus/iphoneMainMenu.h"
@@ -24,6 +30,7 @@
 #include "online/MatchTimeText.h"
 #include "online/PendingRound.h"
 #include "online/PlayedRound.h"
+#include "proof/ProofCodec.h"
 #include "state/GameDetailScores.h"
 #include "state/SceneCodes.h"
 #include "state/SceneRegistry.h"
@@ -58,6 +65,79 @@ std::string key(const char* format, int n) { return SettingsKeys::settingsKey(fo
 int roundOf(const std::string& turnCount) {
     const int tc = std::atoi(turnCount.c_str());
     return tc < 1 ? 1 : (tc > 3 ? 3 : tc);
+}
+
+// ---- watching a played round (its proof replayed by the pit stop) ----
+constexpr int kWatchTag = 401;  // + 10 for the other player's, + round - 1
+
+void startWatching(const std::string& proofText) {
+    proof::Proof played;
+    std::string error;
+    if (!proof::decodeText(proofText, played, error)) {
+        log("MATCH: the round's proof does not read: %s", error.c_str());
+        MainMenuServices::showMessage("This round's replay cannot be read.", "Replay");
+        return;
+    }
+    Director::getInstance()->replaceScene(iphoneInGame::replayScene(played, true));
+}
+
+// One's own round comes from the proofs kept on this device, the other player's (or one's own
+// played elsewhere) from the service.
+void watchRound(Node* screen, bool own, int round) {
+    const auto& match = ZUV_SharedClass::sharedInstance()->currentMatch;
+    if (!match) return;
+    if (own) {
+        const std::string kept = iphoneProofStore::load(match->gameId, round);
+        if (!kept.empty()) return startWatching(kept);
+    }
+    const std::string player = own ? UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, "")
+                                   : match->oppName;
+    tvo::cloud::ProofService::getInstance()->GetRoundProof(
+        MatchDocument::kDatabase, match->gameId, player, round, screen, [](const tvo::cloud::CloudResponse& r) {
+            const std::string text = tvo::cloud::ProofService::proofOf(r);
+            if (text.empty()) {
+                MainMenuServices::showMessage("No replay of this round is kept.", "Replay");
+                return;
+            }
+            startWatching(text);
+        });
+}
+
+// A small WATCH button beside each round's time of either player; shown once the round is played.
+void addWatchButtons(Layer* content, const Vec2& ownTime, const Vec2& oppTime) {
+    std::vector<MenuItem*> items;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 3; ++i) {
+            LabelTTF* text = LabelTTF::create("WATCH", kNameFont, 11);
+            text->setColor(side == 0 ? kOwnColour : kOppColour);
+            const bool own = side == 0;
+            const int round = i + 1;
+            MenuItemLabel* item = MenuItemLabel::create(text, [content, own, round](Ref*) {
+                watchRound(content, own, round);
+            });
+            const Vec2 at = (own ? ownTime : oppTime) + Vec2(own ? -62 : 62, -39 - 43 * float(i));
+            item->setPosition(at);
+            item->setTag(kWatchTag + side * 10 + i);
+            item->setName(std::string(own ? "watchOwn" : "watchOpp") + std::to_string(round));
+            item->setVisible(false);
+            items.push_back(item);
+        }
+    }
+    Menu* menu = Menu::createWithArray(items);
+    menu->setPosition(0, 0);
+    menu->setTag(kWatchTag - 1);
+    content->addChild(menu, 4);
+}
+
+void showWatchButtons(Layer* content, const GameProperties& match) {
+    Node* menu = content ? content->getChildByTag(kWatchTag - 1) : nullptr;
+    if (!menu) return;
+    for (int i = 0; i < 3; ++i) {
+        const bool played[2] = {std::atof(entry(match.myScores, size_t(i)).c_str()) > 0,
+                                std::atof(entry(match.oppScores, size_t(i)).c_str()) > 0};
+        for (int side = 0; side < 2; ++side)
+            if (Node* item = menu->getChildByTag(kWatchTag + side * 10 + i)) item->setVisible(played[side]);
+    }
 }
 }  // namespace
 
@@ -166,6 +246,7 @@ void iphoneMainMenu::buildMatchScreen() {
                                        bottom->getPositionY());
     m_match.rematchButton->setName("rematchButton");
     m_match.screen->addChild(Menu::create({m_match.resignButton, m_match.playButton, m_match.rematchButton}), 2);
+    addWatchButtons(m_match.content, ownName, oppName);
     prefillMatchScreen();
 }
 
@@ -278,6 +359,7 @@ void iphoneMainMenu::openMatchCommon(const GameProperties& match) {
         if (auto* l = dynamic_cast<LabelTTF*>(m_match.content->getChildByTag(kOppRowTag + int(i))))
             l->setString(roundText(other));
     }
+    showWatchButtons(m_match.content, match);
     shared->matchDetailScores.clear();
     for (size_t i = 0; i < 3; ++i) {
         shared->matchDetailScores.push_back(std::make_shared<GameDetailScores>(

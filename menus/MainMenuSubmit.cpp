@@ -11,17 +11,22 @@
 
 #include <cJSON.h>
 
+#include <functional>
 #include <memory>
 
 #include "cloud/CloudResponse.h"
+#include "cloud/ProofService.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "gameplay/iphoneInGame.h"
+#include "gameplay/iphoneProofStore.h"
 #include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "online/MatchCloud.h"
 #include "online/MatchDocument.h"
 #include "online/MatchTurn.h"
 #include "online/PendingRound.h"
+#include "proof/ProofCodec.h"
 #include "state/SettingsKeys.h"
 
 using namespace tvo;
@@ -34,6 +39,17 @@ const char* const kNotCountedTitle = "Round Not Counted";
 bool worthRetrying(long status) {
     return status == 0 || status == 401 || status == 408 || status == 429 || status >= 500;
 }
+
+// The wire text of the proof of the local player's round `turn` of the match: the stop just played
+// when it is that round, else the copy kept on the device (a round sent again later). "" for none.
+std::string roundProofText(const std::string& gameId, int turn) {
+    if (iphoneInGame::hasLastProof()) {
+        const tvo::proof::Proof& proof = iphoneInGame::lastProof();
+        if (proof.header.kind == tvo::proof::Kind::Round && proof.header.gameId == gameId && proof.header.round == turn)
+            return tvo::proof::encodeText(proof);
+    }
+    return iphoneProofStore::load(gameId, turn);
+}
 }  // namespace
 
 void iphoneMainMenu::submitScore() {
@@ -42,8 +58,36 @@ void iphoneMainMenu::submitScore() {
     // A round of another account waits until that account is signed in again.
     if (!pending || pending->player != MatchCloud::signedInName()) return;
     m_summary.submitting = true;
-    MatchCloud::findMatch(pending->gameId, this,
-                          [this](const tvo::cloud::CloudResponse& r) { onSubmitScoreRequested(r); });
+    m_summary.proofRefusal.clear();
+    const std::string gameId = pending->gameId;
+    auto lookUp = [this, gameId] {
+        MatchCloud::findMatch(gameId, this, [this](const tvo::cloud::CloudResponse& r) { onSubmitScoreRequested(r); });
+    };
+    // The round's proof goes up before the round is written: the service replays it and then takes
+    // the round's texts only when they are the replay's. A refusal (422) is remembered and decided
+    // by the look-up (the match may hold the round already, from an earlier half-finished attempt);
+    // a full referee pool (503) keeps the round for later; a service that knows no proofs (404) or
+    // any other answer is left to answer the write as it would without them.
+    const std::string proof = roundProofText(gameId, pending->turn);
+    if (proof.empty()) {
+        log("MATCH: no proof of this round is kept; the round is sent without one");
+        lookUp();
+        return;
+    }
+    tvo::cloud::ProofService::getInstance()->PostRoundProof(
+        MatchDocument::kDatabase, gameId, pending->turn, proof, this,
+        [this, lookUp](const tvo::cloud::CloudResponse& r) {
+            if (r.statusCode == 503) {
+                keepRoundForLater();
+                return;
+            }
+            if (r.statusCode == 422) {
+                m_summary.proofRefusal = tvo::cloud::ProofService::errorOf(r);
+                if (m_summary.proofRefusal.empty()) m_summary.proofRefusal = "the replay of the round disagreed";
+                log("MATCH: the service refused the round's proof: %s", m_summary.proofRefusal.c_str());
+            }
+            lookUp();
+        });
 }
 
 void iphoneMainMenu::onSubmitScoreRequested(const tvo::cloud::CloudResponse& response) {
@@ -65,9 +109,15 @@ void iphoneMainMenu::onSubmitScoreRequested(const tvo::cloud::CloudResponse& res
         cJSON* doc = MatchDocument::parse(stored.jsonDoc);
         MatchWrite write;
         bool ok = false;
+        bool held = false;
         if (doc && MatchDocument::readInt(doc, "game_turn_count") == pending->turn)
             ok = MatchTurn::submitRound(doc, me, pending->round, write);
-        if (!ok) ok = MatchTurn::holdsRound(doc, me, pending->turn, pending->round, write);
+        if (!ok) ok = held = MatchTurn::holdsRound(doc, me, pending->turn, pending->round, write);
+        if (ok && !held && !m_summary.proofRefusal.empty()) {
+            cJSON_Delete(doc);
+            roundNotCounted("The service did not accept this round: " + m_summary.proofRefusal + ".");
+            return;
+        }
         cJSON_Delete(doc);
         if (ok) {
             sendRoundWrites(write);

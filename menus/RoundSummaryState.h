@@ -31,6 +31,9 @@ struct RoundSummaryState {
     // The round's look-up or writes are on their way; a list load waits for them (listWanted).
     bool submitting = false;
     bool listWanted = false;
+    // Why the service refused the round's proof ("" when it took it or was not asked): the round is
+    // not counted unless the stored match already holds it (a retry after a half-written round).
+    std::string proofRefusal;
     // The match as this device last wrote it; the match screen shows it when the summary is left.
     std::shared_ptr<GameProperties> written;
     MatchStanding writtenStanding = MatchStanding::TheirTurn;

@@ -22,4 +22,6 @@ public:
     virtual void addCarToArray(const std::string& pictureFile) = 0;
     // The cards of every car this stop unlocked, in unlock order.
     virtual const std::vector<std::string>& unlockedCarPictures() const = 0;
+    // Replays the stop just run from its proof (the results screen's REPLAY button).
+    virtual void watchReplay() {}
 };

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "layout/GSLayoutParser.h"
@@ -29,6 +30,7 @@ constexpr const char* kFont = "iphoneFnt.fnt";
 constexpr const char* kStartText = " 0:00.000";
 constexpr const char* kBadge = "iphoneNewRecord.png";
 constexpr int kLayoutMenuTag = GSSceneMgr::kLayoutMenuTag;
+constexpr int kReplayMenuTag = 9901;
 constexpr int kLabelZ = 40;
 constexpr int kBestLabelZ = 60;
 constexpr int kLabelsLayerZ = 30;
@@ -135,8 +137,26 @@ void iphoneResults::initUIForSPMode() {
 
     getLocalTimesNormal();
     animateResults();
+    addReplayButton(win);
     // A record flash asked for before the screen existed shows now.
     if (bNewRecord) flashNewRecord();
+}
+
+void iphoneResults::addReplayButton(const Size& win) {
+    LabelTTF* text = LabelTTF::create("REPLAY", "fonts/Akzidenz Grotesk Light.ttf", 16);
+    if (!text) return;
+    text->setColor(Color3B{255, 220, 0});
+    MenuItemLabel* replay = MenuItemLabel::create(text, [this](Ref*) {
+        if (ResultsHost* game = pitStop()) game->watchReplay();
+    });
+    replay->setName("replayButton");
+    replay->setPosition(win.width - 48, 16);
+    Menu* menu = Menu::create({replay});
+    menu->setPosition(0, 0);
+    // Shown with the times: the stop's records are written at the reveal, before it may be left.
+    menu->setVisible(false);
+    menu->setEnabled(false);
+    addChild(menu, kLabelZ, kReplayMenuTag);
 }
 
 void iphoneResults::setLabelsForNormalMode() {
@@ -231,6 +251,10 @@ void iphoneResults::showTimes(float) {
     setLayoutMenuShown(true);
     labelsLayer->setVisible(true);
     if (ResultsHost* game = pitStop()) game->doCheckingScores();
+    if (auto* replay = dynamic_cast<Menu*>(getChildByTag(kReplayMenuTag))) {
+        replay->setVisible(true);
+        replay->setEnabled(true);
+    }
     showUnlockPictures();
 }
 

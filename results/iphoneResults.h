@@ -91,6 +91,8 @@ public:
 
 private:
     void setLabelsForNormalMode();
+    // A small REPLAY button: the stop just run, replayed from its proof.
+    void addReplayButton(const tvo::Size& win);
     void initBestTimesForNormalMode();
     void startLugNutRating();
     void animateResults();

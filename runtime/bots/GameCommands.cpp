@@ -6,6 +6,7 @@
 
 #include "runtime/bots/AccountBot.h"
 #include "runtime/bots/MatchBot.h"
+#include "runtime/bots/ProofCommands.h"
 #include "runtime/bots/StopBot.h"
 #include "runtime/script/PushCommands.h"
 #include "runtime/script/ScriptRunner.h"
@@ -17,6 +18,7 @@ void registerGameCommands(ScriptRunner& runner) {
     registerMatchBot(runner);
     registerAccountBot(runner);
     registerPushCommands(runner);
+    registerProofCommands(runner);
 }
 
 void registerAnswerCommand(ScriptRunner& runner, std::function<bool()> isOpen, std::function<void(bool)> press) {

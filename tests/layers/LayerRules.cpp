@@ -10,7 +10,7 @@ using Folders = std::vector<std::string>;
 const std::vector<Folders> kLayerOrder = {
     {"cmake", "engine"},                                      // our 2-D engine; cmake/ only gives targets a source
     {"platform"},                                             // service interfaces, recording/ and jni/
-    {"protocol"},                                             // pure helpers shared by the game and the service
+    {"protocol", "proof"},                                    // pure helpers: request signing, the stop's proof
     {"server"},                                               // the service: a branch on protocol/ alone
     {"state"},                                                // shared state, settings keys, save file
     {"layout", "cloud", "records", "social", "online"},       // the game's non-screen folders
@@ -27,6 +27,10 @@ const Folders kNonScreen = {"state", "layout", "cloud", "records", "social", "on
 const Folders kGame = {"state",    "layout",  "cloud", "records", "social", "online",
                        "gameplay", "results", "menus", "app",     "boot"};
 const Folders kFrontEndOnly = {"desktop", "runtime", "web", "android", "tools", "tests"};
+// Below the stop and its hand-over nothing reads a proof: the engine, the service, state and the
+// other non-screen folders, results/, the shell.
+const Folders kNoProof = {"engine", "platform", "protocol", "server",  "state", "layout",
+                          "cloud",  "records",  "social",   "results", "app",   "boot"};
 const char* const kSdl = "<SDL>";  // stands for any SDL header, <SDL.h>, <SDL2/SDL_image.h>, "SDL_mixer.h"
 
 Folders operator+(Folders a, const Folders& b) {
@@ -61,6 +65,8 @@ const std::vector<Rule> kRules = {
     {{"cmake"},       kOnly, {},                     "cmake/ includes nothing of the tree"},
     {{"platform"},    kOnly, {"engine", "platform"}, "platform/ and its sub-folders include only engine/, platform/"},
     {{"protocol"},    kOnly, {"protocol"},           "protocol/ includes only protocol/: the service builds on it"},
+    {{"proof"},       kOnly, {"proof"},              "proof/ includes only proof/: a pure format the referee shares"},
+    {kNoProof,        kNot,  {"proof"},              "only gameplay/ online/ menus/ and what runs the game read proofs"},
     {{"server"},      kOnly, {"protocol", "server"}, "server/ includes only protocol/ and server/"},
     {kNonScreen,      kNot,  kScreensAppBoot,        "state/ and non-screen folders include no screen, app/ or boot/"},
     {kScreens,        kNot,  {"app", "boot"},        "screens include neither app/ nor boot/"},

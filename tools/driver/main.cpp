@@ -2,14 +2,20 @@
 //
 //   driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]
 //          [--quiet] [--stats] [--durable | --no-fsync]
+//   driver [--assets DIR] --replay FILE
 //
+// --replay plays the pit stop proof in FILE (its base64 text) with no input but its own and prints
+// the round's texts: outcome, total, loose nuts and the six section times.
 // The script format is described in docs/driver.md. Exit status 0 when every command succeeded,
 // 1 when a command failed (the message names the line), 2 for bad arguments or a failed start.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "cloud/CloudAPI.h"
@@ -20,6 +26,7 @@
 #include "runtime/bots/GameCommands.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
+#include "runtime/host/ProofReplay.h"
 #include "runtime/host/ServicePushDevice.h"
 #include "runtime/script/ScriptRunner.h"
 
@@ -27,7 +34,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage: driver [--assets DIR] [--data-dir DIR] [--cloud-url URL] [--script FILE | -] [--engine-demo]\n"
-                 "              [--quiet] [--stats] [--durable | --no-fsync]\n";
+                 "              [--quiet] [--stats] [--durable | --no-fsync]\n"
+                 "       driver [--assets DIR] --replay FILE\n";
     return 2;
 }
 
@@ -41,11 +49,31 @@ long residentKiB() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+int replay(tvo::runtime::GameHost& host, const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << "driver: cannot read '" << file << "'\n";
+        return 2;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    const tvo::runtime::ProofReplayResult r = tvo::runtime::replayProofText(host, text);
+    if (!r.ok) {
+        std::cerr << "driver: the proof does not replay: " << r.error << "\n";
+        return 1;
+    }
+    std::cout << "replay " << tvo::proof::kindName(r.header.kind) << " outcome " << r.outcome << " total " << r.total
+              << " loose_nuts " << r.looseNuts << " detail " << r.detail << " frames " << r.frames << "\n";
+    std::cout.flush();
+    host.shutdown();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     tvo::runtime::GameHost::Options options;
-    std::string script, cloudUrl;
+    std::string script, cloudUrl, replayFile;
     bool demo = false, stats = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -62,6 +90,8 @@ int main(int argc, char** argv) {
             if (!value(cloudUrl)) return usage();
         } else if (arg == "--script") {
             if (!value(script)) return usage();
+        } else if (arg == "--replay") {
+            if (!value(replayFile)) return usage();
         } else if (arg == "--engine-demo") {
             demo = true;
         } else if (arg == "--quiet") {
@@ -95,6 +125,7 @@ int main(int argc, char** argv) {
     if (demo) tvo::Director::getInstance()->runWithScene(tvo::runtime::createEngineDemoScene());
     // One frame so the first scene is entered and drawn before the script looks at it.
     host.stepFrames(1);
+    if (!replayFile.empty()) return replay(host, replayFile);
 
     // The device side of push messages, backed by the service: fetched only when a script asks
     // (push fetch); its banners are the headless ones the host installed.

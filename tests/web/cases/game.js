@@ -3,7 +3,7 @@
 'use strict';
 const assert = require('assert/strict');
 const { hasClass } = require('../lib/GamePage');
-const { runDriver, desktopScreenshot } = require('../lib/Native');
+const { runDriver, replayInDriver, desktopScreenshot } = require('../lib/Native');
 const { comparePictures } = require('../lib/PngCompare');
 const { TO_HUB, alignWithDriver, stopSummary } = require('../lib/Scripts');
 
@@ -39,6 +39,23 @@ const cases = {
         t.log(`web:    ${web}\nnative: ${native}`);
         assert.match(web, /^bot stop: finished ending=results /);
         assert.equal(web, native);
+    },
+
+    // A round played in the page (clang, WebAssembly) replays natively (g++) to the very texts the
+    // page writes into the match document: the service's referee can check a browser's rounds.
+    async ARoundsProofFromThePageVerifiesInTheNativeReferee(t) {
+        const game = await t.openGame(undefined, '?frozen');
+        await alignWithDriver(game);
+        const out = await game.script(`${TO_HUB}bot stop --online --trouble jack --mistakes wrong-tool\nproof print\n`);
+        const proofLine = out.split('\n').find((l) => l.startsWith('proof '));
+        const roundLine = out.split('\n').find((l) => l.startsWith('round total '));
+        assert.ok(proofLine && roundLine, `no proof printed:\n${out}`);
+        const native = replayInDriver({ driver: t.config.driver, assetsDir: t.config.assetsDir },
+                                      proofLine.slice('proof '.length).trim());
+        t.log(`page:   ${roundLine}\nnative: ${native}`);
+        const texts = roundLine.slice('round '.length).trim();
+        assert.ok(native.startsWith('replay round outcome finished '), native);
+        assert.ok(native.includes(` ${texts} frames `), `the native replay differs:\n${native}\n${texts}`);
     },
 
     // The hub at 10 s against the desktop's offscreen picture of the same moment.

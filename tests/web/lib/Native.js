@@ -28,6 +28,20 @@ function runDriver({ driver, assetsDir, cloudUrl }, script) {
     }
 }
 
+// The native driver's replay of a proof (its base64 text): its "replay ..." line.
+function replayInDriver({ driver, assetsDir }, proofText) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'torvalo-web-replay-'));
+    try {
+        const file = path.join(dir, 'proof.txt');
+        fs.writeFileSync(file, proofText + '\n');
+        const args = ['--replay', file];
+        if (assetsDir) args.push('--assets', assetsDir);
+        return runOrThrow(driver, args, {}, 'driver --replay').trim();
+    } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+    }
+}
+
 // The desktop front end's offscreen picture at a simulated time, as PNG bytes.
 function desktopScreenshot({ desktop, assetsDir, cloudUrl }, seconds) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'torvalo-web-desktop-'));
@@ -48,4 +62,4 @@ function stopSummaries(output) {
     return output.split('\n').filter((l) => l.startsWith('bot stop: ')).map((l) => l.trim());
 }
 
-module.exports = { runDriver, desktopScreenshot, stopSummaries };
+module.exports = { runDriver, replayInDriver, desktopScreenshot, stopSummaries };
