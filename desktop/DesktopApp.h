@@ -6,7 +6,8 @@
 // draws with vsync or a 1/60 s timer and advances the game in whole steps of 1/60 s from the
 // measured time (FrameClock), the same steps the driver runs; offscreen it steps exactly 1/60 s
 // per frame as fast as it can. Minimising the window sends the game to the background, restoring
-// it brings it back; closing runs the game's terminate hook and writes the settings store.
+// it brings it back; closing (or SIGINT / SIGTERM, see QuitSignals) runs the game's terminate hook
+// and writes the settings store.
 // The window is also the device the game's push messages reach (runtime/ServicePushDevice,
 // installed as the push device): a message shows as a banner over the game (DesktopPushBanners);
 // a click on it opens it as a notification is opened on a phone.
@@ -28,6 +29,7 @@
 #include "desktop/Options.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
+#include "engine/Director.h"
 #include "engine/FrameClock.h"
 #include "runtime/host/ServicePushDevice.h"
 
@@ -83,6 +85,18 @@ public:
     const ExactFit& renderFit() const { return m_renderFit; }
 
 private:
+    class ScriptQuitPoller : public FramePoller {
+    public:
+        ScriptQuitPoller(DesktopApp& app, std::ostream& out) : m_app(app), m_out(out) {}
+        void pollFrame() override;
+
+    private:
+        DesktopApp& m_app;
+        std::ostream& m_out;
+    };
+
+    // Pending window events, and a quit signal that arrived.
+    void pollEvents();
     void updateSizes();
     void installServices();
     void registerGameCommands(runtime::ScriptRunner& runner);

@@ -381,6 +381,10 @@ void iphoneMainMenu::showLoading() {
         spinner->runAction(RepeatForever::create(RotateBy::create(1.5f, 360.0f)));
         overlay->addChild(spinner);
     }
+    // A service that holds its answers never keeps the hub covered: the overlay gives up after a
+    // few seconds of frames and the answers, when they come, still update the screens.
+    overlay->runAction(
+        Sequence::create(DelayTime::create(kLoadingGiveUpSeconds), CallFunc::create([this] { loadingGaveUp(); })));
     addChild(overlay, kOverlayZ, kLoadingTag);
 }
 

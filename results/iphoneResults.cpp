@@ -10,6 +10,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "engine/UserDefault.h"
 #include "layout/GSLayoutParser.h"
 #include "layout/GSSceneMgr.h"
 #include "results/ResultsHost.h"
@@ -17,6 +18,7 @@
 #include "state/BuildSettings.h"
 #include "state/SceneCodes.h"
 #include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
@@ -45,6 +47,13 @@ constexpr float kUnlockCardY = 32.0f;
 constexpr float kBadgeOffsetWidths = 1.71f;
 constexpr float kBadgePulseScale = 1.1f;
 constexpr const char* kNextUnlockCard = "nextUnlockCard";
+constexpr const char* kOnlineHintText = "Sign in under Settings to set online bests.";
+constexpr const char* kHintFont = "fonts/Akzidenz Grotesk Light.ttf";
+constexpr float kHintFontSize = 9.0f;
+constexpr float kHintWidth = 120.0f;
+constexpr float kHintHeight = 28.0f;  // two lines
+constexpr float kHintX = 320.0f;      // between BEST and the first split, in the best column
+constexpr float kHintY = 226.0f;
 
 // Split label heights, indexed by slot (slot 0, the total, has its own place).
 constexpr float kSplitY[iphoneResults::kSlots] = {0, 195, 170, 145, 120, 95, 70};
@@ -124,10 +133,7 @@ void iphoneResults::initUIForSPMode() {
     setTouchEnabled(true);
     startLugNutRating();
 
-    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
-    localBestTimes[0] = shared->maPitStopTimes[0];
-    for (int i = 1; i < kSlots; ++i) localBestTimes[i] = shared->maComponentTimes[i - 1];
-    for (int i = 0; i < kSlots; ++i) onlineBestTimes[i] = shared->maOnlineBestTimes[i];
+    readBestTimes();
 
     localTab = dynamic_cast<Sprite*>(getChildByTag(3));
     onlineTab = dynamic_cast<Sprite*>(getChildByTag(4));
@@ -172,6 +178,15 @@ void iphoneResults::initBestTimesForNormalMode() {
     bestLabels[0] = makeLabel(260, totalLabelScale - 0.35f, Color3B{255, 0, 0});
     for (int slot = kSlots - 1; slot >= 1; --slot)
         bestLabels[slot] = makeLabel(kSplitY[slot], splitLabelScale, Color3B{0, 255, 0});
+
+    // Online bests come from online matches: a player who is not signed in is told how to get them.
+    onlineHint = LabelTTF::create(kOnlineHintText, kHintFont, kHintFontSize, Size(kHintWidth, kHintHeight),
+                                  TextAlignment::Center);
+    onlineHint->setPosition(kHintX, kHintY);
+    onlineHint->setColor(Color3B{200, 210, 220});
+    onlineHint->setVisible(false);
+    onlineHint->setName("onlineSignInHint");
+    labelsLayer->addChild(onlineHint, kBestLabelZ);
 }
 
 void iphoneResults::startLugNutRating() {
@@ -231,7 +246,20 @@ void iphoneResults::showTimes(float) {
     setLayoutMenuShown(true);
     labelsLayer->setVisible(true);
     if (ResultsHost* game = pitStop()) game->doCheckingScores();
+    // The check may have made this stop a best: the BEST column shows it beside NEW RECORD!.
+    readBestTimes();
+    if (onlineTab && onlineTab->isVisible())
+        getOnlineTimesNormal();
+    else
+        getLocalTimesNormal();
     showUnlockPictures();
+}
+
+void iphoneResults::readBestTimes() {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    localBestTimes[0] = shared->maPitStopTimes[0];
+    for (int i = 1; i < kSlots; ++i) localBestTimes[i] = shared->maComponentTimes[i - 1];
+    for (int i = 0; i < kSlots; ++i) onlineBestTimes[i] = shared->maOnlineBestTimes[i];
 }
 
 void iphoneResults::flashNewRecord() {
@@ -326,11 +354,16 @@ void iphoneResults::gameCenterAchievements() {
 void iphoneResults::getLocalTimesNormal() {
     for (int i = 0; i < kSlots; ++i)
         if (bestLabels[i]) bestLabels[i]->setString(localBestText(localBestTimes[i]));
+    if (onlineHint) onlineHint->setVisible(false);
 }
 
 void iphoneResults::getOnlineTimesNormal() {
     for (int i = 0; i < kSlots; ++i)
         if (bestLabels[i]) bestLabels[i]->setString(onlineBestText(onlineBestTimes[i]));
+    const bool signedIn = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName,
+                                                                      SettingsKeys::kUserNameNone) !=
+                          SettingsKeys::kUserNameNone;
+    if (onlineHint) onlineHint->setVisible(!signedIn);
 }
 
 void iphoneResults::checkTouchedButton(const Vec2& point) {
