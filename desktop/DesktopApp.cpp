@@ -180,8 +180,9 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         }
         return;
     }
-    if (m_dialogs.handle(e, m_inputFit.windowSize())) return;
+    // A banner lies over everything, a message box included: it takes its clicks first.
     if (m_banners.handle(e, m_inputFit.windowSize())) return;
+    if (m_dialogs.handle(e, m_inputFit.windowSize())) return;
     if (m_textInput.handle(e)) return;
     m_input.handle(e, m_inputFit);
 }
@@ -190,6 +191,15 @@ void DesktopApp::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     if (QuitSignals::received() != 0) m_quit = true;
+    updateTitle();
+}
+
+void DesktopApp::updateTitle() {
+    const Application* app = Application::getInstance();
+    const std::string title = app ? app->windowTitle() : std::string();
+    if (title.empty() || title == m_title || !m_window) return;
+    m_title = title;
+    SDL_SetWindowTitle(m_window, m_title.c_str());
 }
 
 int DesktopApp::frame(double elapsed) {
@@ -212,8 +222,8 @@ void DesktopApp::draw() {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
     m_drawer->render(Director::getInstance()->getDrawList(), m_renderFit);
-    m_banners.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
     m_dialogs.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
+    m_banners.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
 }
 
 bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {

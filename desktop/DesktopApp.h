@@ -71,6 +71,8 @@ public:
     double simulatedTime() const { return m_simTime; }
 
     SDL_Window* window() const { return m_window; }
+    // The window's title as last set ("Torvalo", "Torvalo — <name>" while signed in).
+    const std::string& title() const { return m_title; }
     SDL_Renderer* renderer() const { return m_renderer; }
     runtime::GameHost& host() { return *m_host; }
     MixerAudioEngine& audio() { return m_audio; }
@@ -95,8 +97,9 @@ private:
         std::ostream& m_out;
     };
 
-    // Pending window events, and a quit signal that arrived.
+    // Pending window events, a quit signal that arrived, and the title the game asks for.
     void pollEvents();
+    void updateTitle();
     void updateSizes();
     void installServices();
     void registerGameCommands(runtime::ScriptRunner& runner);
@@ -122,6 +125,7 @@ private:
     double m_simTime = 0;
     FrameClock m_clock;
     bool m_shutDown = false;
+    std::string m_title = "Torvalo";
 };
 
 }  // namespace tvo::desktop

@@ -48,13 +48,15 @@ const char* const kHeaderImages[3] = {"records-kvt-_0002_Top-25-Pit-Stop-Times.p
 
 void initCloud() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 
-// Offsets of the six numbers from W / 1.5, and their y.
+// Offsets of the six numbers from W / 1.5, and their y: one column, just right of the captions,
+// which the picture sets flush right at one x.
 struct StatPlace {
     int tag;
     float dx, y;
 };
-constexpr StatPlace kStatPlaces[] = {{601, 0, 204}, {602, -11, 174}, {603, 5, 144},
-                                     {604, 8, 116}, {605, 65, 88},   {606, 35, 58}};
+constexpr float kStatColumnDx = 33;
+constexpr StatPlace kStatPlaces[] = {{601, kStatColumnDx, 204}, {602, kStatColumnDx, 174}, {603, kStatColumnDx, 144},
+                                     {604, kStatColumnDx, 116}, {605, kStatColumnDx, 88},  {606, kStatColumnDx, 58}};
 
 int nameTag(const tvo::records::TopList& list, int rank) { return list.nameTagBase + rank; }
 int valueTag(const tvo::records::TopList& list, int rank) { return list.nameTagBase + tvo::records::kRanks + rank; }

@@ -156,6 +156,7 @@ void iphoneMainMenu::initNewUI() {
     addChild(m_garage.carPicture, 2);
     const int car = ZUV_SharedClass::sharedInstance()->nCarType;
     if (car > 0) showCarPicture(car);
+    buildSignedInName();
 }
 
 // ---------------------------------------------------------------------------------------------

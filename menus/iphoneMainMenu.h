@@ -293,6 +293,9 @@ private:
     // Records screen: the texts of the own records and of every top-list row that exists.
     void refreshRecordTexts();
     void buildTopListRows();
+    // The left column's "SIGNED IN AS" and the player's name (MainMenuWelcome.cpp).
+    void buildSignedInName();
+    void updateSignedInName();
     void setRecordsViewShown(bool ownRecords);
     // Facebook: the cloud account of the signed-in Facebook user (made, or found on a taken name),
     // and the buttons and keys of that account.
@@ -333,6 +336,8 @@ private:
     RoundSummaryState m_summary;
     TroubleMakerChooserState m_troubleMaker;
     RecordsScreenState m_records;
+    tvo::LabelTTF* m_signedInCaption = nullptr;
+    tvo::LabelTTF* m_signedInLabel = nullptr;
     SettingsScreenState m_settings;
     AccountFormState m_accountForm;
     SearchState m_search;

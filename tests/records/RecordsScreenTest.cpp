@@ -128,6 +128,15 @@ TEST_F(RecordsScreenTest, TheTabsSwitchBetweenTheTwoViews) {
     menu->actionRecord(nullptr);  // the Records button always opens on the own records
     EXPECT_TRUE(ownViewShown());
     EXPECT_FALSE(menu->recordsTopListsInView());
+
+    // The six numbers stand in one column, left-aligned, top to bottom.
+    const tvo::Node* first = HubView(*menu).recordsScreen()->getChildByTag(601);
+    for (int tag = 602; tag <= 606; ++tag) {
+        const tvo::Node* stat = HubView(*menu).recordsScreen()->getChildByTag(tag);
+        EXPECT_FLOAT_EQ(stat->getPositionX(), first->getPositionX()) << tag;
+        EXPECT_EQ(stat->getAnchorPoint(), tvo::Vec2(0, 0.5f)) << tag;
+        EXPECT_LT(stat->getPositionY(), HubView(*menu).recordsScreen()->getChildByTag(tag - 1)->getPositionY()) << tag;
+    }
 }
 
 TEST_F(RecordsScreenTest, ATappedNameIsOfferedAChallengeAndYesOpensTheChooserForIt) {
