@@ -164,14 +164,15 @@ float EditBox::lineHeight() const {
 
 Rect EditBox::textLine() const {
     const float h = lineHeight();
-    return Rect(0, (m_contentSize.height - h) / 2, m_contentSize.width, h);
+    const float inset = m_contentSize.width > 2 * kTextInset ? kTextInset : 0;
+    return Rect(inset, (m_contentSize.height - h) / 2, m_contentSize.width - 2 * inset, h);
 }
 
 Rect EditBox::caretRect() const {
     const Rect line = textLine();
     // The caret follows what the player typed (the placeholder shows only while nothing is).
-    float x = 0;
-    if (!m_text.empty()) x = FontResolver::getInstance()->measureText(m_fontPath, m_fontSize, displayedText()).width;
+    float x = line.origin.x;
+    if (!m_text.empty()) x += FontResolver::getInstance()->measureText(m_fontPath, m_fontSize, displayedText()).width;
     const float right = m_contentSize.width - kCaretWidth;
     if (x > right) x = right > 0 ? right : 0;
     return Rect(x, line.origin.y, kCaretWidth, line.size.height);

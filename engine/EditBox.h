@@ -35,6 +35,7 @@ public:
     static constexpr float kCaretPeriod = 1.0f;
     static constexpr float kCaretWidth = 1.5f;
     static constexpr float kOutlineWidth = 1.5f;
+    static constexpr float kTextInset = 4;  // between the box's left edge and its text
     enum class InputFlag { Password, Sensitive, InitialCapsWord, InitialCapsSentence, InitialCapsAllCharacters };
     enum class InputMode { Any, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
     enum class ReturnType { Default, Done, Send, Search, Go };
