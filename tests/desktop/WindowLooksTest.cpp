@@ -78,6 +78,11 @@ TEST_F(WindowLooksTest, TheBannerKeepsClearOfTheScreensAndLiesOverAMessageBox) {
     app.dialogs().show("Create a New Game", "You have No Games");
     receive("ann has challenged you to a pit stop!");
     ASSERT_EQ(app.pushBanners().shown().size(), 1u);
+    // A picture of the two (in <build>/screenshots/), for a look.
+    const fs::path shot = fs::path(TORVALO_BINARY_DIR) / "screenshots" / "banner-over-message.png";
+    fs::create_directories(shot.parent_path());
+    std::string error;
+    EXPECT_TRUE(app.saveScreenshot(shot.string(), error)) << error;
     click(Vec2(l.close.x + l.close.w / 2, l.close.y + l.close.h / 2));
     EXPECT_TRUE(app.pushBanners().shown().empty()) << "the cross took the click";
     EXPECT_TRUE(app.dialogs().isOpen()) << "the box stays for its own OK";
