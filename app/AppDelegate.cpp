@@ -98,3 +98,10 @@ void AppDelegate::applicationWillTerminate() {
     ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
     if (shared->isProgressLoaded()) shared->saveValuesFromSaveFile();
 }
+
+std::string AppDelegate::windowTitle() const {
+    const std::string name = tvo::UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName,
+                                                                              SettingsKeys::kUserNameNone);
+    if (name.empty() || name == SettingsKeys::kUserNameNone) return "Torvalo";
+    return "Torvalo \xE2\x80\x94 " + name;  // an em dash
+}

@@ -21,6 +21,8 @@ public:
     // Writes the save file, but only once this run has read the saved progress: before that the
     // shared state holds fresh values, and writing them would replace the player's save.
     void applicationWillTerminate() override;
+    // "Torvalo", or "Torvalo — <name>" while a player is signed in.
+    std::string windowTitle() const override;
     // The hardware back key: no scene of the game takes it.
     void applicationBackKeyPressed() {}
 

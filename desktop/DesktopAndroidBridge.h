@@ -35,6 +35,7 @@ public:
     void challengeContact(const std::string& text) override;
     // The answer of the last finished check (false until the first one finished).
     bool isConnected() override { return m_check.reachable(); }
+    bool offersFacebook() const override { return false; }
     void showYesNoDialog(const std::string& message, const std::string& title, int kind) override;
 
     // Moves the check forward and starts the next one when it is due.

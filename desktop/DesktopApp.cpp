@@ -8,18 +8,18 @@
 
 #include "cloud/CloudAPI.h"
 #include "desktop/DataPaths.h"
+#include "desktop/QuitSignals.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/UserDefault.h"
 #include "platform/Services.h"
 #include "runtime/bots/GameCommands.h"
 #include "runtime/host/EngineDemo.h"
 #include "runtime/host/GameHost.h"
 #include "runtime/host/OpenPushNotification.h"
 #include "runtime/script/ScriptRunner.h"
-
-#include "cloud/CloudAPI.h"
 
 namespace tvo::desktop {
 
@@ -39,6 +39,9 @@ bool DesktopApp::start(const Options& options, const std::string& programDir, st
         // would back that surface with a GPU texture, which offscreen has no use for.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    // SIGINT and SIGTERM close the window as its close button does (SDL leaves them to us).
+    QuitSignals::install();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Mouse and touch stay apart: the router turns each into its own fingers.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -177,15 +180,30 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
         }
         return;
     }
-    if (m_dialogs.handle(e, m_inputFit.windowSize())) return;
+    // A banner lies over everything, a message box included: it takes its clicks first.
     if (m_banners.handle(e, m_inputFit.windowSize())) return;
+    if (m_dialogs.handle(e, m_inputFit.windowSize())) return;
     if (m_textInput.handle(e)) return;
     m_input.handle(e, m_inputFit);
 }
 
-int DesktopApp::frame(double elapsed) {
+void DesktopApp::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
+    if (QuitSignals::received() != 0) m_quit = true;
+    updateTitle();
+}
+
+void DesktopApp::updateTitle() {
+    const Application* app = Application::getInstance();
+    const std::string title = app ? app->windowTitle() : std::string();
+    if (title.empty() || title == m_title || !m_window) return;
+    m_title = title;
+    SDL_SetWindowTitle(m_window, m_title.c_str());
+}
+
+int DesktopApp::frame(double elapsed) {
+    pollEvents();
     // A dialog that opened under a held finger takes the pointer: the game sees it lifted.
     if (m_dialogs.isOpen() && m_input.fingersDown() > 0) m_input.cancelAll(m_inputFit);
     m_urlOpener.reap();
@@ -204,8 +222,8 @@ void DesktopApp::draw() {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
     m_drawer->render(Director::getInstance()->getDrawList(), m_renderFit);
-    m_banners.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
     m_dialogs.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
+    m_banners.draw(m_renderer, m_drawer->texts(), m_renderFit.windowSize());
 }
 
 bool DesktopApp::saveScreenshot(const std::string& path, std::string& error) {
@@ -237,9 +255,13 @@ void DesktopApp::registerGameCommands(runtime::ScriptRunner& runner) {
 bool DesktopApp::runScript(const std::string& path, std::ostream& out, std::string& error) {
     runtime::ScriptRunner runner(*m_host, out);
     registerGameCommands(runner);
-    // The script steps the director itself; our clock follows its frames.
+    // The script steps the director itself; our clock follows its frames, and a quit signal ends
+    // it at the next one.
+    ScriptQuitPoller quitPoller(*this, out);
+    Director::getInstance()->addFramePoller(&quitPoller);
     uint64_t before = Director::getInstance()->getFrameCount();
     bool ok = runner.runFile(path);
+    Director::getInstance()->removeFramePoller(&quitPoller);
     m_simTime += double(Director::getInstance()->getFrameCount() - before) * kFrameDt;
     if (!ok) error = runner.lastError();
     return ok;
@@ -259,7 +281,7 @@ int DesktopApp::run() {
     const double shotAt = m_options.atGiven ? m_options.atSeconds : m_simTime;
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
-    while (!m_quit) {
+    while (!m_quit && QuitSignals::received() == 0) {
         if (wantShot && m_simTime >= shotAt - 1e-6) {
             if (!saveScreenshot(m_options.screenshotFile, error)) {
                 std::cerr << "torvalo: " << error << "\n";
@@ -272,8 +294,7 @@ int DesktopApp::run() {
         }
         if (m_options.offscreen) {
             // Simulated time: exact steps, nothing drawn until the picture is due.
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) handleEvent(e);
+            pollEvents();
             if (m_quit) break;
             pollPush();
             Director::getInstance()->mainLoop(kFrameDt);
@@ -291,6 +312,17 @@ int DesktopApp::run() {
         }
     }
     return exitCode;
+}
+
+// A frame inside a script line cannot return to the loop: the game closes here as a closed window
+// closes it (its terminate hook, then the settings store), and the program ends.
+void DesktopApp::ScriptQuitPoller::pollFrame() {
+    if (QuitSignals::received() == 0) return;
+    m_out.flush();
+    if (Application* app = m_app.m_host->application()) app->applicationWillTerminate();
+    UserDefault::getInstance()->flushIfDirty();
+    std::cout.flush();
+    std::_Exit(0);
 }
 
 void DesktopApp::shutdown() {

@@ -6,7 +6,8 @@
 // draws with vsync or a 1/60 s timer and advances the game in whole steps of 1/60 s from the
 // measured time (FrameClock), the same steps the driver runs; offscreen it steps exactly 1/60 s
 // per frame as fast as it can. Minimising the window sends the game to the background, restoring
-// it brings it back; closing runs the game's terminate hook and writes the settings store.
+// it brings it back; closing (or SIGINT / SIGTERM, see QuitSignals) runs the game's terminate hook
+// and writes the settings store.
 // The window is also the device the game's push messages reach (runtime/ServicePushDevice,
 // installed as the push device): a message shows as a banner over the game (DesktopPushBanners);
 // a click on it opens it as a notification is opened on a phone.
@@ -28,6 +29,7 @@
 #include "desktop/Options.h"
 #include "desktop/SdlTextInput.h"
 #include "desktop/SystemUrlOpener.h"
+#include "engine/Director.h"
 #include "engine/FrameClock.h"
 #include "runtime/host/ServicePushDevice.h"
 
@@ -69,6 +71,8 @@ public:
     double simulatedTime() const { return m_simTime; }
 
     SDL_Window* window() const { return m_window; }
+    // The window's title as last set ("Torvalo", "Torvalo — <name>" while signed in).
+    const std::string& title() const { return m_title; }
     SDL_Renderer* renderer() const { return m_renderer; }
     runtime::GameHost& host() { return *m_host; }
     MixerAudioEngine& audio() { return m_audio; }
@@ -83,6 +87,19 @@ public:
     const ExactFit& renderFit() const { return m_renderFit; }
 
 private:
+    class ScriptQuitPoller : public FramePoller {
+    public:
+        ScriptQuitPoller(DesktopApp& app, std::ostream& out) : m_app(app), m_out(out) {}
+        void pollFrame() override;
+
+    private:
+        DesktopApp& m_app;
+        std::ostream& m_out;
+    };
+
+    // Pending window events, a quit signal that arrived, and the title the game asks for.
+    void pollEvents();
+    void updateTitle();
     void updateSizes();
     void installServices();
     void registerGameCommands(runtime::ScriptRunner& runner);
@@ -108,6 +125,7 @@ private:
     double m_simTime = 0;
     FrameClock m_clock;
     bool m_shutDown = false;
+    std::string m_title = "Torvalo";
 };
 
 }  // namespace tvo::desktop

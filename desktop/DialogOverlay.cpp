@@ -11,6 +11,24 @@ namespace tvo::desktop {
 namespace {
 const std::string kEmpty;
 
+const SDL_Color kPanel{16, 26, 36, 255};
+const SDL_Color kAccent{242, 140, 40, 255};
+const SDL_Color kText{232, 237, 242, 255};
+const SDL_Color kGo{52, 179, 90, 255};
+const SDL_Color kGoPressed{38, 136, 68, 255};
+const SDL_Color kNo{74, 90, 106, 255};
+const SDL_Color kNoPressed{56, 68, 82, 255};
+
+// A frame `width` pixels thick just inside the rectangle.
+void frame(SDL_Renderer* renderer, const SDL_FRect& r, SDL_Color color, float width) {
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    const SDL_FRect edges[4] = {{r.x, r.y, r.w, width},
+                                {r.x, r.y + r.h - width, r.w, width},
+                                {r.x, r.y, width, r.h},
+                                {r.x + r.w - width, r.y, width, r.h}};
+    SDL_RenderFillRectsF(renderer, edges, 4);
+}
+
 bool inside(const SDL_FRect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
 void drawText(SDL_Renderer* renderer, TextCache& texts, const std::string& text, int pixelSize, int wrap, float centreX,
@@ -110,6 +128,8 @@ bool DialogOverlay::handle(const SDL_Event& e, Size window) {
     }
 }
 
+// Styled as the game's own panels (the loading panel, the push banner): a dark navy panel framed in
+// the game's orange, the title in orange, light text, green for OK / Yes and slate for No.
 void DialogOverlay::draw(SDL_Renderer* renderer, TextCache& texts, Size window) const {
     if (m_queue.empty()) return;
     const Dialog& d = m_queue.front();
@@ -119,31 +139,29 @@ void DialogOverlay::draw(SDL_Renderer* renderer, TextCache& texts, Size window) 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 150);
     SDL_RenderFillRectF(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 244, 244, 240, 255);
+    SDL_SetRenderDrawColor(renderer, kPanel.r, kPanel.g, kPanel.b, 245);
     SDL_RenderFillRectF(renderer, &l.box);
-    SDL_SetRenderDrawColor(renderer, 40, 40, 48, 255);
-    SDL_RenderDrawRectF(renderer, &l.box);
+    frame(renderer, l.box, kAccent, std::max(2.f, 3 * s));
 
-    const SDL_Color ink{30, 30, 36, 255};
     float centre = l.box.x + l.box.w * 0.5f;
     int wrap = int(l.box.w - 40 * s);
     int titleSize = std::max(8, int(std::lround(30 * s)));
     int textSize = std::max(8, int(std::lround(24 * s)));
     float y = l.box.y + 24 * s;
     if (!d.title.empty()) {
-        drawText(renderer, texts, d.title, titleSize, wrap, centre, y, ink);
+        drawText(renderer, texts, d.title, titleSize, wrap, centre, y, kAccent);
         y += titleSize * 1.6f;
     }
-    drawText(renderer, texts, d.message, textSize, wrap, centre, y, ink);
+    drawText(renderer, texts, d.message, textSize, wrap, centre, y, kText);
 
     const char* labels[2] = {d.question ? "Yes" : "OK", "No"};
     for (int i = 0; i < l.buttonCount; ++i) {
         const SDL_FRect& b = l.buttons[i];
-        SDL_SetRenderDrawColor(renderer, i == m_pressed ? 150 : 200, i == m_pressed ? 170 : 212, 230, 255);
+        const SDL_Color fill = i == 0 ? (i == m_pressed ? kGoPressed : kGo) : (i == m_pressed ? kNoPressed : kNo);
+        SDL_SetRenderDrawColor(renderer, fill.r, fill.g, fill.b, 255);
         SDL_RenderFillRectF(renderer, &b);
-        SDL_SetRenderDrawColor(renderer, 40, 40, 48, 255);
-        SDL_RenderDrawRectF(renderer, &b);
-        drawText(renderer, texts, labels[i], textSize, 0, b.x + b.w * 0.5f, b.y + (b.h - textSize * 1.2f) * 0.5f, ink);
+        drawText(renderer, texts, labels[i], textSize, 0, b.x + b.w * 0.5f, b.y + (b.h - textSize * 1.2f) * 0.5f,
+                 SDL_Color{255, 255, 255, 255});
     }
 }
 

@@ -29,10 +29,11 @@ void PushBannerView::release() {
 PushBannerView::Layout PushBannerView::layout(Size window) {
     const float sx = window.width / 568.f, sy = window.height / 320.f;
     Layout l;
-    l.box = SDL_FRect{(568.f - kWidth) / 2 * sx, kTop * sy, kWidth * sx, kHeight * sy};
-    // Places on the picture (points from its top left), as the pack draws it.
-    l.close = SDL_FRect{l.box.x + 284 * sx, l.box.y, 16 * sx, 18 * sy};
-    l.text = SDL_FRect{l.box.x + 58 * sx, l.box.y + 18 * sy, 226 * sx, 34 * sy};
+    l.box = SDL_FRect{kLeft * sx, kTop * sy, kWidth * sx, kHeight * sy};
+    // Places on the picture (points from its top left), as the pack draws it: the emblem left, the
+    // cross in the top right corner, the text between them under the game's name.
+    l.close = SDL_FRect{l.box.x + (kWidth - kCloseSize) * sx, l.box.y, kCloseSize * sx, kCloseSize * sy};
+    l.text = SDL_FRect{l.box.x + 42 * sx, l.box.y + 19 * sy, 122 * sx, 38 * sy};
     return l;
 }
 
@@ -90,7 +91,7 @@ void PushBannerView::draw(SDL_Renderer* renderer, TextCache& texts, Size window,
         SDL_RenderFillRectF(renderer, &l.box);
     }
     const float sy = window.height / 320.f;
-    const int size = std::max(8, int(std::lround(11 * sy)));
+    const int size = std::max(8, int(std::lround(10 * sy)));
     const TextCache::Entry* e = texts.get(FontResolver::defaultFontPath(), size, alert, int(l.text.w), 0);
     if (!e) return;
     // At most the text area: a long text shows its first lines.

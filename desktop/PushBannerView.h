@@ -1,7 +1,8 @@
 // The banner a message for the game shows in the window, the desktop's stand-in for a phone's
-// notification: the banner picture of the pack top centre over the game, the alert text on it, and
-// a small cross that puts it away. A click on the banner opens it; the event is the banner's, the
-// game never sees it.
+// notification: the banner picture of the pack over the top of the hub's left column (where only
+// the game's name is, so no Back button or screen title is covered), the alert text on it, and a
+// cross of finger size that puts it away. A click on the banner opens it; the event is the
+// banner's, the game never sees it.
 #pragma once
 
 #include <string>
@@ -17,8 +18,9 @@ class TextCache;
 class PushBannerView {
 public:
     static constexpr const char* kPicture = "PushBanner@2x.png";
-    // Design points: the banner picture's size, its distance from the top of the window.
-    static constexpr float kWidth = 300, kHeight = 56, kTop = 6;
+    // Design points: the banner picture's size and its distance from the window's top left corner
+    // (inside the hub's left column, which ends at x = 199), and the cross's square.
+    static constexpr float kWidth = 192, kHeight = 60, kLeft = 4, kTop = 4, kCloseSize = 28;
 
     enum class Click { None, Open, Dismiss };
     struct Layout {

@@ -2,6 +2,8 @@
 // hosts reach it through getInstance().
 #pragma once
 
+#include <string>
+
 namespace tvo {
 
 class Application {
@@ -16,6 +18,9 @@ public:
     virtual void applicationWillEnterForeground() = 0;
     // The host is closing the application: the last moment to write what must outlive the run.
     virtual void applicationWillTerminate() = 0;
+    // The title a front end gives its window or page now (asked every frame; keep it cheap). Empty:
+    // the front end keeps its own.
+    virtual std::string windowTitle() const { return {}; }
 
     // The registered application (the most recently constructed live one), or nullptr.
     static Application* getInstance();

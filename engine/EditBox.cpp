@@ -74,6 +74,8 @@ void EditBox::beginEditing() {
     if (s_focused == this) return;
     if (s_focused) s_focused->endEditing();
     s_focused = this;
+    restartCaret();
+    scheduleUpdate();
     if (s_host) s_host->beginTextInput(this);
     RefPtr<EditBox> hold(this);
     if (m_delegate) m_delegate->editBoxEditingDidBegin(this);
@@ -82,6 +84,7 @@ void EditBox::beginEditing() {
 void EditBox::endEditing() {
     if (s_focused != this) return;
     s_focused = nullptr;
+    unscheduleUpdate();
     if (s_host) s_host->endTextInput();
     RefPtr<EditBox> hold(this);
     if (m_delegate) m_delegate->editBoxEditingDidEnd(this);
@@ -96,6 +99,7 @@ std::string EditBox::displayedText() const {
 }
 
 void EditBox::textChanged() {
+    restartCaret();  // the caret shows steadily while the player types
     RefPtr<EditBox> hold(this);
     if (m_delegate) m_delegate->editBoxTextChanged(this, m_text);
 }
@@ -145,12 +149,47 @@ void EditBox::onExit() {
     Layer::onExit();
 }
 
+void EditBox::update(float dt) {
+    m_caretTime += dt;
+    if (m_caretTime >= kCaretPeriod) m_caretTime -= kCaretPeriod * float(int(m_caretTime / kCaretPeriod));
+}
+
+bool EditBox::caretShown() const { return isEditing() && m_caretTime < kCaretPeriod / 2; }
+
+float EditBox::lineHeight() const {
+    const float measured = FontResolver::getInstance()->measureText(m_fontPath, m_fontSize, "Ag").height;
+    const float line = measured > 0 ? measured : m_fontSize * 1.2f;
+    return line < m_contentSize.height ? line : m_contentSize.height;
+}
+
+Rect EditBox::textLine() const {
+    const float h = lineHeight();
+    const float inset = m_contentSize.width > 2 * kTextInset ? kTextInset : 0;
+    return Rect(inset, (m_contentSize.height - h) / 2, m_contentSize.width - 2 * inset, h);
+}
+
+Rect EditBox::caretRect() const {
+    const Rect line = textLine();
+    // The caret follows what the player typed (the placeholder shows only while nothing is).
+    float x = line.origin.x;
+    if (!m_text.empty()) x += FontResolver::getInstance()->measureText(m_fontPath, m_fontSize, displayedText()).width;
+    const float right = m_contentSize.width - kCaretWidth;
+    if (x > right) x = right > 0 ? right : 0;
+    return Rect(x, line.origin.y, kCaretWidth, line.size.height);
+}
+
 void EditBox::draw(DrawList& list, const AffineTransform& world, uint8_t displayedOpacity) {
+    if (isEditing()) {
+        const float w = m_contentSize.width, h = m_contentSize.height, t = kOutlineWidth;
+        for (const Rect& edge : {Rect(0, 0, w, t), Rect(0, h - t, w, t), Rect(0, 0, t, h), Rect(w - t, 0, t, h)})
+            drawSolid(list, world, edge, m_focusColor, displayedOpacity);
+        if (caretShown()) drawSolid(list, world, caretRect(), m_fontColor, displayedOpacity);
+    }
     std::string shown = displayedText();
     if (shown.empty()) return;
     DrawQuad q;
     q.kind = DrawQuad::Kind::Text;
-    q.setCorners(world, Rect(Vec2(), m_contentSize));
+    q.setCorners(world, textLine());
     const Color3B& c = m_text.empty() ? m_placeholderColor : m_fontColor;
     q.color = Color4B{c.r, c.g, c.b, displayedOpacity};
     q.fontPath = m_fontPath;

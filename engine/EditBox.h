@@ -3,8 +3,10 @@
 // A tap inside (one-at-a-time touch, priority kHandlerPriority, swallowing) starts editing; only
 // one box edits at a time (EditBox::focused()). The host feeds text through insertText /
 // deleteBackward / submit on the focused box. The text is drawn as a Text quad (bullets in
-// password mode, the placeholder in its own colour when empty) over an optional background
-// sprite stretched to the box's size.
+// password mode, the placeholder in its own colour when empty), one line high and centred in the
+// box's height, over an optional background sprite stretched to the box's size. While the box edits
+// it shows a focus outline and a caret after the text that blinks with the frames (kCaretPeriod:
+// shown for the first half of each period, from the moment editing began or the text changed).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,10 @@ public:
 class EditBox : public Layer {
 public:
     static constexpr int kHandlerPriority = -128;
+    static constexpr float kCaretPeriod = 1.0f;
+    static constexpr float kCaretWidth = 1.5f;
+    static constexpr float kOutlineWidth = 1.5f;
+    static constexpr float kTextInset = 4;  // between the box's left edge and its text
     enum class InputFlag { Password, Sensitive, InitialCapsWord, InitialCapsSentence, InitialCapsAllCharacters };
     enum class InputMode { Any, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
     enum class ReturnType { Default, Done, Send, Search, Go };
@@ -70,6 +76,13 @@ public:
     bool isEditing() const { return s_focused == this; }
     // What the text quad shows now: bullets for a password, the placeholder when empty.
     std::string displayedText() const;
+    // Whether the caret is drawn in this frame (editing, in the shown half of its period).
+    bool caretShown() const;
+    // Where the text's line sits in the box (points from its bottom left), and the caret's rectangle.
+    Rect textLine() const;
+    Rect caretRect() const;
+    void setFocusColor(const Color3B& color) { m_focusColor = color; }
+    const Color3B& getFocusColor() const { return m_focusColor; }
 
     // ---- text from the host, for the focused box ----
     static EditBox* focused() { return s_focused; }
@@ -86,9 +99,12 @@ public:
     void ccTouchEnded(Touch* touch, Event* event) override;
     void onExit() override;
     void draw(DrawList& list, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) override;
+    void update(float dt) override;
 
 private:
     void textChanged();
+    void restartCaret() { m_caretTime = 0; }
+    float lineHeight() const;
 
     std::string m_text;
     std::string m_placeHolder;
@@ -100,6 +116,8 @@ private:
     float m_fontSize = 20;
     Color3B m_fontColor = Color3B::WHITE;
     Color3B m_placeholderColor{166, 166, 166};
+    Color3B m_focusColor{119, 191, 67};
+    float m_caretTime = 0;  // seconds of frames since the caret was last restarted
     int m_maxLength = 0;
     EditBoxDelegate* m_delegate = nullptr;
     Sprite* m_background = nullptr;  // child

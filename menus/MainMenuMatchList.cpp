@@ -70,8 +70,6 @@ void iphoneMainMenu::loadGames() {
 
 void iphoneMainMenu::requestMatchList() {
     m_matchList.current = true;
-    // The records screen's three top lists come with every load of the match list.
-    for (const char* list : {"best_match_avg", "fastest_pitstop", "matches_won"}) retrieveScore(list);
     showLoading();
     m_matchList.myTurn.clear();
     m_matchList.theirTurn.clear();
@@ -79,6 +77,9 @@ void iphoneMainMenu::requestMatchList() {
     m_matchList.createdHere.clear();
     m_matchList.rows.clear();
     MatchCloud::findAll(this, [this](const tvo::cloud::CloudResponse& r) { onLoadGameRequestCompleted(r); });
+    // The records screen's three top lists come with every load of the match list, after it: the
+    // requests go out one at a time, and the list is what the player waits for.
+    for (const char* list : {"best_match_avg", "fastest_pitstop", "matches_won"}) retrieveScore(list);
 }
 
 void iphoneMainMenu::onLoadGameRequestCompleted(const tvo::cloud::CloudResponse& response) {

@@ -7,6 +7,7 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 #include "state/BuildSettings.h"
 #include "state/SettingsKeys.h"
@@ -84,6 +85,11 @@ void iphoneMainMenu::runNewMatchOption(int index) {
             break;
         case 1: searchUserPopup(); break;
         case 2:
+            // A device without Facebook says so instead of sending the player to Settings for it.
+            if (!MainMenuServices::offersFacebook()) {
+                MainMenuServices::showMessage("Facebook is not available on this device.", "Facebook");
+                break;
+            }
             // Off until the sign-in answers (fbLoginCallBack); when none is started they come back at once.
             setTouchEnabled(false);
             if (!settings->getBoolForKey(SettingsKeys::kSavFbLogin, false)) {

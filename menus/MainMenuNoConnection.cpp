@@ -1,8 +1,9 @@
 // Screen 13, the no-connection screen: practice alone, the Bluetooth button (no action in this
-// game) and try again.
+// game) and try again; and what the hub tells the player when the service is slow to answer.
 
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "menus/MainMenuServices.h"
 #include "menus/iphoneMainMenu.h"
 
 using namespace tvo;
@@ -28,3 +29,10 @@ void iphoneMainMenu::buildNoConnectionScreen() {
 void iphoneMainMenu::actionTryAgain(Ref*) { loadGames(); }
 
 void iphoneMainMenu::actionBluetoothGame(Ref*) {}
+
+// The requests stay on their way: whatever they answer still lands on the screens it belongs to.
+void iphoneMainMenu::loadingGaveUp() {
+    hideLoading();
+    MainMenuServices::showMessage("The service is slow to answer. Carry on: the screen updates when the answer comes.",
+                                  "Still Waiting");
+}

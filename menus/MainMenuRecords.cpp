@@ -3,9 +3,8 @@
 // offers a match against that player. The top lists are posted to and fetched from the cloud
 // service here; what an answer does to the cache, the texts and the row geometry are in records/.
 //
-// The rows are built once, with the hub, for the ranks present in the cache then; a later refresh
-// (actionRecord) only rewrites the texts of rows that exist, so ranks that arrive later show when
-// the hub is next built.
+// The rows are built with the hub for the ranks present in the cache then, and again whenever a
+// top-list answer arrives; showing the screen (actionRecord) rewrites the texts of the rows.
 
 #include <cstdio>
 
@@ -49,13 +48,15 @@ const char* const kHeaderImages[3] = {"records-kvt-_0002_Top-25-Pit-Stop-Times.p
 
 void initCloud() { tvo::cloud::CloudAPI::initialize(BuildSettings::cloudApiKey(), BuildSettings::cloudSecretKey()); }
 
-// Offsets of the six numbers from W / 1.5, and their y.
+// Offsets of the six numbers from W / 1.5, and their y: one column, just right of the captions,
+// which the picture sets flush right at one x.
 struct StatPlace {
     int tag;
     float dx, y;
 };
-constexpr StatPlace kStatPlaces[] = {{601, 0, 204}, {602, -11, 174}, {603, 5, 144},
-                                     {604, 8, 116}, {605, 65, 88},   {606, 35, 58}};
+constexpr float kStatColumnDx = 33;
+constexpr StatPlace kStatPlaces[] = {{601, kStatColumnDx, 204}, {602, kStatColumnDx, 174}, {603, kStatColumnDx, 144},
+                                     {604, kStatColumnDx, 116}, {605, kStatColumnDx, 88},  {606, kStatColumnDx, 58}};
 
 int nameTag(const tvo::records::TopList& list, int rank) { return list.nameTagBase + rank; }
 int valueTag(const tvo::records::TopList& list, int rank) { return list.nameTagBase + tvo::records::kRanks + rank; }
@@ -120,29 +121,44 @@ void iphoneMainMenu::buildRecordsScreen() {
         m_records.screen->addChild(stat, 0, place.tag);
     }
 
-    // The top lists: rows for the ranks cached now, in a scroll view that starts at their top.
+    // The top lists, in a scroll view over the whole screen; their rows are built for the ranks
+    // cached now and again whenever an answer brings new ones.
+    m_records.leaderboardContainer = Layer::create();
+    m_records.leaderboardContainer->setName("leaderboardContainer");
+    ScrollView* scroll = ScrollView::create(m_winSize, m_records.leaderboardContainer);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setName("leaderboardScroll");
+    m_records.screen->addChild(scroll);
+    buildTopListRows();
+    setRecordsViewShown(true);
+}
+
+// The headers and a row for each cached rank. A rebuild keeps the place scrolled to, counted
+// from the content's top (the content grows and shrinks at its bottom).
+void iphoneMainMenu::buildTopListRows() {
+    const float W = m_winSize.width;
+    Layer* container = m_records.leaderboardContainer;
+    auto* scroll = dynamic_cast<ScrollView*>(container->getParent());
+    const bool rebuilt = container->getChildrenCount() > 0;
+    const float fromTop = scroll->getContentOffset().y + scroll->getContentSize().height;
+    container->removeAllChildren();
+
     const auto& lists = tvo::records::topLists();
     std::array<std::array<bool, tvo::records::kRanks>, 3> present{};
     for (size_t l = 0; l < lists.size(); ++l)
         for (int r = 1; r <= tvo::records::kRanks; ++r)
             present[l][size_t(r - 1)] = tvo::records::isPresent(lists[l], r);
+    const Node* picture = m_records.screen->getChildByTag(kPictureTag);
     const tvo::records::TopListLayout layout = tvo::records::layoutTopLists(m_winSize, picture->getPositionY(),
                                                                             present);
-
-    m_records.leaderboardContainer = Layer::create();
-    m_records.leaderboardContainer->setContentSize(layout.contentSize);
-    m_records.leaderboardContainer->setName("leaderboardContainer");
-    ScrollView* scroll = ScrollView::create(m_winSize, m_records.leaderboardContainer);
-    scroll->setDirection(ScrollView::Direction::Vertical);
+    container->setContentSize(layout.contentSize);
     scroll->setContentSize(layout.contentSize);
-    scroll->setContentOffset(layout.startOffset);
-    scroll->setName("leaderboardScroll");
-    m_records.screen->addChild(scroll);
+    scroll->setContentOffset(rebuilt ? Vec2(0, fromTop - layout.contentSize.height) : layout.startOffset);
 
     for (size_t l = 0; l < lists.size(); ++l) {
         Sprite* header = Sprite::create(kHeaderImages[l]);
         header->setPosition(picture->getPositionX(), layout.headerY[l]);
-        m_records.leaderboardContainer->addChild(header, 0, kFirstHeaderTag + int(l));
+        container->addChild(header, 0, kFirstHeaderTag + int(l));
         for (int r = 1; r <= tvo::records::kRanks; ++r) {
             if (!present[l][size_t(r - 1)]) continue;
             const float y = layout.rowY[l][size_t(r - 1)];
@@ -150,17 +166,16 @@ void iphoneMainMenu::buildRecordsScreen() {
                                                  kFont, kRowFontSize);
             rowName->setAnchorPoint(Vec2(0, 0.5f));
             rowName->setPosition(W / 2.2f, y);
-            m_records.leaderboardContainer->addChild(rowName, 0, nameTag(lists[l], r));
+            container->addChild(rowName, 0, nameTag(lists[l], r));
             LabelTTF* rowValue = LabelTTF::create(
-                tvo::records::rowValueText(lists[l], tvo::records::cachedValue(lists[l], r), true), kFont,
+                tvo::records::rowValueText(lists[l], tvo::records::cachedValue(lists[l], r), !rebuilt), kFont,
                 kRowFontSize);
             rowValue->setAnchorPoint(Vec2(0, 0.5f));
             rowValue->setColor(kGreen);
             rowValue->setPosition(rowName->getPositionX() + rowName->getContentSize().width + 5, y);
-            m_records.leaderboardContainer->addChild(rowValue, 0, valueTag(lists[l], r));
+            container->addChild(rowValue, 0, valueTag(lists[l], r));
         }
     }
-    setRecordsViewShown(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,6 +258,9 @@ void iphoneMainMenu::touchInRecordScreec(int phase, Touch* touch) {
             if (!touchInRect(point, centre, Size(4 * size.width, size.height))) continue;
 
             const std::string opponent = tvo::records::nameFromRowText(rowName->getString());
+            // The player's own row: there is nobody to challenge.
+            if (isSignedIn() && opponent == UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName, ""))
+                return;
             UserDefault::getInstance()->setStringForKey(SettingsKeys::kOppName, opponent);
             if (std::string(list.name) != "best_match_avg") log("selected player name :%s", opponent.c_str());
             showYesNoDialog("Challenge " + opponent + " to a Match?", "Challenge", 2);
@@ -273,8 +291,7 @@ void iphoneMainMenu::onScoreSubmitCompleted(const tvo::cloud::CloudResponse& res
     std::fflush(stdout);
 }
 
-// The screen is not refreshed here: the texts change at the next actionRecord, the rows at the
-// next build of the hub.
+// An answer that changed the cache shows at once: the rows are built again for the ranks it holds.
 void iphoneMainMenu::onScoreRetrieveCompleted(const tvo::cloud::CloudResponse& response) {
-    tvo::records::cacheTopListAnswer(response);
+    if (tvo::records::cacheTopListAnswer(response) && m_records.leaderboardContainer) buildTopListRows();
 }

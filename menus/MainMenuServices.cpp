@@ -6,6 +6,8 @@
 
 void MainMenuServices::logEvent(const std::string& name) { tvo::platform::services().analytics->logEvent(name); }
 
+bool MainMenuServices::offersFacebook() { return tvo::platform::services().android->offersFacebook(); }
+
 void MainMenuServices::showMessage(const std::string& message, const std::string& title) {
     // The completion of a call refused for an ended sign-in or the device's clock: the player is told
     // that instead (cloud/CloudRefusalNotice.h).

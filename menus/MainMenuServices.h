@@ -7,4 +7,6 @@ class MainMenuServices {
 public:
     static void logEvent(const std::string& name);
     static void showMessage(const std::string& message, const std::string& title);
+    // False on a device without Facebook (the desktop window, the web page).
+    static bool offersFacebook();
 };

@@ -160,6 +160,7 @@ void iphoneMainMenu::initNewUI() {
     addChild(m_garage.carPicture, 2);
     const int car = ZUV_SharedClass::sharedInstance()->nCarType;
     if (car > 0) showCarPicture(car);
+    buildSignedInName();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,6 +386,10 @@ void iphoneMainMenu::showLoading() {
         spinner->runAction(RepeatForever::create(RotateBy::create(1.5f, 360.0f)));
         overlay->addChild(spinner);
     }
+    // A service that holds its answers never keeps the hub covered: the overlay gives up after a
+    // few seconds of frames and the answers, when they come, still update the screens.
+    overlay->runAction(
+        Sequence::create(DelayTime::create(kLoadingGiveUpSeconds), CallFunc::create([this] { loadingGaveUp(); })));
     addChild(overlay, kOverlayZ, kLoadingTag);
 }
 

@@ -111,6 +111,9 @@ public:
     void layerTransitionEnd(tvo::Node* layer);
     void showLoading();
     void hideLoading();
+    // The overlay has been up kLoadingGiveUpSeconds: it goes, with a message (MainMenuNoConnection.cpp).
+    void loadingGaveUp();
+    static constexpr float kLoadingGiveUpSeconds = 8.0f;
     void updateHeader(const std::string& imageFile);
     static bool touchInRect(const tvo::Vec2& point, const tvo::Vec2& centre, const tvo::Size& size);
     tvo::Layer* screenLayer(int screen) const;  // the screen layer with that number, nullptr if none
@@ -317,6 +320,10 @@ private:
     void releaseLists();
     // Records screen: the texts of the own records and of every top-list row that exists.
     void refreshRecordTexts();
+    void buildTopListRows();
+    // The left column's "SIGNED IN AS" and the player's name (MainMenuWelcome.cpp).
+    void buildSignedInName();
+    void updateSignedInName();
     void setRecordsViewShown(bool ownRecords);
     // Facebook: the cloud account of the signed-in Facebook user (made, or found on a taken name),
     // and the buttons and keys of that account.
@@ -364,6 +371,8 @@ private:
     RoundSummaryState m_summary;
     TroubleMakerChooserState m_troubleMaker;
     RecordsScreenState m_records;
+    tvo::LabelTTF* m_signedInCaption = nullptr;
+    tvo::LabelTTF* m_signedInLabel = nullptr;
     SettingsScreenState m_settings;
     AccountFormState m_accountForm;
     SearchState m_search;

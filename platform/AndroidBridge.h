@@ -31,6 +31,9 @@ public:
     virtual void challengeContact(const std::string& text) = 0;
     // Answers at once from what is known now; never waits for the network.
     virtual bool isConnected() = 0;
+    // Whether this device can sign in to Facebook at all (the phone app can; a desktop window or
+    // a web page cannot).
+    virtual bool offersFacebook() const { return true; }
     virtual void showYesNoDialog(const std::string& message, const std::string& title, int kind) = 0;
 };
 

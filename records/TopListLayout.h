@@ -23,7 +23,10 @@ namespace tvo::records {
 
 struct TopListLayout {
     static constexpr float kRowStep = 22;
-    static constexpr float kBottomMargin = 30;  // below the lowest row or header
+    // Below the lowest row or header: the records screen's bottom bar (44 points) and one row
+    // more, so the last row scrolled to the end sits clear above the bar.
+    static constexpr float kBottomBarHeight = 44;
+    static constexpr float kBottomMargin = kBottomBarHeight + kRowStep;
 
     std::array<std::array<float, kRanks>, 3> rowY{};  // [list][rank - 1], also for absent ranks
     std::array<float, 3> headerY{};                   // [list]

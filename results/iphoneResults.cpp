@@ -11,6 +11,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "engine/UserDefault.h"
 #include "layout/GSLayoutParser.h"
 #include "layout/GSSceneMgr.h"
 #include "results/ResultsHost.h"
@@ -18,6 +19,7 @@
 #include "state/BuildSettings.h"
 #include "state/SceneCodes.h"
 #include "state/SceneRegistry.h"
+#include "state/SettingsKeys.h"
 #include "state/ZUV_SharedClass.h"
 
 using namespace tvo;
@@ -47,6 +49,13 @@ constexpr float kUnlockCardY = 32.0f;
 constexpr float kBadgeOffsetWidths = 1.71f;
 constexpr float kBadgePulseScale = 1.1f;
 constexpr const char* kNextUnlockCard = "nextUnlockCard";
+constexpr const char* kOnlineHintText = "Sign in under Settings to set online bests.";
+constexpr const char* kHintFont = "fonts/Akzidenz Grotesk Light.ttf";
+constexpr float kHintFontSize = 9.0f;
+constexpr float kHintWidth = 120.0f;
+constexpr float kHintHeight = 28.0f;  // two lines
+constexpr float kHintX = 320.0f;      // between BEST and the first split, in the best column
+constexpr float kHintY = 226.0f;
 
 // Split label heights, indexed by slot (slot 0, the total, has its own place).
 constexpr float kSplitY[iphoneResults::kSlots] = {0, 195, 170, 145, 120, 95, 70};
@@ -126,10 +135,7 @@ void iphoneResults::initUIForSPMode() {
     setTouchEnabled(true);
     startLugNutRating();
 
-    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
-    localBestTimes[0] = shared->maPitStopTimes[0];
-    for (int i = 1; i < kSlots; ++i) localBestTimes[i] = shared->maComponentTimes[i - 1];
-    for (int i = 0; i < kSlots; ++i) onlineBestTimes[i] = shared->maOnlineBestTimes[i];
+    readBestTimes();
 
     localTab = dynamic_cast<Sprite*>(getChildByTag(3));
     onlineTab = dynamic_cast<Sprite*>(getChildByTag(4));
@@ -192,6 +198,15 @@ void iphoneResults::initBestTimesForNormalMode() {
     bestLabels[0] = makeLabel(260, totalLabelScale - 0.35f, Color3B{255, 0, 0});
     for (int slot = kSlots - 1; slot >= 1; --slot)
         bestLabels[slot] = makeLabel(kSplitY[slot], splitLabelScale, Color3B{0, 255, 0});
+
+    // Online bests come from online matches: a player who is not signed in is told how to get them.
+    onlineHint = LabelTTF::create(kOnlineHintText, kHintFont, kHintFontSize, Size(kHintWidth, kHintHeight),
+                                  TextAlignment::Center);
+    onlineHint->setPosition(kHintX, kHintY);
+    onlineHint->setColor(Color3B{200, 210, 220});
+    onlineHint->setVisible(false);
+    onlineHint->setName("onlineSignInHint");
+    labelsLayer->addChild(onlineHint, kBestLabelZ);
 }
 
 void iphoneResults::startLugNutRating() {
@@ -255,7 +270,20 @@ void iphoneResults::showTimes(float) {
         replay->setVisible(true);
         replay->setEnabled(true);
     }
+    // The check may have made this stop a best: the BEST column shows it beside NEW RECORD!.
+    readBestTimes();
+    if (onlineTab && onlineTab->isVisible())
+        getOnlineTimesNormal();
+    else
+        getLocalTimesNormal();
     showUnlockPictures();
+}
+
+void iphoneResults::readBestTimes() {
+    ZUV_SharedClass* shared = ZUV_SharedClass::sharedInstance();
+    localBestTimes[0] = shared->maPitStopTimes[0];
+    for (int i = 1; i < kSlots; ++i) localBestTimes[i] = shared->maComponentTimes[i - 1];
+    for (int i = 0; i < kSlots; ++i) onlineBestTimes[i] = shared->maOnlineBestTimes[i];
 }
 
 void iphoneResults::flashNewRecord() {
@@ -350,11 +378,16 @@ void iphoneResults::gameCenterAchievements() {
 void iphoneResults::getLocalTimesNormal() {
     for (int i = 0; i < kSlots; ++i)
         if (bestLabels[i]) bestLabels[i]->setString(localBestText(localBestTimes[i]));
+    if (onlineHint) onlineHint->setVisible(false);
 }
 
 void iphoneResults::getOnlineTimesNormal() {
     for (int i = 0; i < kSlots; ++i)
         if (bestLabels[i]) bestLabels[i]->setString(onlineBestText(onlineBestTimes[i]));
+    const bool signedIn = UserDefault::getInstance()->getStringForKey(SettingsKeys::kUserName,
+                                                                      SettingsKeys::kUserNameNone) !=
+                          SettingsKeys::kUserNameNone;
+    if (onlineHint) onlineHint->setVisible(!signedIn);
 }
 
 void iphoneResults::checkTouchedButton(const Vec2& point) {

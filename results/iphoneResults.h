@@ -10,6 +10,7 @@
 
 namespace tvo {
 class LabelBMFont;
+class LabelTTF;
 class Ref;
 class Sprite;
 class Touch;
@@ -82,6 +83,8 @@ public:
     tvo::Sprite* getNewRecordBadge() const { return newRecordBadge; }
     tvo::Sprite* getLocalTab() const { return localTab; }
     tvo::Sprite* getOnlineTab() const { return onlineTab; }
+    // Shown on the online tab while nobody is signed in.
+    tvo::LabelTTF* getOnlineHint() const { return onlineHint; }
     // Cards of the cars this stop unlocked, in unlock order; from the reveal they show one at a
     // time in the strip under the times, and a tap on the card in view skips it.
     const std::vector<tvo::Sprite*>& getUnlockPictures() const { return unlockPictures; }
@@ -94,6 +97,8 @@ private:
     // A small REPLAY button: the stop just run, replayed from its proof.
     void addReplayButton(const tvo::Size& win);
     void initBestTimesForNormalMode();
+    // The best times of both tabs, from the shared state.
+    void readBestTimes();
     void startLugNutRating();
     void animateResults();
     void setLayoutMenuShown(bool shown);
@@ -113,6 +118,7 @@ private:
     tvo::Sprite* newRecordBadge = nullptr;
     tvo::Sprite* localTab = nullptr;
     tvo::Sprite* onlineTab = nullptr;
+    tvo::LabelTTF* onlineHint = nullptr;
     float totalLabelScale = 0.75f;
     float splitLabelScale = 0.42f;
     std::vector<std::string> unlockedNames;

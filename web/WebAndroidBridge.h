@@ -26,6 +26,7 @@ public:
     void openURL(const std::string& url) override;
     void challengeContact(const std::string& text) override;
     bool isConnected() override;
+    bool offersFacebook() const override { return false; }
     void showYesNoDialog(const std::string& message, const std::string& title, int kind) override;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cloud/CloudAPI.h"
+#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "platform/Services.h"
@@ -37,6 +38,10 @@ EM_JS(void, tvo_page_listen_life_cycle, (), {
 
 EM_JS(void, tvo_page_loading_done, (), {
     document.body.classList.add('tvo-running');
+});
+
+EM_JS(void, tvo_page_set_title, (const char* title), {
+    document.title = UTF8ToString(title);
 });
 // clang-format on
 
@@ -181,7 +186,17 @@ void WebApp::frame(double elapsedSeconds) {
     }
     const int steps = m_frozen || m_hidden ? 0 : m_clock.advance(elapsedSeconds);
     for (int i = 0; i < steps; ++i) Director::getInstance()->mainLoop(kFrameDt);
+    updateTitle();
     draw();
+}
+
+// The page's title follows the one the game names ("Torvalo — <name>" while signed in).
+void WebApp::updateTitle() {
+    const Application* app = Application::getInstance();
+    const std::string title = app ? app->windowTitle() : std::string();
+    if (title.empty() || title == m_title) return;
+    m_title = title;
+    tvo_page_set_title(m_title.c_str());
 }
 
 void WebApp::draw() {

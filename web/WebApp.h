@@ -69,6 +69,7 @@ private:
     // Sizes the canvas in device pixels for its CSS size; true when something changed.
     bool updateSizes();
     void pollPush();
+    void updateTitle();
     void draw();
     void shutdown();
 
@@ -95,6 +96,7 @@ private:
     // The next tick's elapsed time is not the game's (a script ran, the page was hidden).
     bool m_skipElapsed = false;
     uint64_t m_framesDrawn = 0;
+    std::string m_title;  // the page title last set
 };
 
 }  // namespace tvo::web

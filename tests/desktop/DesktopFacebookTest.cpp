@@ -9,6 +9,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "menus/HubView.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingMessageBox.h"
@@ -79,10 +80,15 @@ TEST_F(DesktopFacebookTest, ActionsThatNeedThePhoneSaySo) {
          "Facebook: Inviting friends needs the phone app."},
         {"post a time", [] { hub()->postFBMessageDialog("My stop: 12.500"); },
          "Facebook: Posting to Facebook needs the phone app."},
+        {"challenge a Facebook friend (new-match option 2)", [] { hub()->runNewMatchOption(2); },
+         "Facebook: Facebook is not available on this device."},
     };
     for (const Case& c : cases) {
         tvo::platform::recorders().messageBox->clear();
         c.act();
         EXPECT_EQ(lastMessage(), c.message) << c.label;
     }
+    host->advance(0.5);
+    EXPECT_NE(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenSettings) << "no silent trip to Settings";
+    EXPECT_TRUE(hub()->isTouchEnabled());
 }

@@ -184,10 +184,10 @@ TEST_F(PushBannerTest, AMessageShowsABannerWhoseClickOpensTheHubOnItsMatch) {
     Image shot, art;
     ASSERT_TRUE(shot.initWithImageFile(file.string()));
     ASSERT_TRUE(art.initWithImageFile(std::string(TORVALO_ASSET_DIR) + "/NewUI/PushBanner@2x.png"));
-    // The banner's picture is drawn top centre at its own size (the window is 2 pixels per point):
+    // The banner's picture is drawn top left at its own size (the window is 2 pixels per point):
     // the lug nut emblem and the frame's fill show where the pack has them.
     const desktop::PushBannerView::Layout l = desktop::PushBannerView::layout(Size(1136, 640));
-    for (Vec2 local : {Vec2(58, 56), Vec2(40, 30), Vec2(560, 20)}) {
+    for (Vec2 local : {Vec2(42, 60), Vec2(356, 100), Vec2(60, 108)}) {
         const uint8_t* want = &art.getData()[(size_t(local.y) * size_t(art.getWidth()) + size_t(local.x)) * 4];
         const uint8_t* got =
             &shot.getData()[(size_t(l.box.y + local.y) * size_t(shot.getWidth()) + size_t(l.box.x + local.x)) * 4];

@@ -7,6 +7,7 @@
 #include "engine/ScrollView.h"
 #include "platform/AndroidBridge.h"
 #include "platform/recording/RecordingAndroidBridge.h"
+#include "records/TopListLayout.h"
 
 namespace {
 
@@ -127,6 +128,15 @@ TEST_F(RecordsScreenTest, TheTabsSwitchBetweenTheTwoViews) {
     menu->actionRecord(nullptr);  // the Records button always opens on the own records
     EXPECT_TRUE(ownViewShown());
     EXPECT_FALSE(menu->recordsTopListsInView());
+
+    // The six numbers stand in one column, left-aligned, top to bottom.
+    const tvo::Node* first = HubView(*menu).recordsScreen()->getChildByTag(601);
+    for (int tag = 602; tag <= 606; ++tag) {
+        const tvo::Node* stat = HubView(*menu).recordsScreen()->getChildByTag(tag);
+        EXPECT_FLOAT_EQ(stat->getPositionX(), first->getPositionX()) << tag;
+        EXPECT_EQ(stat->getAnchorPoint(), tvo::Vec2(0, 0.5f)) << tag;
+        EXPECT_LT(stat->getPositionY(), HubView(*menu).recordsScreen()->getChildByTag(tag - 1)->getPositionY()) << tag;
+    }
 }
 
 TEST_F(RecordsScreenTest, ATappedNameIsOfferedAChallengeAndYesOpensTheChooserForIt) {
@@ -144,6 +154,15 @@ TEST_F(RecordsScreenTest, ATappedNameIsOfferedAChallengeAndYesOpensTheChooserFor
     tvo::platform::postYesNoAnswer(false, 2);
     host->stepFrames(1);
     EXPECT_EQ(HubView(*hub()).currentScreen(), iphoneMainMenu::kScreenRecords) << "no does nothing";
+
+    // The player's own row asks nothing (there is nobody to challenge) and picks no opponent.
+    tvo::platform::recorders().android->clear();
+    cache("fastest_pitstop", 2, "Me", 12.0);
+    enterHub();
+    openTopLists();
+    tapAt(rowPoint(2));
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(setting(SettingsKeys::kOppName), "Al");
 
     tapAt(rowPoint(101));
     EXPECT_EQ(setting(SettingsKeys::kOppName), "Bo");
@@ -183,4 +202,33 @@ TEST_F(RecordsScreenTest, ScrollsAndTheOwnRecordsViewNeverAsk) {
         settle();
         EXPECT_EQ(questions().size(), c.asks ? 1u : 0u) << "moved " << c.dy;
     }
+}
+
+// Full lists scrolled to their end by a finger: the last rank of the last list sits above the
+// bottom bar, where it can be read and tapped.
+TEST_F(RecordsScreenTest, TheLastRankScrolledToTheEndClearsTheBottomBar) {
+    for (const char* listName : {"fastest_pitstop", "best_match_avg", "matches_won"})
+        for (int r = 1; r <= tvo::records::kRanks; ++r) cache(listName, r, "P" + std::to_string(r), 10 + r);
+    enterHub();
+    openTopLists();
+    for (int i = 0; i < 20; ++i) {
+        const tvo::Vec2 from(400, 60);
+        host->touchDown(1, from);
+        host->stepFrames(1);
+        for (int step = 1; step <= 10; ++step) {
+            host->touchMove(1, from + tvo::Vec2(0, 20.0f * float(step)));
+            host->stepFrames(1);
+        }
+        host->touchUp(1, from + tvo::Vec2(0, 200));
+        settle();
+    }
+    auto* scroll = dynamic_cast<tvo::ScrollView*>(HubView(*hub()).leaderboardContainer()->getParent());
+    ASSERT_EQ(scroll->getContentOffset(), scroll->maxContainerOffset()) << "scrolled to the end";
+    tvo::LabelTTF* last = row(hub(), 100 + tvo::records::kRanks);
+    ASSERT_NE(last, nullptr);
+    const float bottom = last->worldBoundingBox().getMinY();
+    EXPECT_GE(bottom, tvo::records::TopListLayout::kBottomBarHeight) << "rank 25 under the bottom bar";
+    EXPECT_TRUE(questions().empty()) << "scrolling asks nothing";
+    tapAt(rowPoint(100 + tvo::records::kRanks));
+    EXPECT_EQ(questions(), (std::vector<std::string>{"showYesNoDialog Challenge P25 to a Match?|Challenge|2"}));
 }

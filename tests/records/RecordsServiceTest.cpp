@@ -1,5 +1,5 @@
 // The top lists against the real torvalo-server on an ephemeral loopback port: players post their
-// scores, the hub fetches the three lists into its cache and shows them on the next hub; and
+// scores, the hub fetches the three lists into its cache and shows them as they arrive; and
 // against a scripted service for the answers the real one never gives (failures, hostile bodies).
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "cloud/ScoreBoardService.h"
 #include "cloud/UserService.h"
 #include "engine/Label.h"
+#include "engine/ScrollView.h"
 #include "social/AccountName.h"
 
 class RecordsServiceTest : public RecordsFixture {
@@ -59,14 +60,28 @@ TEST_F(RecordsServiceTest, PostedScoresComeBackRankedIntoTheCacheAndTheNextHubSh
     EXPECT_EQ(cachedRanks("best_match_avg", 3), (std::vector<std::string>{"Cal=13.250", "Ann=14.000", "-"}));
     EXPECT_EQ(cachedRanks("matches_won", 4), (std::vector<std::string>{"Ben=5", "Cal=5", "Ann=2", "-"}));
 
-    // The rows show on the next hub.
-    enterHub();
-    hub()->actionRecord(nullptr);
+    // The rows show on the hub on screen as the answers arrive.
     EXPECT_EQ(rowText(1), " 1.  Cal: ");
     EXPECT_EQ(rowText(27), "12.500 sec ");
     EXPECT_EQ(rowText(52), " 2.  Ann: ");
     EXPECT_EQ(rowText(101), " 1.  Ben: ");
     EXPECT_EQ(rowText(126), "5 win ");
+    EXPECT_EQ(rowText(4), "<no row>");
+
+    // A reload with a new player ranked in the middle: the new row and the ones it pushed down show
+    // at once, and the lists stay scrolled where the player left them (counted from their top).
+    hub()->actionRecord(nullptr);
+    hub()->actionShowLb(nullptr);
+    auto* scroll = dynamic_cast<tvo::ScrollView*>(HubView(*hub()).leaderboardContainer()->getParent());
+    scroll->setContentOffset(scroll->getContentOffset() + tvo::Vec2(0, 40));
+    const float fromTop = scroll->getContentOffset().y + scroll->getContentSize().height;
+    playerPosts("Dee", {{"fastest_pitstop", 12.0}});
+    fetchAll();
+    EXPECT_EQ(rowText(2), " 2.  Dee: ");
+    EXPECT_EQ(rowText(4), " 4.  Ben: ");
+    EXPECT_EQ(rowText(29), "12.500 sec ");
+    EXPECT_TRUE(HubView(*hub()).leaderboardContainer()->isVisible());
+    EXPECT_FLOAT_EQ(scroll->getContentOffset().y + scroll->getContentSize().height, fromTop);
 }
 
 TEST_F(RecordsServiceTest, FailedAndHostileAnswersNeverHurtTheCache) {

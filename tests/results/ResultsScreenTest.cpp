@@ -12,11 +12,13 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/UserDefault.h"
 #include "menus/iphoneMainMenu.h"
 #include "platform/Services.h"
 #include "platform/recording/RecordingAndroidBridge.h"
 #include "results/iphoneResults.h"
 #include "state/BuildSettings.h"
+#include "state/SettingsKeys.h"
 #include "support/StopFixture.h"
 
 using namespace tvo;
@@ -81,12 +83,13 @@ TEST_F(ResultsScreen, RevealsTimesAndButtonsAtOnePointThreeSecondsAndRecordsTheS
     EXPECT_FLOAT_EQ(shared()->maPitStopTimes[0], 14.25f);
     EXPECT_FLOAT_EQ(shared()->maComponentTimes[0], 7.5f);
 
-    // The stop's times, slot by slot; the bests are those from before the stop.
+    // The stop's times, slot by slot; the bests are read again after the record check: this first
+    // stop set every one of them.
     const std::vector<std::string> current = {"  14.250", "  07.500", "  06.750", "  05.000",
                                               "  02.250", "  10.000", "  00.750"};
     for (int slot = 0; slot < iphoneResults::kSlots; ++slot) {
         EXPECT_EQ(results->getCurrentLabel(slot)->getString(), current[slot]) << slot;
-        EXPECT_EQ(results->getBestLabel(slot)->getString(), "none") << slot;
+        EXPECT_EQ(results->getBestLabel(slot)->getString(), current[slot]) << slot;
     }
     EXPECT_EQ(results->getCurrentLabel(0)->getColor(), Color3B(255, 0, 0));
     EXPECT_EQ(results->getCurrentLabel(6)->getColor(), Color3B(0, 255, 0));
@@ -289,7 +292,7 @@ TEST_F(ResultsScreen, TabsSwitchBetweenLocalAndOnlineBests) {
     ASSERT_NE(online, nullptr);
     EXPECT_TRUE(local->isVisible());
     EXPECT_FALSE(online->isVisible());
-    EXPECT_EQ(results->getBestLabel(1)->getString(), "  10.250");
+    EXPECT_EQ(results->getBestLabel(1)->getString(), "  07.500") << "this stop's 7.5 s beat 10.25 s";
 
     tap(online);  // the hidden tab's area still counts
     EXPECT_TRUE(online->isVisible());
@@ -305,7 +308,7 @@ TEST_F(ResultsScreen, TabsSwitchBetweenLocalAndOnlineBests) {
     tap(local);
     EXPECT_TRUE(local->isVisible());
     EXPECT_FALSE(online->isVisible());
-    EXPECT_EQ(results->getBestLabel(1)->getString(), "  10.250");
+    EXPECT_EQ(results->getBestLabel(1)->getString(), "  07.500");
 }
 
 TEST_F(ResultsScreen, BestTextShowsNoneForUnsetTimes) {
@@ -363,4 +366,32 @@ TEST_F(ResultsScreen, QuitGoesThroughTheLoadingSceneToTheHub) {
     EXPECT_EQ(shared()->nNextScene, 1);
     host->advance(2.6);
     EXPECT_NE(runningLayer<iphoneMainMenu>(), nullptr);
+}
+
+// The best column beside NEW RECORD! shows the record just set (read after the record check), and
+// the online tab tells a player who is not signed in how to get online bests.
+TEST_F(ResultsScreen, TheBestColumnShowsTheNewRecordAndTheOnlineTabHintsAtSigningIn) {
+    struct Case {
+        const char* user;
+        bool hint;
+    };
+    for (const Case c : {Case{SettingsKeys::kUserNameNone, true}, Case{"Ann", false}}) {
+        SCOPED_TRACE(c.user);
+        shared()->resetForTesting();
+        UserDefault::getInstance()->setStringForKey(SettingsKeys::kUserName, c.user);
+        ASSERT_NE(showResults(kStop14), nullptr);
+        EXPECT_EQ(results->getBestLabel(0)->getString(), "none") << "no best before this stop";
+        reveal();
+        ASSERT_TRUE(results->isNewRecordShown());
+        EXPECT_EQ(results->getBestLabel(0)->getString(), iphoneResults::localBestText(kStop14.total));
+        EXPECT_EQ(results->getBestLabel(1)->getString(), iphoneResults::localBestText(kStop14.right));
+        ASSERT_NE(results->getOnlineHint(), nullptr);
+        EXPECT_FALSE(results->getOnlineHint()->isVisible());
+
+        tap(results->getOnlineTab());
+        EXPECT_EQ(results->getBestLabel(0)->getString(), "none");
+        EXPECT_EQ(results->getOnlineHint()->isVisible(), c.hint);
+        tap(results->getLocalTab());
+        EXPECT_FALSE(results->getOnlineHint()->isVisible());
+    }
 }

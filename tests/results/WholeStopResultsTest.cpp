@@ -45,7 +45,7 @@ TEST_F(WholeStopResults, CleanStopRevealsAfterOnePointThreeSecondsWithItsRating)
     char text[32];
     shared()->convertToTime(text, total);
     EXPECT_EQ(results->getCurrentLabel(0)->getString(), text);
-    EXPECT_EQ(results->getBestLabel(0)->getString(), "none") << "the first stop shows no earlier best";
+    EXPECT_EQ(results->getBestLabel(0)->getString(), text) << "the first stop is the best, beside NEW RECORD!";
     EXPECT_FLOAT_EQ(shared()->maPitStopTimes[0], total);
     EXPECT_TRUE(results->isNewRecordShown());
 

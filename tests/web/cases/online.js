@@ -103,12 +103,23 @@ const cases = {
             pages.push(game);
         }
         const [a, b] = pages;
+        // The page's title names the player signed in.
+        assert.strictEqual(await a.page.title(), `Torvalo \u2014 ${names[0]}`);
         await challenge(t, a, names[1]);
         // Round 1 is A's (played with the challenge); then B, A, B, A, B.
         for (let turn = 1; turn < 6; ++turn) {
             const mover = turn % 2 === 1 ? b : a;
             // The turn just played reached the other page's device: a banner shows there.
             await mover.page.waitForSelector('.tvo-banner', { timeout: 30000 });
+            if (turn === 1) {
+                // Over the top of the hub's left column (a third of the game's width), clear of the
+                // screens' Back buttons and titles; its cross is a finger's size.
+                const banner = await mover.page.locator('.tvo-banner').boundingBox();
+                const cross = await mover.page.locator('.tvo-banner-close').boundingBox();
+                const width = await mover.page.evaluate(() => window.innerWidth);
+                assert.ok(banner.x + banner.width <= width * 0.35, `banner ends at ${banner.x + banner.width} of ${width}`);
+                assert.ok(cross.width >= 40 && cross.height >= 40, `cross ${cross.width} x ${cross.height}`);
+            }
             await mover.page.evaluate(() => document.querySelectorAll('.tvo-banner-close').forEach((x) => x.click()));
             await playMyTurn(t, mover);
         }
