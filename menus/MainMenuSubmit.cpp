@@ -100,6 +100,8 @@ void iphoneMainMenu::onSubmitScoreRequested(const tvo::cloud::CloudResponse& res
         log("MATCH: the match to submit was not found (status %ld)", response.statusCode);
         if (worthRetrying(response.statusCode))
             keepRoundForLater();
+        else if (!m_summary.proofRefusal.empty())
+            roundNotCounted("The service did not accept this round: " + m_summary.proofRefusal + ".");
         else
             roundNotCounted("The match is no longer there, so this round did not count.");
         return;

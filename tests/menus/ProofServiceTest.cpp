@@ -170,11 +170,13 @@ TEST_F(RoundSubmission, ARefusedProofWritesNoRoundAndTellsThePlayerWhy) {
     const std::vector<std::string> requests = playAndSubmit(422, "{\"error\":\"a changed time\"}");
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front(), "POST /v1/proofs");
+    // The match is looked up (it may hold the round already, from an earlier attempt whose answer
+    // was lost) but never written.
     for (const std::string& r : requests)
-        EXPECT_EQ(r.find("/v1/db/"), std::string::npos) << r << ": the match is neither looked up nor written";
+        EXPECT_EQ(r.rfind("PUT ", 0), std::string::npos) << r << ": the round is not written";
     const auto& shown = tvo::platform::recorders().messageBox->shown();
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().title, "Round refused");
+    EXPECT_EQ(shown.back().title, "Round Not Counted");
     EXPECT_NE(shown.back().message.find("a changed time"), std::string::npos) << shown.back().message;
 }
 
