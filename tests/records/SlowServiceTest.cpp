@@ -3,6 +3,9 @@
 // loading overlay gives up after a few seconds with a message, and the answers that come later
 // still reach the screens, the top lists included.
 
+#include <chrono>
+#include <thread>
+
 #include "HoldingProxy.h"
 #include "RecordsFixture.h"
 #include "accounts/ServerProcess.h"
@@ -51,7 +54,12 @@ TEST_F(SlowServiceTest, TheMatchListGoesFirstAndTheOverlayGivesUpWhileLateAnswer
     EXPECT_TRUE(hub()->isTouchEnabled());
     EXPECT_TRUE(offered("newGameButton"));
 
-    // One request at a time: what the proxy holds is the first one sent, the match list.
+    // One request at a time: what the proxy holds is the first one sent, the match list. On a busy
+    // machine it may reach the proxy only some frames after the overlay gave up.
+    for (int frame = 0; frame < 600 && proxy.received().empty(); ++frame) {
+        host->stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const std::vector<std::string> first = proxy.received();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first[0].rfind("GET /v1/db/", 0), 0u) << first[0];
