@@ -1,9 +1,12 @@
 #include "runtime/script/ScriptRunner.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/Director.h"
 #include "engine/EditBox.h"
@@ -300,6 +303,26 @@ void ScriptRunner::registerBuiltins() {
         std::ofstream file(a[0], std::ios::binary | std::ios::trunc);
         file << json << "\n";
         if (!file) return (e = "cannot write '" + a[0] + "'", false);
+        return true;
+    });
+    // Two processes in step (tests of two players): one creates a file when it is ready, the other
+    // waits for it in real time, answering the network meanwhile; game time does not move.
+    registerCommand("signal", [](ScriptRunner&, const std::vector<std::string>& a, std::string& e) {
+        if (!needArgs(a, 1, 1, "signal FILE", e)) return false;
+        std::ofstream file(a[0], std::ios::binary | std::ios::trunc);
+        if (!file) return (e = "cannot write '" + a[0] + "'", false);
+        return true;
+    });
+    registerCommand("await", [](ScriptRunner& r, const std::vector<std::string>& a, std::string& e) {
+        if (!needArgs(a, 1, 2, "await FILE [SECONDS]", e)) return false;
+        const double seconds = a.size() > 1 ? std::atof(a[1].c_str()) : 60.0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        std::error_code ignored;
+        while (!std::filesystem::exists(a[0], ignored)) {
+            if (std::chrono::steady_clock::now() > deadline) return (e = "'" + a[0] + "' never came", false);
+            r.host().waitForHttp(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return true;
     });
     registerCommand("print", [](ScriptRunner& r, const std::vector<std::string>&, std::string&) {

@@ -6,9 +6,13 @@
 #include <cJSON.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "ServiceProcess.h"
@@ -208,4 +212,43 @@ TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
     EXPECT_EQ(setting(creatorCheck, "win_streak"), "1");
     EXPECT_TRUE(ranked(creatorCheck, "matches_won", kCreator)) << creatorCheck;
     EXPECT_EQ(setting(opponentCheck, "all_matches"), "2");
+
+    // A resignation the service no longer takes: the creator keeps a third match's screen open (its
+    // round played, the opponent to move) while the opponent resigns on the other device; the
+    // creator's Resign then changes nothing on its device (no streak reset, no push), it is told
+    // why, and the stored match keeps the opponent's resignation.
+    ASSERT_EQ(service.runDriver("a",
+                                kBoot + "bot rematch --opponent " + kOpponent + " --trouble none\n" +
+                                    "bot match --opponent " + kOpponent + " --wait 60\n",
+                                out),
+              0)
+        << out;
+    const std::string ready = service.root() + "/stale-screen-ready", go = service.root() + "/stale-screen-go";
+    const ServiceProcess::Run stale = service.startDriver(
+        "a", kBoot + "tap name:theirTurnRow0\nidle\nwait 1\nexpect-node name:resignButton\nsignal " + ready +
+                 "\nawait " + go + " 120\ntap name:resignButton\nwait 0.5\nanswer yes\nwait 0.5\nidle\nwait 1\n" +
+                 "dump\nget win_streak\n");
+    for (int i = 0; i < 1200 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool staleReady = std::filesystem::exists(ready);
+    std::string resignOut;
+    const int resigned = staleReady ? service.runDriver("b",
+                                                        kBoot + "bot match --opponent " + kCreator +
+                                                            " --trouble none --resign --wait 60\n",
+                                                        resignOut)
+                                    : -1;
+    std::ofstream(go) << "go\n";
+    std::string staleOut;
+    const int staleStatus = ServiceProcess::finish(stale, staleOut);
+    ASSERT_TRUE(staleReady) << staleOut;
+    ASSERT_EQ(resigned, 0) << resignOut;
+    ASSERT_EQ(staleStatus, 0) << staleOut;
+    EXPECT_NE(staleOut.find("This match is already over."), std::string::npos) << staleOut;
+    EXPECT_EQ(setting(staleOut, "win_streak"), "1") << "a refused resignation resets no streak";
+    ASSERT_EQ(service.runDriver("a", kCheck, creatorCheck), 0) << creatorCheck;
+    for (const auto& [gameId, json] : gamesOf(creatorCheck)) {
+        if (afterA.count(gameId)) continue;
+        EXPECT_EQ(member(json, "game_winner"), kCreator) << "the opponent's resignation stands";
+        EXPECT_EQ(member(json, "game_next_move"), "over");
+    }
 }
