@@ -103,19 +103,21 @@ void watchRound(Node* screen, bool own, int round) {
         });
 }
 
-// A small WATCH button beside each round's time of either player; shown once the round is played.
+// A small WATCH button under each round's time of either player; shown once the round is played.
 void addWatchButtons(Layer* content, const Vec2& ownTime, const Vec2& oppTime) {
     std::vector<MenuItem*> items;
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < 3; ++i) {
-            LabelTTF* text = LabelTTF::create("WATCH", kNameFont, 11);
+            LabelTTF* text = LabelTTF::create("WATCH", kNameFont, 8);
             text->setColor(side == 0 ? kOwnColour : kOppColour);
             const bool own = side == 0;
             const int round = i + 1;
             MenuItemLabel* item = MenuItemLabel::create(text, [content, own, round](Ref*) {
                 watchRound(content, own, round);
             });
-            const Vec2 at = (own ? ownTime : oppTime) + Vec2(own ? -62 : 62, -39 - 43 * float(i));
+            // Centred under the round's time, in the gap before the next row: clear of the widest
+            // time and of the trouble maker markers beside the times.
+            const Vec2 at = (own ? ownTime : oppTime) + Vec2(0, -39 - 43 * float(i) - 21);
             item->setPosition(at);
             item->setTag(kWatchTag + side * 10 + i);
             item->setName(std::string(own ? "watchOwn" : "watchOpp") + std::to_string(round));
