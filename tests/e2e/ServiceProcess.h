@@ -44,6 +44,14 @@ public:
 
     void stop() { m_service.stop(); }
 
+    // The service said at its start that it replays every round's proof with a referee.
+    bool verifiesRounds() const {
+        std::ifstream in(m_root + "/server.log");
+        std::stringstream log;
+        log << in.rdbuf();
+        return log.str().find("rounds verified by the referee") != std::string::npos;
+    }
+
     // One driver run in the player's own data folder; the script's output lands in `output`.
     struct Run {
         pid_t pid = -1;
