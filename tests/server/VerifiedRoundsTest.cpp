@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -168,6 +169,10 @@ TEST_P(VerifiedRounds, HonestBotRoundsAreAcceptedAndCheatsFromTheirProofsAreRefu
     ASSERT_EQ(bobProof.status, 200) << bobProof.body;
     const std::string alice1 = jsonString(aliceProof.json(), "proof");
     const std::string bob1 = jsonString(bobProof.json(), "proof");
+    // What the service keeps is what the game recorded on the device.
+    std::string recorded = readFile(m_dir + "/a/data/proofs/" + gameId + "-1.txt");
+    while (!recorded.empty() && std::isspace(static_cast<unsigned char>(recorded.back()))) recorded.pop_back();
+    EXPECT_EQ(recorded, alice1);
 
     // A second match, made by hand as the game makes one: the creator to play round 1 with no trouble
     // maker, as in the first. The creator's real input of the first match's round 1, moved to this
