@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "online/MatchDocument.h"
 #include "online/MatchTurn.h"
