@@ -43,12 +43,14 @@ bench: deps
 	scripts/bench-table $(BENCH_OUT)
 
 # Many players at once: 200 headless players play matches against the service, on SQLite (one
-# service process) and on PostgreSQL (two); SOAK_SECONDS of play in all, shared by the two.
+# service process) and on PostgreSQL (two); SOAK_SECONDS of play in all, shared by the two. Every
+# service verifies every round with the build's referee (SOAK_REFEREE= plays unverified).
 SOAK_SECONDS ?= 300
+SOAK_REFEREE ?= --referee $(RELEASE_DIR)/bin/torvalo-referee --referee-assets $(RELEASE_DIR)/assets
 soak: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target driver torvalo_server
-	scripts/soak $(RELEASE_DIR) --seconds $(SOAK_SECONDS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target driver torvalo_server torvalo-referee assets
+	scripts/soak $(RELEASE_DIR) --seconds $(SOAK_SECONDS) $(SOAK_REFEREE)
 
 # Every fuzz target under libFuzzer for FUZZ_SECONDS each (default 180), FUZZ_JOBS at once (default
 # 4), then one table of executions, speed and coverage (scripts/fuzz; make fuzz FUZZ_SECONDS=20).

@@ -44,7 +44,11 @@ std::string readAnswer(const cJSON* answer, const ProofRequest& request, Verifie
         return "the referee's answer lacks its kind, player, total or outcome";
     if (v.kind != request.kind) return "the proof is of a " + v.kind + ", not a " + request.kind;
     if (v.player != request.caller) return "the proof is of another player's pit stop";
-    textMember(answer, "loose_nuts", v.looseNuts);
+    // The referee prints the loose nuts as a number; the round's text is its decimal form.
+    if (int looseNuts = 0; intMember(answer, "loose_nuts", looseNuts) && looseNuts >= 0)
+        v.looseNuts = std::to_string(looseNuts);
+    else
+        textMember(answer, "loose_nuts", v.looseNuts);
     textMember(answer, "detail", v.detail);
     if (request.kind != "round") return {};
     if (!textMember(answer, "game_id", v.gameId) || !intMember(answer, "round", v.round) ||

@@ -1,7 +1,8 @@
 // Two players on two driver processes, each with its own data folder, against the real service on
 // an ephemeral port. Everything a player does goes through the hub's screens by touches: account
 // creation, the challenge by name, the trouble maker choices, every round played by the stop bot,
-// the resignation and the rematch. The stored documents and top lists are then read back.
+// the resignation and the rematch. The stored documents and top lists are then read back. The
+// service replays every round's proof with the build's referee: no honest round may be refused.
 
 #include <cJSON.h>
 #include <gtest/gtest.h>
@@ -90,6 +91,9 @@ const std::string kCheck = kBoot +
 TEST(MatchEndToEnd, TwoPlayersPlayThreeRoundsResignARematchAndShareOneRecord) {
     ServiceProcess service;
     ASSERT_TRUE(service.start());
+    if (tvo::test::realRefereeBuilt()) {
+        EXPECT_TRUE(service.verifiesRounds()) << "every round should be refereed";
+    }
     std::string out;
 
     // Accounts through the settings screen.

@@ -1,6 +1,6 @@
 // Two players on two driver processes against the real service, each driver also the player's
 // device: each sees a banner for the other's turn and opens the match from it, as a player opening a
-// notification on the phone does.
+// notification on the phone does. The service verifies every round with the build's referee.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,9 @@ const std::string kOpenNewest =
 TEST(PushEndToEnd, EachPlayerSeesABannerForTheOthersTurnAndOpensTheMatchFromIt) {
     ServiceProcess service;
     ASSERT_TRUE(service.start());
+    if (tvo::test::realRefereeBuilt()) {
+        EXPECT_TRUE(service.verifiesRounds()) << "every round should be refereed";
+    }
     std::string out;
 
     // Each device gets its registration id on its first start; the sign-in registers it.

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/RealReferee.h"
 #include "support/ServiceLauncher.h"
 #include "support/TempDir.h"
 
@@ -26,12 +27,14 @@ public:
     const std::string& root() const { return m_root; }
     const std::string& url() const { return m_url; }
 
-    // Starts the service with a cheap password hash and waits (bounded) for its address line.
+    // Starts the service with a cheap password hash and the build's referee (every round verified)
+    // and waits (bounded) for its address line.
     bool start() {
         tvo::test::ServiceLauncher::Options options;
         options.dataDir = m_root + "/server";
         options.logFile = m_root + "/server.log";
         options.args = {"--password-hash-cost", "1:8", "--auth-limit", "1000:1000"};
+        for (const std::string& arg : tvo::test::realRefereeArgs()) options.args.push_back(arg);
         std::filesystem::create_directories(options.dataDir);
         const std::string error = m_service.start(options);
         if (!error.empty()) std::ofstream(options.logFile, std::ios::app) << "test: " << error << "\n";
@@ -40,6 +43,14 @@ public:
     }
 
     void stop() { m_service.stop(); }
+
+    // The service said at its start that it replays every round's proof with a referee.
+    bool verifiesRounds() const {
+        std::ifstream in(m_root + "/server.log");
+        std::stringstream log;
+        log << in.rdbuf();
+        return log.str().find("rounds verified by the referee") != std::string::npos;
+    }
 
     // One driver run in the player's own data folder; the script's output lands in `output`.
     struct Run {

@@ -104,9 +104,11 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string out = "{\"ok\":true";
-        for (const char* text : {"kind", "player", "game_id", "outcome", "total", "loose_nuts", "detail"})
+        // Texts and numbers as torvalo-referee answers them (the loose nuts a number).
+        for (const char* text : {"kind", "player", "game_id", "outcome", "total", "detail"})
             if (fields.count(text)) out += std::string(",\"") + text + "\":\"" + escaped(fields[text]) + "\"";
-        for (const char* number : {"round", "car", "trouble_maker", "trouble_maker_round", "rules", "frames"})
+        for (const char* number :
+             {"round", "car", "trouble_maker", "trouble_maker_round", "rules", "frames", "loose_nuts"})
             if (fields.count(number))
                 out += std::string(",\"") + number + "\":" + std::to_string(std::atoi(fields[number].c_str()));
         answer(out + "}");
