@@ -8,30 +8,46 @@
 #include <cstdio>
 #include <string>
 
+#include "ServerProcess.h"
 #include "cloud/CloudAPI.h"
 #include "state/BuildSettings.h"
 
 namespace {
 
-TEST(ReleaseAddresses, OnlyHttpOffLoopbackIsRefused) {
+// The port of our own service, started on an ephemeral loopback port: the addresses below are the
+// ones a test build really talks to, on other hosts too.
+class ReleaseAddresses : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string error = m_server.start();
+        ASSERT_TRUE(error.empty()) << error;
+        const std::string& url = m_server.url();
+        port = url.substr(url.rfind(':') + 1);
+        ASSERT_FALSE(port.empty()) << url;
+    }
+    ServerProcess m_server;
+    std::string port;
+};
+
+TEST_F(ReleaseAddresses, OnlyHttpOffLoopbackIsRefused) {
     struct Case {
-        const char* url;
+        std::string url;
         bool allowed;
     };
     const Case cases[] = {
         {"https://cloud.example.org", true},
         {"HTTPS://cloud.example.org/v1", true},
-        {"http://127.0.0.1:8765", true},
+        {m_server.url(), true},
         {"http://127.3.2.1/cars/", true},
-        {"http://localhost:8765/store", true},
-        {"http://[::1]:8765", true},
+        {"http://localhost:" + port + "/store", true},
+        {"http://[::1]:" + port, true},
         {"http://cloud.example.org", false},
         {"HTTP://Cloud.Example.org:80/", false},
-        {"http://192.168.1.20:8765", false},
+        {"http://192.168.1.20:" + port, false},
         {"http://127.0.0.1.evil.example/", false},
         {"http://127.0.0.1@evil.example/", false},
         {"http://localhost.evil.example", false},
-        {"http://[::2]:8765", false},
+        {"http://[::2]:" + port, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BuildSettings::addressAllowed(c.url, true), c.allowed) << c.url;
@@ -39,7 +55,7 @@ TEST(ReleaseAddresses, OnlyHttpOffLoopbackIsRefused) {
     }
 }
 
-TEST(ReleaseAddresses, TheServiceAddressGivenAtRunTimeFollowsTheBuild) {
+TEST_F(ReleaseAddresses, TheServiceAddressGivenAtRunTimeFollowsTheBuild) {
     const std::string before = tvo::cloud::CloudAPI::baseUrl();
     tvo::cloud::CloudAPI::setBaseUrl("http://cloud.example.org");
     if (BuildSettings::refusesClearHttp())
@@ -48,6 +64,8 @@ TEST(ReleaseAddresses, TheServiceAddressGivenAtRunTimeFollowsTheBuild) {
         EXPECT_EQ(tvo::cloud::CloudAPI::baseUrl(), "http://cloud.example.org");
     tvo::cloud::CloudAPI::setBaseUrl("https://cloud.example.org/");
     EXPECT_EQ(tvo::cloud::CloudAPI::baseUrl(), "https://cloud.example.org");
+    tvo::cloud::CloudAPI::setBaseUrl(m_server.url());
+    EXPECT_EQ(tvo::cloud::CloudAPI::baseUrl(), m_server.url()) << "our own service on loopback is always taken";
     tvo::cloud::CloudAPI::setBaseUrl(before);
 }
 
@@ -69,7 +87,7 @@ int configureCheck(const std::string& definitions, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ReleaseAddresses, TheConfigureStepRefusesClearTextSettingsAndNamesThem) {
+TEST_F(ReleaseAddresses, TheConfigureStepRefusesClearTextSettingsAndNamesThem) {
     std::string out;
     EXPECT_NE(
         configureCheck("-DNAMES=\"CLOUD;CARS;PROMO\" -DCLOUD=http://cloud.example.org -DCARS=https://cdn.example/ "
@@ -81,7 +99,7 @@ TEST(ReleaseAddresses, TheConfigureStepRefusesClearTextSettingsAndNamesThem) {
     EXPECT_EQ(out.find("CARS"), std::string::npos) << out;
 
     out.clear();
-    EXPECT_EQ(configureCheck("-DNAMES=\"CLOUD;CARS\" -DCLOUD=http://127.0.0.1:8765 -DCARS=https://cdn.example/", out),
+    EXPECT_EQ(configureCheck("-DNAMES=\"CLOUD;CARS\" -DCLOUD=" + m_server.url() + " -DCARS=https://cdn.example/", out),
               0)
         << out;
 }
