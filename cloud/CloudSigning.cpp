@@ -2,18 +2,12 @@
 
 #include <string_view>
 
+#include "protocol/Hex.h"
 #include "protocol/RequestSignature.h"
 
 namespace tvo::cloud {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string_view keyBytes(const std::vector<uint8_t>& key) {
     return {reinterpret_cast<const char*>(key.data()), key.size()};
@@ -26,7 +20,7 @@ bool CloudSigning::decodeHex(const std::string& hex, std::vector<uint8_t>& out) 
     if (hex.size() % 2) return false;
     out.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
+        int hi = protocol::hexValue(hex[i]), lo = protocol::hexValue(hex[i + 1]);
         if (hi < 0 || lo < 0) {
             out.clear();
             return false;

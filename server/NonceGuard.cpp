@@ -1,5 +1,7 @@
 #include "server/NonceGuard.h"
 
+#include "protocol/Hex.h"
+
 namespace svc {
 
 namespace {
@@ -13,26 +15,11 @@ int slotOf(int64_t generation) {
     return static_cast<int>(s < 0 ? s + NonceGuard::kSlots : s);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 bool NonceGuard::keyOf(const std::string& hex, int64_t expires, int64_t now, Key& out) {
-    if (hex.size() != 2 * out.bytes.size()) return false;
-    static const char* const kDigits = "0123456789abcdef";
-    out.literal.assign("\\x");
-    for (size_t i = 0; i < out.bytes.size(); ++i) {
-        int high = hexDigit(hex[2 * i]), low = hexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        out.bytes[i] = static_cast<unsigned char>(high * 16 + low);
-        out.literal += kDigits[high];
-        out.literal += kDigits[low];
-    }
+    if (!tvo::protocol::fromHex(hex, out.bytes.data(), out.bytes.size())) return false;
+    out.literal = "\\x" + tvo::protocol::toHex(out.bytes.data(), out.bytes.size());
     int64_t own = generationOf(expires), current = generationOf(now);
     out.own = slotOf(own);
     // Expiries in the window run from now to two windows ahead: the current generation and the next.
